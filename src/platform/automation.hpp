@@ -1,0 +1,46 @@
+#pragma once
+// The automation protocol: one JSON object per line in, exactly one JSON object per line out.
+// Built-in commands: boot, advance, tap, tap_point, objects, state, set_clock, quit. Game code
+// adds commands and sections of the state reply through the registries below. Everything it
+// reports is read from the live objects.
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace pellavo {
+
+using Json = nlohmann::json;
+
+// A command handler gets the whole request and answers a JSON object. Throwing
+// std::invalid_argument (or any std::exception) answers {"ok":false,"error":what()}.
+using CommandHandler = std::function<Json(const Json& request)>;
+void register_command(const std::string& name, CommandHandler handler);
+
+// A section of the state reply: state[name] = fn().
+using StateSection = std::function<Json()>;
+void register_state_section(const std::string& name, StateSection fn);
+
+// Game hook run by boot after the engine is reset and before the scene loads; gets the request
+// (so it can read fields such as "level"). Returns the scene to load when the request names none.
+using BootHook = std::function<std::string(const Json& request)>;
+void set_boot_hook(BootHook hook);
+
+class Automation {
+public:
+    // Answers one line. Never throws.
+    static std::string handle_line(const std::string& line);
+    static Json handle(const Json& request);
+    static bool quit_requested();
+    // Reads lines until end of input or quit; returns the process exit code.
+    static int run(std::istream& in, std::ostream& out);
+};
+
+// Argument helpers for handlers: throw std::invalid_argument naming the field.
+double json_number(const Json& req, const char* field);
+double json_number_or(const Json& req, const char* field, double fallback);
+std::string json_string(const Json& req, const char* field);
+int json_int(const Json& req, const char* field);
+
+}  // namespace pellavo

@@ -1,0 +1,38 @@
+#pragma once
+// Durable integer and float values under string keys (SQLite). Missing keys read 0. Every write
+// is committed at once, so nothing is lost when the game is closed.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace pellavo {
+
+class KeyValueStore {
+public:
+    // Opens (creating) the store file. A file that is not a readable store is kept aside under a
+    // new name and a fresh store is made; the reason is logged.
+    explicit KeyValueStore(const std::filesystem::path& file);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    int get_int(const std::string& key, int fallback = 0) const;
+    float get_float(const std::string& key, float fallback = 0) const;
+    void set_int(const std::string& key, int value);
+    void set_float(const std::string& key, float value);
+    bool has_key(const std::string& key) const;
+    void delete_key(const std::string& key);
+    void delete_all();
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::filesystem::path file_;
+};
+
+// The engine's store, in the data directory (opened at boot).
+KeyValueStore& prefs();
+void open_prefs(const std::filesystem::path& data_dir);
+
+}  // namespace pellavo

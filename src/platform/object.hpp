@@ -130,6 +130,7 @@ public:
     int sibling_index() const;
 
 private:
+    friend class GameObject;
     Vec3 local_position_{};
     Quat local_rotation_{};
     Vec3 local_scale_ = Vec3::one();
@@ -281,7 +282,7 @@ private:
     };
     std::vector<Slot> slots_;            // index = id
     std::vector<ObjectId> free_ids_;
-    std::vector<ObjectId> order_;        // creation order of live objects
+    std::vector<GameObject*> order_;     // creation order of live objects
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::uint64_t next_order_ = 0;
 };

@@ -28,6 +28,7 @@ public:
     struct promise_type {
         Wait wait = Wait::none;
         double wake_time = 0;                 // for seconds waits, in (scaled or real) engine time
+        std::uint64_t frame_mark = 0;          // frame it suspended in; no wait ends in that frame
         std::shared_ptr<Tween> tween;          // for tween waits
         Handle child;                          // for a nested routine
         Handle parent;                         // set on a child

@@ -3,6 +3,7 @@
 // Built-in commands: boot, advance, tap, tap_point, objects, state, set_clock, quit. Game code
 // adds commands and sections of the state reply through the registries below. Everything it
 // reports is read from the live objects.
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -29,7 +30,10 @@ void set_boot_hook(BootHook hook);
 
 class Automation {
 public:
-    // Answers one line. Never throws.
+    // Longest request line accepted, in bytes (longer lines answer an error).
+    static constexpr std::size_t kMaxLineBytes = 1 << 20;
+    // Answers one line. Never throws. A blank line (only whitespace) is not a request: the
+    // answer is the empty string and run() writes nothing for it.
     static std::string handle_line(const std::string& line);
     static Json handle(const Json& request);
     static bool quit_requested();
@@ -42,5 +46,11 @@ double json_number(const Json& req, const char* field);
 double json_number_or(const Json& req, const char* field, double fallback);
 std::string json_string(const Json& req, const char* field);
 int json_int(const Json& req, const char* field);
+
+namespace detail {
+// Forgets registered commands, state sections and the boot hook, and clears the quit request
+// (tests).
+void clear_automation_registry();
+}  // namespace detail
 
 }  // namespace pellavo

@@ -1,0 +1,526 @@
+#include "platform/automation.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <istream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/data_dir.hpp"
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "platform/random.hpp"
+#include "platform/render.hpp"
+#include "platform/scene.hpp"
+#include "platform/time.hpp"
+#include "platform/ui.hpp"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <csignal>
+#include <unistd.h>
+#define PELLAVO_POSIX 1
+#endif
+
+namespace pellavo {
+
+namespace {
+
+// Bounds on arguments. Anything past them is a mistake in the driver, not a request to honour.
+constexpr double kMaxAdvanceSeconds = 3600;
+constexpr double kMaxUnixTime = 1e11;  // year 5138
+constexpr int kMaxJsonDepth = 64;      // nesting of a request
+
+const char* const kBuiltins[] = {"boot", "advance", "tap", "tap_point", "objects", "state", "set_clock", "quit"};
+// Keys of the state reply that sections may not take.
+const char* const kStateKeys[] = {"ok", "error", "id", "scene", "time", "unscaled_time", "frame", "now"};
+
+struct Registry {
+    std::map<std::string, CommandHandler> commands;
+    std::vector<std::pair<std::string, StateSection>> sections;  // in registration order
+    BootHook boot_hook;
+    bool quit = false;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+bool is_builtin(const std::string& name) {
+    return std::find(std::begin(kBuiltins), std::end(kBuiltins), name) != std::end(kBuiltins);
+}
+
+std::string in_quotes(const std::string& s) { return "'" + s + "'"; }
+
+Json error_answer(const std::string& message) { return Json{{"ok", false}, {"error", message}}; }
+
+// Dumps with "ok" first so a reader sees the verdict at once; invalid UTF-8 that slipped into
+// a message is replaced rather than thrown on.
+std::string dump_answer(Json answer) {
+    if (!answer.is_object()) answer = Json{{"ok", true}, {"result", std::move(answer)}};
+    bool ok = true;
+    if (auto it = answer.find("ok"); it != answer.end()) {
+        ok = it->is_boolean() ? it->get<bool>() : true;
+        answer.erase(it);
+    }
+    std::string rest = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string head = ok ? "{\"ok\":true" : "{\"ok\":false";
+    if (rest == "{}") return head + "}";
+    return head + "," + rest.substr(1);
+}
+
+void require_booted(const std::string& cmd) {
+    if (!Engine::booted())
+        throw std::invalid_argument("'" + cmd + "' before boot: send {\"cmd\":\"boot\"} first");
+}
+
+Json frame_fields() {
+    return Json{{"time", time().time}, {"unscaled_time", time().unscaled_time}, {"frame", time().frame_count}};
+}
+
+Json with_frame(Json answer) {
+    for (auto& [k, v] : frame_fields().items()) answer[k] = v;
+    return answer;
+}
+
+// Game code can throw anywhere in a frame; say which frame failed.
+void step_frame(const std::string& cmd) {
+    try {
+        Engine::step(kFixedStep);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(cmd + ": game code failed in frame " + std::to_string(time().frame_count) + ": " +
+                                 e.what());
+    } catch (...) {
+        throw std::runtime_error(cmd + ": game code failed in frame " + std::to_string(time().frame_count) +
+                                 " (unknown exception)");
+    }
+}
+
+double unix_time_field(const Json& req, const char* field) {
+    double t = json_number(req, field);
+    if (t < 0 || t > kMaxUnixTime)
+        throw std::invalid_argument(std::string("field '") + field + "' must be Unix seconds between 0 and 1e11");
+    return t;
+}
+
+// ---- built-in commands ------------------------------------------------------------------
+
+Json cmd_boot(const Json& req) {
+    EngineConfig config;
+    if (req.contains("data_dir")) {
+        std::string dir = json_string(req, "data_dir");
+        if (dir.empty()) throw std::invalid_argument("field 'data_dir' must not be empty");
+        if (dir.find('\0') != std::string::npos)
+            throw std::invalid_argument("field 'data_dir' must not contain a NUL character");
+        config.data_dir = dir;
+    }
+    std::uint64_t seed = 1;
+    if (req.contains("seed")) {
+        const Json& s = req["seed"];
+        if (s.is_number_unsigned()) seed = s.get<std::uint64_t>();
+        else if (s.is_number_integer() && s.get<std::int64_t>() >= 0) seed = static_cast<std::uint64_t>(s.get<std::int64_t>());
+        else throw std::invalid_argument("field 'seed' must be a whole number from 0 to 18446744073709551615");
+    }
+    config.seed = seed;
+    if (req.contains("now")) config.now = unix_time_field(req, "now");
+    std::string scene;
+    if (req.contains("scene")) {
+        scene = json_string(req, "scene");
+        if (!scene_exists(scene)) {
+            std::string known;
+            for (auto& n : scene_names()) known += (known.empty() ? "" : ", ") + n;
+            throw std::invalid_argument("unknown scene " + in_quotes(scene) + " (known: " + (known.empty() ? "none" : known) +
+                                        ")");
+        }
+    }
+
+    Engine::boot(config);
+    // The engine takes seed 0 as "from the system clock"; here every seed is taken literally so
+    // that a run is repeatable.
+    random_seed(seed);
+
+    if (auto& hook = registry().boot_hook) {
+        std::string chosen = hook(req);
+        if (scene.empty()) scene = chosen;
+    }
+    if (scene.empty()) {
+        auto names = scene_names();
+        if (!names.empty()) scene = names.front();
+    }
+    if (!scene.empty()) {
+        if (!scene_exists(scene)) throw std::runtime_error("boot hook chose unknown scene " + in_quotes(scene));
+        load_scene(scene);
+    } else {
+        log_warning("automation: boot with no scene registered");
+    }
+    step_frame("boot");
+    return with_frame(Json{{"ok", true}, {"scene", active_scene_name()}, {"now", wall_clock_now()}});
+}
+
+Json cmd_advance(const Json& req) {
+    double seconds = json_number(req, "seconds");
+    if (seconds < 0 || seconds > kMaxAdvanceSeconds)
+        throw std::invalid_argument("field 'seconds' must be between 0 and 3600");
+    try {
+        Engine::advance(seconds, kFixedStep);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("advance: game code failed in frame " + std::to_string(time().frame_count) + ": " +
+                                 e.what());
+    } catch (...) {
+        throw std::runtime_error("advance: game code failed in frame " + std::to_string(time().frame_count) +
+                                 " (unknown exception)");
+    }
+    return with_frame(Json{{"ok", true}});
+}
+
+// A name matches any object called that; a name with a slash is a path from a root. The first
+// active match in creation order wins.
+GameObject* find_for_tap(std::string key) {
+    if (!key.empty() && key.front() == '/') key.erase(0, 1);
+    if (key.empty()) throw std::invalid_argument("field 'name' must not be empty");
+    const bool is_path = key.find('/') != std::string::npos;
+    bool inactive_match = false;
+    for (GameObject* g : Engine::world().objects()) {
+        if (g->destroyed()) continue;
+        if (is_path ? g->path() != key : g->name() != key) continue;
+        if (g->active_in_hierarchy()) return g;
+        inactive_match = true;
+    }
+    if (inactive_match) throw std::invalid_argument("object " + in_quotes(key) + " is not active");
+    throw std::invalid_argument("no object " + in_quotes(key) + (is_path ? " (looked for a path from a root)" : ""));
+}
+
+Json cmd_tap(const Json& req) {
+    GameObject* obj = find_for_tap(json_string(req, "name"));
+    std::string path = obj->path();  // the tap may destroy it
+    if (!tap_object(*obj)) throw std::invalid_argument("object " + in_quotes(path) + " is not active");
+    step_frame("tap");
+    return with_frame(Json{{"ok", true}, {"tapped", path}});
+}
+
+Json cmd_tap_point(const Json& req) {
+    double x = json_number(req, "x");
+    double y = json_number(req, "y");
+    if (x < 0 || x > Camera::kReferenceWidth || y < 0 || y > Camera::kReferenceHeight)
+        throw std::invalid_argument("point (" + Json(x).dump() + ", " + Json(y).dump() +
+                                    ") is off the 1920x1080 reference screen");
+    tap_point(Vec2{static_cast<float>(x), static_cast<float>(y)});
+    step_frame("tap_point");
+    return with_frame(Json{{"ok", true}});
+}
+
+// Where an object sits on the reference screen, so a driver can tap_point it.
+Vec2 screen_point_of(const GameObject& g) {
+    if (canvas_of(g)) {
+        if (auto* rt = g.get_component<RectTransform>()) {
+            return layout_to_screen(rt->rect().center());
+        }
+    }
+    Vec3 p = g.transform().position();
+    return main_camera().world_to_screen(p.xy());
+}
+
+Json cmd_objects(const Json&) {
+    Json list = Json::array();
+    for (GameObject* g : Engine::world().objects()) {
+        if (g->destroyed() || !g->active_in_hierarchy()) continue;
+        Vec3 p = g->transform().position();
+        Vec2 s = screen_point_of(*g);
+        list.push_back(Json{{"path", g->path()},
+                            {"name", g->name()},
+                            {"takes_taps", takes_taps(*g)},
+                            {"ui", canvas_of(*g) != nullptr},
+                            {"x", p.x},
+                            {"y", p.y},
+                            {"z", p.z},
+                            {"screen", Json::array({s.x, s.y})}});
+    }
+    return with_frame(Json{{"ok", true}, {"objects", std::move(list)}});
+}
+
+Json cmd_state(const Json&) {
+    Json answer = with_frame(Json{{"ok", true}, {"scene", active_scene_name()}, {"now", wall_clock_now()}});
+    for (auto& [name, fn] : registry().sections) {
+        try {
+            answer[name] = fn();
+        } catch (const std::exception& e) {
+            throw std::runtime_error("state section " + in_quotes(name) + " failed: " + e.what());
+        } catch (...) {
+            throw std::runtime_error("state section " + in_quotes(name) + " failed (unknown exception)");
+        }
+    }
+    return answer;
+}
+
+Json cmd_set_clock(const Json& req) {
+    set_wall_clock(unix_time_field(req, "now"));
+    return Json{{"ok", true}, {"now", wall_clock_now()}};
+}
+
+Json cmd_quit(const Json&) {
+    registry().quit = true;
+    return Json{{"ok", true}};
+}
+
+Json dispatch(const std::string& cmd, const Json& req) {
+    if (cmd == "quit") return cmd_quit(req);
+    if (cmd == "boot") return cmd_boot(req);
+    const bool builtin = is_builtin(cmd);
+    auto it = registry().commands.find(cmd);
+    if (!builtin && it == registry().commands.end()) {
+        std::string known;
+        for (auto* b : kBuiltins) known += (known.empty() ? "" : ", ") + std::string(b);
+        for (auto& [n, h] : registry().commands) known += ", " + n;
+        throw std::invalid_argument("unknown command " + in_quotes(cmd) + " (known: " + known + ")");
+    }
+    require_booted(cmd);
+    if (cmd == "advance") return cmd_advance(req);
+    if (cmd == "tap") return cmd_tap(req);
+    if (cmd == "tap_point") return cmd_tap_point(req);
+    if (cmd == "objects") return cmd_objects(req);
+    if (cmd == "state") return cmd_state(req);
+    if (cmd == "set_clock") return cmd_set_clock(req);
+
+    Json answer = it->second(req);
+    if (!answer.is_object()) return Json{{"ok", true}, {"result", std::move(answer)}};
+    if (!answer.contains("ok")) answer["ok"] = true;
+    if (answer["ok"] == false && !answer.contains("error")) answer["error"] = cmd + " failed";
+    return answer;
+}
+
+bool blank(const std::string& line) {
+    return std::all_of(line.begin(), line.end(), [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+// Reads one line of at most `limit` bytes (the newline not counted). Returns false at end of
+// input with nothing read; sets too_long (and skips the rest of the line) when over the limit.
+bool read_line(std::istream& in, std::string& line, std::size_t limit, bool& too_long) {
+    line.clear();
+    too_long = false;
+    std::streambuf* buf = in.rdbuf();
+    if (!buf) return false;
+    bool any = false;
+    for (;;) {
+        int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return any;
+        }
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() < limit) line.push_back(static_cast<char>(c));
+        else too_long = true;
+    }
+}
+
+}  // namespace
+
+// ---- registries ---------------------------------------------------------------------------
+
+void register_command(const std::string& name, CommandHandler handler) {
+    if (name.empty()) throw std::invalid_argument("register_command: empty command name");
+    if (is_builtin(name)) throw std::invalid_argument("register_command: " + in_quotes(name) + " is a built-in command");
+    if (!handler) throw std::invalid_argument("register_command: no handler for " + in_quotes(name));
+    registry().commands[name] = std::move(handler);
+}
+
+void register_state_section(const std::string& name, StateSection fn) {
+    if (name.empty()) throw std::invalid_argument("register_state_section: empty section name");
+    if (std::find(std::begin(kStateKeys), std::end(kStateKeys), name) != std::end(kStateKeys))
+        throw std::invalid_argument("register_state_section: " + in_quotes(name) + " is a key of the state reply");
+    if (!fn) throw std::invalid_argument("register_state_section: no function for " + in_quotes(name));
+    auto& sections = registry().sections;
+    for (auto& [n, f] : sections)
+        if (n == name) {
+            f = std::move(fn);
+            return;
+        }
+    sections.emplace_back(name, std::move(fn));
+}
+
+void set_boot_hook(BootHook hook) { registry().boot_hook = std::move(hook); }
+
+namespace detail {
+void clear_automation_registry() { registry() = Registry{}; }
+}  // namespace detail
+
+// ---- argument helpers ---------------------------------------------------------------------
+
+double json_number(const Json& req, const char* field) {
+    if (!req.is_object() || !req.contains(field)) throw std::invalid_argument(std::string("missing field '") + field + "'");
+    const Json& v = req[field];
+    if (!v.is_number()) throw std::invalid_argument(std::string("field '") + field + "' must be a number");
+    double d = v.get<double>();
+    if (!std::isfinite(d)) throw std::invalid_argument(std::string("field '") + field + "' must be a finite number");
+    return d;
+}
+
+double json_number_or(const Json& req, const char* field, double fallback) {
+    if (!req.is_object() || !req.contains(field)) return fallback;
+    return json_number(req, field);
+}
+
+std::string json_string(const Json& req, const char* field) {
+    if (!req.is_object() || !req.contains(field)) throw std::invalid_argument(std::string("missing field '") + field + "'");
+    const Json& v = req[field];
+    if (!v.is_string()) throw std::invalid_argument(std::string("field '") + field + "' must be a string");
+    return v.get<std::string>();
+}
+
+int json_int(const Json& req, const char* field) {
+    double d = json_number(req, field);
+    if (d != std::floor(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+        throw std::invalid_argument(std::string("field '") + field + "' must be a whole number");
+    if (req[field].is_number_integer()) return static_cast<int>(req[field].get<std::int64_t>());
+    return static_cast<int>(d);
+}
+
+// ---- the protocol -------------------------------------------------------------------------
+
+Json Automation::handle(const Json& request) {
+    Json answer;
+    std::string cmd;
+    bool known = false;
+    try {
+        if (!request.is_object()) throw std::invalid_argument("a request must be a JSON object");
+        auto it = request.find("cmd");
+        if (it == request.end()) throw std::invalid_argument("missing field 'cmd'");
+        if (!it->is_string()) throw std::invalid_argument("field 'cmd' must be a string");
+        cmd = it->get<std::string>();
+        known = is_builtin(cmd) || registry().commands.count(cmd) > 0;
+        answer = dispatch(cmd, request);
+    } catch (const std::exception& e) {
+        std::string what = e.what();
+        if (known && what.rfind(cmd + ":", 0) != 0) what = cmd + ": " + what;
+        answer = error_answer(what);
+    } catch (...) {
+        answer = error_answer((known ? cmd + ": " : std::string()) + "unknown exception");
+    }
+    // A driver may tag requests; the tag comes back so it can match answers.
+    if (request.is_object()) {
+        auto id = request.find("id");
+        if (id != request.end() && (id->is_string() || id->is_number())) answer["id"] = *id;
+    }
+    return answer;
+}
+
+std::string Automation::handle_line(const std::string& line) {
+    try {
+        if (line.size() > kMaxLineBytes)
+            return dump_answer(error_answer("line too long: " + std::to_string(line.size()) + " bytes (limit " +
+                                            std::to_string(kMaxLineBytes) + ")"));
+        if (blank(line)) return {};
+        Json request;
+        try {
+            auto depth_guard = [](int depth, Json::parse_event_t, Json&) {
+                if (depth > kMaxJsonDepth) throw std::invalid_argument("request nested too deeply");
+                return true;
+            };
+            request = Json::parse(line, depth_guard);
+        } catch (const std::invalid_argument& e) {
+            return dump_answer(error_answer(std::string("not a valid request: ") + e.what()));
+        } catch (const Json::exception& e) {
+            return dump_answer(error_answer(std::string("not valid JSON: ") + e.what()));
+        }
+        return dump_answer(handle(request));
+    } catch (...) {
+        // Only running out of memory gets here; the answer is still one line.
+        return "{\"ok\":false,\"error\":\"internal error\"}";
+    }
+}
+
+bool Automation::quit_requested() { return registry().quit; }
+
+int Automation::run(std::istream& in, std::ostream& out) {
+    registry().quit = false;
+    std::ostream* sink = &out;
+
+#ifdef PELLAVO_POSIX
+    // Standard output carries answers only: anything else that writes to it (game code, a
+    // library) is sent to standard error, and answers go to a private copy of the descriptor.
+    struct FdBuf : std::streambuf {
+        int fd;
+        explicit FdBuf(int f) : fd(f) {}
+        std::streamsize xsputn(const char* s, std::streamsize n) override {
+            std::streamsize done = 0;
+            while (done < n) {
+                ssize_t w = ::write(fd, s + done, static_cast<std::size_t>(n - done));
+                if (w < 0) {
+                    if (errno == EINTR) continue;
+                    return done;
+                }
+                done += w;
+            }
+            return done;
+        }
+        int overflow(int c) override {
+            if (c == traits_type::eof()) return 0;
+            char ch = static_cast<char>(c);
+            return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+        }
+    };
+    int saved_stdout = -1;
+    std::unique_ptr<FdBuf> fdbuf;
+    std::unique_ptr<std::ostream> fdout;
+    if (&out == &std::cout) {
+        std::cout.flush();
+        std::fflush(stdout);
+        saved_stdout = ::dup(STDOUT_FILENO);
+        if (saved_stdout >= 0 && ::dup2(STDERR_FILENO, STDOUT_FILENO) >= 0) {
+            fdbuf = std::make_unique<FdBuf>(saved_stdout);
+            fdout = std::make_unique<std::ostream>(fdbuf.get());
+            sink = fdout.get();
+        } else if (saved_stdout >= 0) {
+            ::close(saved_stdout);
+            saved_stdout = -1;
+        }
+    }
+    // A reader that went away ends the session instead of killing the process.
+    auto old_pipe = std::signal(SIGPIPE, SIG_IGN);
+#endif
+
+    log_info("automation: reading requests, one JSON object per line");
+    int code = 0;
+    std::string line;
+    bool too_long = false;
+    while (!registry().quit && read_line(in, line, kMaxLineBytes, too_long)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string answer =
+            too_long ? dump_answer(error_answer("line too long (limit " + std::to_string(kMaxLineBytes) + " bytes)"))
+                     : handle_line(line);
+        if (answer.empty()) continue;
+        *sink << answer << '\n';
+        sink->flush();
+        if (!*sink) {
+            log_error("automation: cannot write answers; stopping");
+            code = 1;
+            break;
+        }
+    }
+
+#ifdef PELLAVO_POSIX
+    std::signal(SIGPIPE, old_pipe);
+    if (saved_stdout >= 0) {
+        std::cout.flush();
+        std::fflush(stdout);
+        fdout.reset();
+        ::dup2(saved_stdout, STDOUT_FILENO);
+        ::close(saved_stdout);
+    }
+#endif
+    return code;
+}
+
+}  // namespace pellavo

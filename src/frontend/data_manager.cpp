@@ -1,0 +1,183 @@
+#include "frontend/data_manager.hpp"
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "frontend/save/profile_codec.hpp"
+#include "frontend/save/profile_file.hpp"
+#include "platform/clock.hpp"
+#include "platform/data_dir.hpp"
+#include "platform/log.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_data_dir;
+std::function<void()> g_sound_loader;
+// Set when an unreadable save file could not be moved aside: writing would destroy it.
+bool g_save_blocked = false;
+
+// Whole seconds since the Unix epoch, truncated.
+int now_seconds() { return static_cast<int>(static_cast<long long>(std::floor(pellavo::wall_clock_now()))); }
+
+void log_line(const std::string& line) { pellavo::log_warning("profile: " + line); }
+
+int saturating_add(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+
+}  // namespace
+
+void DataManager::set_data_dir(fs::path dir) {
+    g_data_dir = std::move(dir);
+    g_save_blocked = false;
+}
+
+fs::path DataManager::data_dir() { return g_data_dir.empty() ? pellavo::data_dir() : g_data_dir; }
+
+fs::path DataManager::save_path() {
+    // The platform names the file "/gamesave.save" appended to the directory path.
+    return data_dir() / "gamesave.save";
+}
+
+void DataManager::set_sound_loader(std::function<void()> loader) { g_sound_loader = std::move(loader); }
+
+void DataManager::reset() {
+    Data = DataInfo{};
+    Streak = 0;
+    UndoFee = 0;
+    MoreCardFee = 0;
+    GoToPlaying = false;
+    StopCardMoving = false;
+    IsShowDialog = false;
+    g_save_blocked = false;
+}
+
+void DataManager::load_sound_clips() {
+    pellavo::AudioClip* members[26] = {
+        &musicMain,     &musicArea[0],      &musicArea[1],    &musicArea[2],       &soundButton,
+        &soundCircleIn, &soundCircleOut,    &soundUndo,       &soundWhoosh,        &soundDialogIn,
+        &soundLevelIntro, &soundTakeWildCard, &soundWin,      &soundLose,          &soundNewDeck,
+        &soundFlip,     &soundCombo,        &soundWrongCard,  &soundMissCard,      &soundKnifeKillSnake,
+        &soundUp,       &soundDown,         &soundBombTick,   &soundBombExplode,   &soundWeb,
+        &soundCoin,
+    };
+    for (std::size_t i = 0; i < sound_clip_paths.size(); ++i)
+        *members[i] = pellavo::load_audio_clip(std::string(sound_clip_paths[i].path));
+}
+
+void DataManager::Load() {
+    if (g_sound_loader)
+        g_sound_loader();
+    else
+        load_sound_clips();
+
+    const fs::path path = save_path();
+    {
+        auto outcome = profile_file::read(path);
+        if (outcome.status == profile_file::ReadStatus::ok) {
+            Data = outcome.data;
+        } else if (outcome.status == profile_file::ReadStatus::unreadable) {
+            std::string error;
+            if (auto kept = profile_file::keep_aside(path, error)) {
+                log_line(path.string() + " is unreadable (" + outcome.reason + "); kept it as " + kept->string() +
+                         " and started a new profile");
+            } else {
+                g_save_blocked = true;
+                log_line(path.string() + " is unreadable (" + outcome.reason + ") and could not be kept aside (" +
+                         error + "); not saving over it in this session");
+            }
+        }
+    }
+
+    if (Data.MaxLevel == 0) {
+        Data.currentArea = 1;
+        Data.CurrentLevel = 1;
+    }
+    bool changed = false;
+    if (!Data.IAmNew) {
+        Data.IAmNew = true;
+        Data.Golds = Constants::beginGold;
+        changed = true;
+    }
+    if (Data.timeBonusCoinBegin == 0) {
+        Data.timeBonusCoinBegin = static_cast<int>(now_seconds());
+        changed = true;
+    }
+    if (changed) Save();
+}
+
+bool DataManager::Save() {
+    const fs::path path = save_path();
+    if (g_save_blocked) {
+        log_line("not saved: " + path.string() + " holds an unreadable profile that could not be kept aside");
+        return false;
+    }
+    const auto bytes = profile_codec::encode(Data);
+    std::string error;
+    if (!profile_file::write_atomically(path, bytes, error)) {
+        log_line("not saved: " + error);
+        return false;
+    }
+    return true;
+}
+
+void DataManager::IncreaseStreak() {
+    Streak = Streak + 1;
+    if (Streak > static_cast<int>(Constants::streakReward.size())) Streak = static_cast<int>(Constants::streakReward.size());
+}
+
+void DataManager::DecreaseStreak() {
+    Streak = Streak - 1;
+    if (Streak < 0) Streak = 0;
+}
+
+void DataManager::updateMaxLevel() {
+    if (Data.MaxLevel < Data.CurrentLevel) {
+        Data.MaxLevel = Data.CurrentLevel;
+        Save();
+    }
+}
+
+bool DataManager::FreeForPlay(int /*area*/, int level) {
+    // Level numbers run across areas, so the area does not matter.
+    return static_cast<long long>(level) <= static_cast<long long>(Data.MaxLevel) + 1;
+}
+
+int DataManager::GetUndoIndex() {
+    const int level = Data.CurrentLevel;
+    if (level == 1) return 0;
+    if (level <= 2) return 1;
+    if (level <= 9) return 2;
+    if (level <= 19) return 3;
+    if (level <= 39) return 4;
+    return 5;
+}
+
+void DataManager::CalculateUndoFee() {
+    const auto i = static_cast<std::size_t>(GetUndoIndex());
+    if (UndoFee == 0)
+        UndoFee = Constants::undoCost[i];
+    else
+        UndoFee = saturating_add(UndoFee, Constants::undoCostAdd[i]);
+}
+
+int DataManager::GetMoreCardIndex() {
+    const int level = Data.CurrentLevel;
+    if (level < 5) return 0;
+    if (level <= 10) return 1;
+    if (level <= 20) return 2;
+    if (level <= 40) return 3;
+    return 4;
+}
+
+void DataManager::CalculateMoreCardFee() {
+    const auto i = static_cast<std::size_t>(GetMoreCardIndex());
+    if (MoreCardFee == 0)
+        MoreCardFee = Constants::moreCardCost[i];
+    else
+        MoreCardFee = saturating_add(MoreCardFee, Constants::moreCardAdd[i]);
+}

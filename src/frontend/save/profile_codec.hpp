@@ -1,0 +1,32 @@
+#pragma once
+// The profile's save file content: one DataInfo object in the .NET remoting binary format,
+// so files stay interchangeable with any writer of that format.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/data_info.hpp"
+
+namespace profile_codec {
+
+inline constexpr std::string_view class_name = "DataInfo";
+// Any library name is accepted on reading; this is the one we write.
+inline constexpr std::string_view library_name = "Pellavo, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+// Member names in the order they are written.
+inline constexpr std::string_view member_names[12] = {
+    "<IAmNew>k__BackingField",      "<MusicOff>k__BackingField",     "<SoundOff>k__BackingField",
+    "<currentArea>k__BackingField", "<CurrentLevel>k__BackingField", "<MaxLevel>k__BackingField",
+    "<UsedFreeWildCard>k__BackingField", "<Golds>k__BackingField", "Tutorials",
+    "timeBonusCoinBegin",           "lastDailyBonusDate",            "freeTick",
+};
+
+std::vector<std::uint8_t> encode(const DataInfo& data);
+
+// The profile, or nothing with a reason in `error` that names the record or member at fault.
+std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string& error);
+
+}  // namespace profile_codec

@@ -1,0 +1,166 @@
+#include "frontend/save/profile_file.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "frontend/save/profile_codec.hpp"
+
+namespace fs = std::filesystem;
+
+namespace profile_file {
+namespace {
+
+std::string errno_text(int e) { return std::strerror(e); }
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now so that a failing close is seen.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Cap on attempts to find a free ".broken-N" name, so a directory full of them cannot hang us.
+constexpr int max_kept_files = 10000;
+
+}  // namespace
+
+ReadOutcome read(const fs::path& path) {
+    ReadOutcome out;
+    std::error_code ec;
+    const auto st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) return out;
+    out.status = ReadStatus::unreadable;
+    if (ec) {
+        out.reason = "cannot inspect the file: " + ec.message();
+        return out;
+    }
+    if (st.type() != fs::file_type::regular) {
+        out.reason = "not a regular file";
+        return out;
+    }
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        out.reason = "cannot open: " + errno_text(errno);
+        return out;
+    }
+    // Read at most one byte more than the cap, whatever the file claims to hold.
+    std::vector<std::uint8_t> bytes(max_file_bytes + 1);
+    std::size_t used = 0;
+    while (used < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            out.reason = "cannot read: " + errno_text(errno);
+            return out;
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    if (used > max_file_bytes) {
+        out.reason = "larger than " + std::to_string(max_file_bytes) + " bytes, too large for a profile";
+        return out;
+    }
+    bytes.resize(used);
+    if (bytes.empty()) {
+        out.reason = "the file is empty";
+        return out;
+    }
+    std::string error;
+    auto data = profile_codec::decode(bytes, error);
+    if (!data) {
+        out.reason = error;
+        return out;
+    }
+    out.status = ReadStatus::ok;
+    out.data = *data;
+    return out;
+}
+
+std::optional<fs::path> keep_aside(const fs::path& path, std::string& error) {
+    for (int n = 1; n <= max_kept_files; ++n) {
+        fs::path target = path;
+        target += ".broken-" + std::to_string(n);
+        // A hard link cannot replace an existing name, so a kept file is never overwritten.
+        if (::link(path.c_str(), target.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) {
+                error = "cannot remove " + path.string() + " after linking it aside: " + errno_text(errno);
+                return std::nullopt;
+            }
+            return target;
+        }
+        if (errno == EEXIST) continue;
+        // No hard links here (or not a file): fall back to a checked rename.
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(target, ec))) continue;
+        fs::rename(path, target, ec);
+        if (ec) {
+            error = "cannot rename to " + target.string() + ": " + ec.message();
+            return std::nullopt;
+        }
+        return target;
+    }
+    error = "names up to .broken-" + std::to_string(max_kept_files) + " are all taken";
+    return std::nullopt;
+}
+
+bool write_atomically(const fs::path& path, std::span<const std::uint8_t> bytes, std::string& error) {
+    const fs::path dir = path.parent_path();
+    std::error_code ec;
+    if (!dir.empty()) fs::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create directory " + dir.string() + ": " + ec.message();
+        return false;
+    }
+    fs::path tmp = path;
+    tmp += ".tmp";
+    auto fail = [&](std::string what) {
+        ::unlink(tmp.c_str());
+        error = std::move(what);
+        return false;
+    };
+    {
+        Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (fd.get() < 0) {
+            error = "cannot create " + tmp.string() + ": " + errno_text(errno);
+            return false;
+        }
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return fail("cannot write " + tmp.string() + ": " + errno_text(errno));
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (::fsync(fd.get()) != 0) return fail("cannot sync " + tmp.string() + ": " + errno_text(errno));
+        if (!fd.close()) return fail("cannot close " + tmp.string() + ": " + errno_text(errno));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0)
+        return fail("cannot replace " + path.string() + ": " + errno_text(errno));
+    // Make the rename itself durable; the new content is complete either way.
+    Fd dir_fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir_fd.get() >= 0) ::fsync(dir_fd.get());
+    return true;
+}
+
+}  // namespace profile_file

@@ -1,0 +1,4 @@
+#include "common.hpp"
+namespace art {
+void add_ui_jobs(std::vector<Job>&) {}
+}

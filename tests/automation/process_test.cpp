@@ -1,0 +1,186 @@
+// The protocol as a separate process sees it: request lines on standard input, answer lines on
+// standard output and nothing else there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/automation.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+
+namespace pellavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChildResult {
+    std::string out;
+    std::string err;
+    int exit_code = -1;  // -1: killed or did not exit normally
+    bool timed_out = false;
+};
+
+// Forks, wires the child's standard streams to pipes, runs child_main in it (which must exec or
+// _exit), writes `input` and collects both outputs until the child ends or 60 s pass.
+ChildResult run_child(const std::function<void()>& child_main, const std::string& input) {
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
+    std::cout.flush();
+    std::cerr.flush();
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        child_main();
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    signal(SIGPIPE, SIG_IGN);
+    // The input is small enough for the pipe buffer, so this cannot block on a slow child.
+    ssize_t written = write(in_pipe[1], input.data(), input.size());
+    (void)written;
+    close(in_pipe[1]);
+
+    ChildResult r;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    int open_fds = 2;
+    while (open_fds > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            r.timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, 2, static_cast<int>(left.count())) < 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_fds;
+            } else {
+                (i == 0 ? r.out : r.err).append(buf, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0) close(f.fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    return r;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+fs::path scratch_dir(const std::string& tag) {
+    fs::path d = fs::temp_directory_path() / ("pellavo_automation_proc_" + std::to_string(getpid()) + "_" + tag);
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+TEST(AutomationProcess, BinaryAnswersEveryRequestLineWithOneJsonLine) {
+    fs::path dir = scratch_dir("binary");
+    const std::string boot =
+        Json{{"cmd", "boot"}, {"data_dir", (dir / "data").string()}, {"seed", 3}, {"now", 1700000000}}.dump();
+    const std::string input = "{\"cmd\":\"state\"}\n" + boot +
+                              "\n"
+                              "{\"cmd\":\"advance\",\"seconds\":1}\n"
+                              "this is not json\n"
+                              "{\"cmd\":\"objects\"}\n"
+                              "\n"
+                              "{\"cmd\":\"state\"}\n"
+                              "{\"cmd\":\"quit\"}\n"
+                              "{\"cmd\":\"state\"}\n";
+    const std::string xdg = (dir / "xdg").string();
+    ChildResult r = run_child(
+        [&] {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_RENDER_DRIVER", "software", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("XDG_DATA_HOME", xdg.c_str(), 1);  // never the real profile
+            execl(PELLAVO_BINARY, PELLAVO_BINARY, "--headless", static_cast<char*>(nullptr));
+        },
+        input);
+    ASSERT_FALSE(r.timed_out) << "the headless host hung; stderr:\n" << r.err;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+
+    auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 7u) << "one answer per request up to quit, none for the blank line\nstdout:\n"
+                                << r.out << "\nstderr:\n"
+                                << r.err;
+    std::vector<Json> a;
+    for (auto& l : lines) {
+        Json j = Json::parse(l, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << "not a JSON answer on stdout: " << l;
+        ASSERT_TRUE(j.is_object() && j.contains("ok")) << l;
+        a.push_back(j);
+    }
+    EXPECT_EQ(a[0]["ok"], false) << "state before boot";
+    ASSERT_EQ(a[1]["ok"], true) << a[1].dump();
+    EXPECT_EQ(a[2]["ok"], true);
+    EXPECT_EQ(a[2]["frame"].get<int>() - a[1]["frame"].get<int>(), 60);
+    EXPECT_EQ(a[3]["ok"], false);
+    EXPECT_TRUE(a[4]["objects"].is_array());
+    EXPECT_EQ(a[5]["scene"], a[1]["scene"]);
+    EXPECT_EQ(a[6]["ok"], true);
+    EXPECT_TRUE(fs::exists(dir / "data")) << "boot used the data dir it was given";
+    fs::remove_all(dir);
+}
+
+TEST(AutomationProcess, StrayWritesToStandardOutputGoToStandardError) {
+    fs::path dir = scratch_dir("stray");
+    ChildResult r = run_child(
+        [&] {
+            register_scene("quiet", [] {});
+            register_command("noisy", [](const Json&) {
+                std::cout << "chatter from game code" << std::endl;
+                std::printf("printf chatter\n");
+                std::fflush(stdout);
+                return Json::object();
+            });
+            int code = Automation::run(std::cin, std::cout);
+            std::cout.flush();
+            _exit(code);
+        },
+        Json{{"cmd", "boot"}, {"data_dir", dir.string()}}.dump() + "\n{\"cmd\":\"noisy\"}\n{\"cmd\":\"quit\"}\n");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0);
+    auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    for (auto& l : lines) EXPECT_EQ(l.rfind("{\"ok\":true", 0), 0u) << l;
+    EXPECT_NE(r.err.find("chatter from game code"), std::string::npos);
+    EXPECT_NE(r.err.find("printf chatter"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pellavo

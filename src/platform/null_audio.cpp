@@ -2,28 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/log.hpp"
+#include "platform/resources.hpp"
+
 namespace pellavo {
 
-NullAudioDevice::NullAudioDevice(const std::filesystem::path& assets_dir) {
-    if (!assets_dir.empty()) {
-        auto f = assets_dir / "SoundOgg" / "clips.json";
-        std::error_code ec;
-        if (std::filesystem::exists(f, ec)) read_clip_lengths(f);
-    }
+namespace {
+std::filesystem::path manifest_in(const std::filesystem::path& assets) { return assets / "SoundOgg" / "clips.json"; }
+}  // namespace
+
+NullAudioDevice::NullAudioDevice(const std::filesystem::path& assets_dir) : follow_engine_assets_(false) {
+    std::error_code ec;
+    if (!assets_dir.empty() && std::filesystem::exists(manifest_in(assets_dir), ec)) read_clip_lengths(manifest_in(assets_dir));
 }
 
-bool NullAudioDevice::read_clip_lengths(const std::filesystem::path& clips_json) {
+void NullAudioDevice::follow_assets_dir() const {
+    if (!follow_engine_assets_) return;
+    const auto& dir = pellavo::assets_dir();
+    if (dir == read_from_) return;
+    read_from_ = dir;
+    lengths_.clear();
+    std::error_code ec;
+    if (!dir.empty() && std::filesystem::exists(manifest_in(dir), ec)) read_clip_lengths(manifest_in(dir));
+}
+
+bool NullAudioDevice::read_clip_lengths(const std::filesystem::path& clips_json) const {
     std::ifstream in(clips_json);
     if (!in) return false;
     auto j = nlohmann::json::parse(in, nullptr, false);
     if (j.is_discarded() || !j.contains("clips") || !j["clips"].is_array()) {
-        std::fprintf(stderr, "audio: %s: no \"clips\" list, using default clip lengths\n",
-                     clips_json.string().c_str());
+        log_warning("audio: " + clips_json.string() + ": no \"clips\" list; clips last " +
+                    std::to_string(kDefaultClipLength) + " s");
         return false;
     }
     for (const auto& c : j["clips"]) {
@@ -40,6 +53,8 @@ bool NullAudioDevice::load(const std::string& clip) { return !clip.empty(); }
 
 double NullAudioDevice::clip_length(const std::string& clip) const {
     if (clip.empty()) return 0;
+    if (auto o = overrides_.find(clip); o != overrides_.end()) return o->second;
+    follow_assets_dir();
     auto it = lengths_.find(clip);
     return it == lengths_.end() ? kDefaultClipLength : it->second;
 }

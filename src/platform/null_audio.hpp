@@ -24,8 +24,10 @@ public:
         bool loop;
     };
 
-    // Reads clip lengths from assets_dir/SoundOgg/clips.json when it is there.
-    explicit NullAudioDevice(const std::filesystem::path& assets_dir = {});
+    // Reads clip lengths from ASSETS/SoundOgg/clips.json when it is there. Without a dir the
+    // engine's assets dir is used, read again whenever it changes.
+    NullAudioDevice() = default;
+    explicit NullAudioDevice(const std::filesystem::path& assets_dir);
 
     std::string_view name() const override { return "null"; }
     bool load(const std::string& clip) override;
@@ -42,8 +44,8 @@ public:
     void update(double dt) override;
 
     // Lengths by clip path; replaces what clips.json said for the clips given.
-    void set_clip_length(const std::string& clip, double seconds) { lengths_[clip] = seconds; }
-    bool read_clip_lengths(const std::filesystem::path& clips_json);
+    void set_clip_length(const std::string& clip, double seconds) { overrides_[clip] = seconds; }
+    bool read_clip_lengths(const std::filesystem::path& clips_json) const;
 
     const std::vector<PlayRecord>& log() const { return log_; }
     void clear_log() { log_.clear(); }
@@ -64,10 +66,14 @@ private:
         double position = 0;  // seconds into the clip
         double length = 0;
     };
+    void follow_assets_dir() const;
     Channel* find(ChannelId ch);
     const Channel* find(ChannelId ch) const;
 
-    std::map<std::string, double> lengths_;
+    bool follow_engine_assets_ = true;
+    mutable std::filesystem::path read_from_;
+    mutable std::map<std::string, double> lengths_;     // from clips.json
+    std::map<std::string, double> overrides_;           // set by hand
     std::vector<Channel> channels_;
     std::vector<PlayRecord> log_;
 };

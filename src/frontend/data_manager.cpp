@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <exception>
 #include <string>
 
 #include "frontend/save/profile_codec.hpp"
@@ -36,11 +37,20 @@ void DataManager::set_data_dir(fs::path dir) {
     g_save_blocked = false;
 }
 
-fs::path DataManager::data_dir() { return g_data_dir.empty() ? pellavo::data_dir() : g_data_dir; }
+fs::path DataManager::data_dir() {
+    if (!g_data_dir.empty()) return g_data_dir;
+    try {
+        return pellavo::data_dir();
+    } catch (const std::exception& e) {
+        log_line(std::string("no data directory: ") + e.what());
+        return {};
+    }
+}
 
 fs::path DataManager::save_path() {
-    // The platform names the file "/gamesave.save" appended to the directory path.
-    return data_dir() / "gamesave.save";
+    const fs::path dir = data_dir();
+    if (dir.empty()) return {};
+    return dir / "gamesave.save";
 }
 
 void DataManager::set_sound_loader(std::function<void()> loader) { g_sound_loader = std::move(loader); }
@@ -76,7 +86,7 @@ void DataManager::Load() {
         load_sound_clips();
 
     const fs::path path = save_path();
-    {
+    if (!path.empty()) {
         auto outcome = profile_file::read(path);
         if (outcome.status == profile_file::ReadStatus::ok) {
             Data = outcome.data;
@@ -112,6 +122,10 @@ void DataManager::Load() {
 
 bool DataManager::Save() {
     const fs::path path = save_path();
+    if (path.empty()) {
+        log_line("not saved: no data directory");
+        return false;
+    }
     if (g_save_blocked) {
         log_line("not saved: " + path.string() + " holds an unreadable profile that could not be kept aside");
         return false;

@@ -100,7 +100,7 @@ public:
     // set, the engine's data directory is used.
     static void set_data_dir(std::filesystem::path dir);
     static std::filesystem::path data_dir();
-    // The data directory with "/gamesave.save" appended.
+    // The data directory with "/gamesave.save" appended; empty when there is no data directory.
     static std::filesystem::path save_path();
 
     // Replaces step 1 of Load (the sound clips); by default the clips above are loaded with

@@ -57,9 +57,15 @@ ReadOutcome read(const fs::path& path) {
         out.reason = "not a regular file";
         return out;
     }
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking and checked again once open: a pipe swapped in meanwhile must not hang us.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         out.reason = "cannot open: " + errno_text(errno);
+        return out;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        out.reason = "not a regular file";
         return out;
     }
     // Read at most one byte more than the cap, whatever the file claims to hold.

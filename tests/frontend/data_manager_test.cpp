@@ -12,6 +12,7 @@
 #include "frontend/data_manager.hpp"
 #include "frontend/profile_state.hpp"
 #include "frontend/save/profile_codec.hpp"
+#include "platform/automation.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "profile_test_support.hpp"
@@ -374,6 +375,11 @@ TEST(ProfileState, SectionsUseTheGameNames) {
     EXPECT_EQ(economy, (nlohmann::json{{"Streak", 0}, {"UndoFee", 250}, {"MoreCardFee", 0}, {"GoToPlaying", false},
                                        {"StopCardMoving", false}, {"IsShowDialog", true}}));
     DataManager::reset();
+}
+
+TEST(ProfileState, RegistersBothSections) {
+    EXPECT_NO_THROW(frontend::register_profile_state_sections());
+    pellavo::detail::clear_automation_registry();
 }
 
 }  // namespace

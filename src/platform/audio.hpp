@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/object.hpp"
+
 namespace pellavo {
 
 // A sound resource named by its path under the assets dir, e.g. "SoundOgg/soundButton".
@@ -112,6 +114,30 @@ private:
     bool mute_ = false;
     ChannelId id_ = kNoChannel;
     std::uint64_t generation_ = 0;
+};
+
+// An audio channel as a component of a scene object: it goes with its object, and stops
+// when the object is deactivated.
+class AudioSource : public Component {
+public:
+    const AudioClip& clip() const { return channel_.clip(); }
+    void set_clip(AudioClip c) { channel_.set_clip(std::move(c)); }
+    float volume() const { return channel_.volume(); }
+    void set_volume(float v) { channel_.set_volume(v); }
+    float pitch() const { return channel_.pitch(); }
+    void set_pitch(float p) { channel_.set_pitch(p); }
+    bool loop() const { return channel_.loop(); }
+    void set_loop(bool l) { channel_.set_loop(l); }
+    bool mute() const { return channel_.mute(); }
+    void set_mute(bool m) { channel_.set_mute(m); }
+    void play() { channel_.play(); }
+    void stop() { channel_.stop(); }
+    bool is_playing() const { return channel_.is_playing(); }
+
+    void on_disable() override { channel_.stop(); }
+
+private:
+    AudioChannel channel_;
 };
 
 }  // namespace pellavo

@@ -58,6 +58,27 @@ void clip_to_card(Image& img) {
                   Blend::Inside);
 }
 
+Image grown(const Image& layer, float r, Col color) {
+    Image out(layer.w, layer.h);
+    int ri = int(std::ceil(r));
+    std::vector<std::pair<int, int>> offs;
+    for (int dy = -ri; dy <= ri; ++dy)
+        for (int dx = -ri; dx <= ri; ++dx)
+            if (dx * dx + dy * dy <= r * r + 0.5f) offs.push_back({dx, dy});
+    for (int y = 0; y < layer.h; ++y)
+        for (int x = 0; x < layer.w; ++x) {
+            float a = 0;
+            for (auto [dx, dy] : offs) {
+                int sx = x + dx, sy = y + dy;
+                if (sx < 0 || sy < 0 || sx >= layer.w || sy >= layer.h) continue;
+                a = std::max(a, layer.at(sx, sy).a);
+                if (a >= 1) break;
+            }
+            out.at(x, y) = color * a;
+        }
+    return out;
+}
+
 namespace {
 
 const char* kRankText[13] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};

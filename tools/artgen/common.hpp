@@ -35,7 +35,12 @@ void draw_suit(Image& img, int suit, float x, float y, float s, const Paint& pai
 void fill_outlined(Image& img, const Path& p, const Paint& fill, Col outline, float width);
 // A drop shadow of `layer` under it, then the layer.
 void draw_with_shadow(Image& dst, const Image& layer, float dx, float dy, float blur, Col color);
-// Keeps only what lies inside the card shape.
+// Keeps only what lies inside the card shape (centred in img).
 void clip_to_card(Image& img);
+// Alpha grown by r px (max over a disc), tinted: outlines for text and layers.
+Image grown(const Image& layer, float r, Col color);
+
+Image draw_face(int suit, int rank);
+Image draw_back(int index);
 
 }  // namespace art

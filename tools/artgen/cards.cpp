@@ -93,6 +93,17 @@ Paint gold_paint(float y0, float y1) {
 // Rank text squeezed to fit the index column.
 void draw_rank(Image& img, const std::string& text, Font font, float cx, float cy, float height, float max_w,
                const Paint& paint) {
+    if (text == "10") {
+        // The font spaces "10" for tables of figures; set the two digits tight instead.
+        TextMask one = text_by_height(font, "1", height), zero = text_by_height(font, "0", height);
+        const float gap = height * 0.02f;
+        float total = one.ink_w() + gap + zero.ink_w();
+        float sx = std::min(1.0f, max_w / total);
+        float x0 = cx - total * sx / 2;
+        draw_text(img, one, x0 + one.ink_w() * sx / 2, cy, paint, sx);
+        draw_text(img, zero, x0 + (one.ink_w() + gap + zero.ink_w() / 2) * sx, cy, paint, sx);
+        return;
+    }
     TextMask t = text_by_height(font, text, height);
     float sx = std::min(1.0f, max_w / std::max(1.0f, t.ink_w()));
     draw_text(img, t, cx, cy, paint, sx);
@@ -107,8 +118,8 @@ struct IndexStyle {
 void draw_indices(Image& img, int suit, const std::string& rank, const IndexStyle& st = {}) {
     Image layer(img.w, img.h);
     Paint p = suit_paint(suit, st.rank_cy - st.rank_h / 2, st.suit_cy + st.suit_s);
-    float max_w = rank == "10" ? st.max_w + 6 : st.max_w;
-    draw_rank(layer, rank, st.font, st.cx + (rank == "10" ? 1.5f : 0), st.rank_cy, st.rank_h, max_w, p);
+    float max_w = rank == "10" ? st.max_w + 5 : st.max_w;
+    draw_rank(layer, rank, st.font, st.cx + (rank == "10" ? 1.0f : 0), st.rank_cy, st.rank_h, max_w, p);
     if (suit >= 0) draw_suit(layer, suit, st.cx, st.suit_cy, st.suit_s);
     img.draw(layer, 0, 0);
     img.draw(layer.rotated180(), 0, 0);
@@ -267,10 +278,9 @@ Image face_large(int suit, int rank) {
     Paint p = suit_paint(suit, 14, 120);
     std::string r = kRankText[rank];
     TextMask t = text_by_height(Font::SansBold, r, 70);
-    float max_w = r == "10" ? 96.0f : 70.0f;
-    float sx = std::min(1.0f, max_w / t.ink_w());
-    float cx = 14 + t.ink_w() * sx / 2;
-    draw_text(layer, t, cx, 52, p, sx);
+    float max_w = r == "10" ? 92.0f : 70.0f;
+    float w = std::min(max_w, r == "10" ? 92.0f : t.ink_w());
+    draw_rank(layer, r, Font::SansBold, 14 + w / 2, 52, 70, max_w, p);
     draw_suit(layer, suit, 200, 50, 22);
     img.draw(layer, 0, 0);
     // The big centre suit sits low, so the corner stays readable when overlapped.
@@ -570,8 +580,7 @@ Image wild_rank(int rank) {
     Image layer(img.w, img.h);
     Paint dark = linear({0, 20}, hex(0x4A2B7A), {0, 60}, hex(0x2B184A));
     std::string r = kRankText[rank];
-    TextMask ti = text_by_height(Font::SansBold, r, st.rank_h);
-    draw_text(layer, ti, st.cx, st.rank_cy, dark, std::min(1.0f, (r == "10" ? 36.0f : 30.0f) / ti.ink_w()));
+    draw_rank(layer, r, Font::SansBold, st.cx, st.rank_cy, st.rank_h, r == "10" ? 36.0f : 30.0f, dark);
     layer.fill(star_shape(8, 9, 4.5f).transformed(Affine::translate(st.cx, 72)), supersample(rainbow_conic(st.cx, 72), 2));
     img.draw(layer, 0, 0);
     img.draw(layer.rotated180(), 0, 0);

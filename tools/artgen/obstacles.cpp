@@ -141,13 +141,13 @@ Image arrow_badge(bool up) {
     glow.fill(round_rect_ring(3, 3, kCardW - 6, kCardH - 6, kCardR - 3, 3), edge);
     img.draw(glow.shadow(3, edge), 0, 0);
     img.draw(glow, 0, 0, 0.85f);
-    const float bx = 196, by = 46, r = 34;
+    const float bx = 208, by = 33, r = 25;
     Image b(kCardW, kCardH);
-    b.fill(circle(bx, by, r + 3), hex(0xFFFFFF));
+    b.fill(circle(bx, by, r + 2.5f), hex(0xFFFFFF));
     b.fill(circle(bx, by, r), radial({bx - 8, by - 12}, r * 1.6f, c0, c1));
-    Path arrow = arrow_up().transformed(Affine::place(bx, by + (up ? 1 : -1), 20, up ? 0 : kPi));
+    Path arrow = arrow_up().transformed(Affine::place(bx, by + (up ? 1 : -1), 15, up ? 0 : kPi));
     b.fill(arrow, hex(0xFFFFFF));
-    b.fill(ellipse(bx - 6, by - 16, 20, 9), hex(0xFFFFFF, 0.25f), Blend::Atop);
+    b.fill(ellipse(bx - 4, by - 12, 15, 7), hex(0xFFFFFF, 0.25f), Blend::Atop);
     draw_with_shadow(img, b, 0, 2, 2.5f, hex(0x000000, 0.35f));
     clip_to_card(img);
     return img;

@@ -216,7 +216,7 @@ Image coin() {
     Path st = star_shape(5, 27, 12).transformed(Affine::translate(cx, cy + 2));
     c.fill(st.transformed(Affine::translate(0, 2)), hex(0x9A600E, 0.8f));
     c.fill(st, linear({0, cy - 26}, hex(0xFFF6C8), {0, cy + 26}, hex(0xE9A72C)));
-    c.fill(ellipse(cx - 16, cy - 24, 22, 11), hex(0xFFFFFF, 0.35f), Blend::Atop);
+    c.fill(ellipse(cx - 18, cy - 30, 20, 8), hex(0xFFFFFF, 0.30f), Blend::Atop);
     draw_with_shadow(img, c, 0, 2, 2.5f, hex(0x000000, 0.35f));
     return img;
 }
@@ -230,7 +230,7 @@ Image star() {
     s.fill(st, linear({0, 12}, {0, 120}, {{0, hex(0xFFF1A0)}, {0.45f, hex(0xFFC83A)}, {1, hex(0xE88A12)}}));
     Path inner = star_shape(5, 34, 15).transformed(Affine::translate(64, 66));
     s.fill(inner, hex(0xFFFFFF, 0.22f));
-    s.fill(ellipse(52, 42, 18, 9), hex(0xFFFFFF, 0.35f), Blend::Atop);
+    
     draw_with_shadow(img, s, 0, 3, 3, hex(0x000000, 0.35f));
     return img;
 }
@@ -254,11 +254,14 @@ void sym_undo(Image& img, Col c) {
 }
 
 void sym_retry(Image& img, Col c) {
-    auto pts = arc_points(64, 66, 32, -kPi * 0.35f, kPi * 1.35f, 0);
+    // Clockwise ring with the arrow at its top-right end.
+    const float cx = 64, cy = 66, r = 32;
+    const float a_end = -kPi * 0.30f;
+    auto pts = arc_points(cx, cy, r, a_end - 2 * kPi * 0.78f, a_end - 0.1f, 0);
     img.fill(stroke(pts, 12, false, true), c);
-    V2 end = pts.front();
-    img.fill(arrow_head(end + V2{8, -4}, {1.0f, -0.55f}, 26), c);
-    (void)end;
+    V2 end{cx + r * std::cos(a_end), cy + r * std::sin(a_end)};
+    V2 dir{-std::sin(a_end), std::cos(a_end)};
+    img.fill(arrow_head(end + dir * 12, dir, 28), c);
 }
 
 void sym_shuffle(Image& img, Col c) {

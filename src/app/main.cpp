@@ -1,0 +1,172 @@
+// pellavo: the game in a window, or the automation protocol on stdin/stdout with --headless.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/game_setup.hpp"
+#include "platform/automation.hpp"
+#include "platform/data_dir.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/random.hpp"
+#include "platform/resources.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl/sdl_host.hpp"
+
+#ifndef PELLAVO_ASSETS_DIR
+#define PELLAVO_ASSETS_DIR "assets"
+#endif
+
+namespace {
+
+constexpr int kExitUsage = 64;
+
+constexpr const char* kUsage =
+    "usage: pellavo [options]\n"
+    "  --headless          run the automation protocol: one JSON request per line on stdin,\n"
+    "                      one JSON answer per line on stdout (see docs/automation.md)\n"
+    "  --data-dir DIR      where the profile and settings live (default: $XDG_DATA_HOME/pellavo)\n"
+    "  --assets-dir DIR    generated art and sound (default: the build's assets)\n"
+    "  --seed N            seed of the random source (default: from the clock; headless: the\n"
+    "                      boot request's seed, else N, else 1)\n"
+    "  --scene NAME        scene to start in (default: the game's first scene)\n"
+    "  --window WxH        window size at start (default 1600x900, smaller on small screens)\n"
+    "  --fullscreen        start in full screen (F11 toggles it)\n"
+    "  --screenshot FILE   render --frames N frames at 1/60 s steps, write the last as PNG, exit\n"
+    "  --frames N          frames to run (with --screenshot; default 1)\n"
+    "  --help              this text\n";
+
+struct Options {
+    bool headless = false;
+    std::string data_dir;
+    std::string assets_dir = PELLAVO_ASSETS_DIR;
+    std::optional<std::uint64_t> seed;
+    std::string scene;
+    std::string screenshot;
+    int frames = 0;
+    int width = 1600, height = 900;
+    bool fullscreen = false;
+    bool help = false;
+};
+
+template <typename T>
+bool parse_number(std::string_view s, T& out) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+// Returns an error message, or empty when the arguments are good.
+std::string parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--data-dir") {
+            if (!value(o.data_dir) || o.data_dir.empty()) return "--data-dir needs a directory";
+        } else if (a == "--assets-dir") {
+            if (!value(o.assets_dir) || o.assets_dir.empty()) return "--assets-dir needs a directory";
+        } else if (a == "--scene") {
+            if (!value(o.scene) || o.scene.empty()) return "--scene needs a scene name";
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot) || o.screenshot.empty()) return "--screenshot needs a file name";
+        } else if (a == "--seed") {
+            std::uint64_t s = 0;
+            if (!value(v) || !parse_number(v, s)) return "--seed needs a whole number from 0 to 18446744073709551615";
+            o.seed = s;
+        } else if (a == "--frames") {
+            if (!value(v) || !parse_number(v, o.frames) || o.frames < 1 || o.frames > 1000000)
+                return "--frames needs a whole number from 1 to 1000000";
+        } else if (a == "--window") {
+            auto x = value(v) ? v.find('x') : std::string::npos;
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parse_number(std::string_view(v).substr(0, x), w) ||
+                !parse_number(std::string_view(v).substr(x + 1), h) || w < 160 || h < 90 || w > 16384 || h > 16384)
+                return "--window needs a size like 1280x720 (from 160x90 to 16384x16384)";
+            o.width = w;
+            o.height = h;
+        } else {
+            return "unknown option '" + std::string(a) + "'";
+        }
+    }
+    if (o.frames > 0 && o.screenshot.empty() && o.headless) return "--frames goes with --screenshot, not --headless";
+    if (!o.screenshot.empty() && o.headless) return "--screenshot draws a window; it does not go with --headless";
+    return {};
+}
+
+std::string known_scenes() {
+    std::string known;
+    for (auto& n : pellavo::scene_names()) known += (known.empty() ? "" : ", ") + n;
+    return known.empty() ? "none" : known;
+}
+
+int run_headless(const Options& o) {
+    using namespace pellavo;
+    if (!o.data_dir.empty()) set_data_dir(o.data_dir);
+    // The command line gives defaults; a boot request's own fields win.
+    set_boot_hook([o](const Json& req) {
+        if (o.seed && !req.contains("seed")) random_seed(*o.seed);
+        std::string scene = app::game_boot(req);
+        if (scene.empty()) scene = o.scene;
+        return scene;
+    });
+    return Automation::run(std::cin, std::cout);
+}
+
+int run_desktop(const Options& o) {
+    using namespace pellavo;
+    sdl::HostOptions host;
+    host.width = o.width;
+    host.height = o.height;
+    host.fullscreen = o.fullscreen;
+    host.screenshot = o.screenshot;
+    host.frames = o.frames;  // the host takes at least one frame for a screenshot
+    const std::string scene = o.scene.empty() ? app::first_scene() : o.scene;
+    return sdl::run(host, [&] {
+        EngineConfig config;
+        config.data_dir = o.data_dir;
+        config.assets_dir = o.assets_dir;
+        config.seed = o.seed.value_or(0);
+        Engine::boot(config);
+        if (scene.empty()) log_warning("no scene registered; showing an empty table");
+        else load_scene(scene);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (std::string err = parse(argc, argv, o); !err.empty()) {
+        std::fprintf(stderr, "pellavo: %s\n%s", err.c_str(), kUsage);
+        return kExitUsage;
+    }
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    try {
+        pellavo::set_assets_dir(o.assets_dir);
+        pellavo::app::register_game();
+        if (!o.scene.empty() && !pellavo::scene_exists(o.scene)) {
+            std::fprintf(stderr, "pellavo: unknown scene '%s' (known: %s)\n", o.scene.c_str(), known_scenes().c_str());
+            return kExitUsage;
+        }
+        return o.headless ? run_headless(o) : run_desktop(o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pellavo: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,472 @@
+#include "platform/sdl/sdl_draw.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/object.hpp"
+#include "platform/render.hpp"
+#include "platform/resources.hpp"
+#include "platform/time.hpp"
+#include "platform/ui.hpp"
+
+namespace pellavo::sdl {
+
+namespace {
+
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Missing art shows as this, so a wrong path is seen at once but the scene stays usable.
+constexpr SDL_Color kPlaceholder{235, 40, 200, 220};
+// The card highlight: a warm white laid over the opaque face. Capped below full so a face at
+// highlight 1 (a bomb card) still shows its pips through the glow.
+constexpr SDL_Color kHighlightTint{255, 250, 225, 255};
+constexpr float kHighlightMax = 0.6f;
+// Outside the 16:9 viewport.
+constexpr SDL_Color kBars{0, 0, 0, 255};
+// Inside the viewport, under everything (a scene without a table background).
+constexpr SDL_Color kClear{18, 44, 34, 255};
+// Text images unused for this many frames are freed (scores and timers change every frame).
+constexpr std::uint64_t kTextKeepFrames = 120;
+
+Uint8 to_byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+SDL_Color to_sdl(const Color& c) { return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)}; }
+SDL_FPoint fpoint(Vec2 v) { return {v.x, v.y}; }
+SDL_FRect frect(const ScreenRect& r) { return {r.x, r.y, r.w, r.h}; }
+
+struct Texture {
+    SDL_Texture* tex = nullptr;
+    SDL_Texture* silhouette = nullptr;  // white in the image's shape, for highlights
+    bool silhouette_tried = false;
+    int w = 0, h = 0;
+};
+
+struct TextKey {
+    std::string text;
+    int px = 0;
+    bool bold = false;
+    int wrap = 0;  // pixels; 0 = no wrapping
+    int align = 0;
+    int outline = 0;
+    bool operator<(const TextKey& o) const {
+        return std::tie(px, bold, wrap, align, outline, text) < std::tie(o.px, o.bold, o.wrap, o.align, o.outline, o.text);
+    }
+};
+
+struct TextImage {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    std::uint64_t last_used = 0;
+};
+
+}  // namespace
+
+struct Drawer::Impl {
+    SDL_Renderer* r;
+    Viewport vp;
+    std::unordered_map<std::string, Texture> textures;
+    std::set<std::string> missing;  // logged once each
+    std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    bool font_failed = false;
+    std::map<TextKey, TextImage> texts;
+    std::uint64_t frame = 0;
+
+    explicit Impl(SDL_Renderer* renderer) : r(renderer) { update_viewport(); }
+
+    ~Impl() {
+        for (auto& [p, t] : textures) {
+            if (t.tex) SDL_DestroyTexture(t.tex);
+            if (t.silhouette) SDL_DestroyTexture(t.silhouette);
+        }
+        for (auto& [k, t] : texts)
+            if (t.tex) SDL_DestroyTexture(t.tex);
+        for (auto& [k, f] : fonts)
+            if (f) TTF_CloseFont(f);
+    }
+
+    void update_viewport() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        vp = letterbox(w, h);
+    }
+
+    // ---- textures ------------------------------------------------------------------------
+
+    std::string file_of(const std::string& path) const { return (assets_dir() / (path + ".png")).string(); }
+
+    // Null (and logged once) for a path without an image.
+    Texture* texture(const std::string& path) {
+        if (path.empty()) return nullptr;
+        if (auto it = textures.find(path); it != textures.end()) return it->second.tex ? &it->second : nullptr;
+        Texture& t = textures[path];
+        std::string file = file_of(path);
+        SDL_Surface* s = IMG_Load(file.c_str());
+        if (!s) {
+            if (missing.insert(path).second)
+                log_warning("draw: no image for sprite '" + path + "' (" + file + "): " + IMG_GetError() +
+                            "; drawing a placeholder");
+            return nullptr;
+        }
+        t.tex = SDL_CreateTextureFromSurface(r, s);
+        t.w = s->w;
+        t.h = s->h;
+        SDL_FreeSurface(s);
+        if (!t.tex) {
+            log_warning("draw: cannot make a texture of '" + file + "': " + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+        return &t;
+    }
+
+    SDL_Texture* silhouette(const std::string& path, Texture& t) {
+        if (t.silhouette_tried) return t.silhouette;
+        t.silhouette_tried = true;
+        SDL_Surface* loaded = IMG_Load(file_of(path).c_str());
+        if (!loaded) return nullptr;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!s) return nullptr;
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h; ++y) {
+            auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < s->w; ++x) row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+        }
+        SDL_UnlockSurface(s);
+        t.silhouette = SDL_CreateTextureFromSurface(r, s);
+        SDL_FreeSurface(s);
+        if (t.silhouette) {
+            SDL_SetTextureBlendMode(t.silhouette, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t.silhouette, SDL_ScaleModeLinear);
+        }
+        return t.silhouette;
+    }
+
+    void geometry(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv, SDL_Color c) {
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{fpoint(px[i]), c, fpoint(uv[i])};
+        static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(r, tex, v, 4, kIdx, 6);
+    }
+
+    // ---- fonts and text images -----------------------------------------------------------
+
+    TTF_Font* font(int px, bool bold) {
+        px = std::clamp(px, 1, 1000);
+        auto key = std::make_pair(px, bold);
+        if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+        TTF_Font* f = TTF_OpenFont(bold ? kFontBold : kFontRegular, px);
+        if (!f && bold) f = TTF_OpenFont(kFontRegular, px);
+        if (!f && !font_failed) {
+            font_failed = true;
+            log_error(std::string("draw: cannot open the font ") + kFontRegular + ": " + TTF_GetError() +
+                      " (install fonts-dejavu-core); texts are not drawn");
+        }
+        fonts[key] = f;
+        return f;
+    }
+
+    // A white image of the text (or of its outline), cached by everything that shapes it.
+    TextImage* text_image(const TextKey& key) {
+        if (key.text.empty()) return nullptr;
+        if (auto it = texts.find(key); it != texts.end()) {
+            it->second.last_used = frame;
+            return it->second.tex ? &it->second : nullptr;
+        }
+        TextImage& img = texts[key];
+        img.last_used = frame;
+        TTF_Font* f = font(key.px, key.bold);
+        if (!f) return nullptr;
+        TTF_SetFontOutline(f, key.outline);
+        TTF_SetFontWrappedAlign(f, key.align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                   : key.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                    : TTF_WRAPPED_ALIGN_CENTER);
+        const SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* s = key.wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white, key.wrap)
+                                      : TTF_RenderUTF8_Blended(f, key.text.c_str(), white);
+        TTF_SetFontOutline(f, 0);
+        if (!s) return nullptr;
+        img.tex = SDL_CreateTextureFromSurface(r, s);
+        img.w = s->w;
+        img.h = s->h;
+        SDL_FreeSurface(s);
+        if (!img.tex) return nullptr;
+        SDL_SetTextureBlendMode(img.tex, SDL_BLENDMODE_BLEND);
+        return &img;
+    }
+
+    void forget_old_texts() {
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (frame - it->second.last_used > kTextKeepFrames) {
+                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    static int align_index(Text::Align a) { return a == Text::Align::left ? 0 : a == Text::Align::right ? 2 : 1; }
+
+    // Draws text with its outline. `anchor_x` is the left edge, centre or right edge by alignment;
+    // the block is centred vertically on center_y.
+    void draw_text(const Text& t, int px, int wrap, float anchor_x, float center_y, float angle_deg = 0) {
+        if (t.text.empty() || px <= 0) return;
+        TextKey key{t.text, px, t.bold, wrap, align_index(t.align), 0};
+        TextImage* body = text_image(key);
+        if (!body) return;
+        const int outline_px = t.outline.a > 0 ? std::max(1, px / 14) : 0;
+        auto place = [&](const TextImage& img, int grow) {
+            float x = anchor_x;
+            if (key.align == 1) x -= img.w * 0.5f;
+            else if (key.align == 2) x -= img.w - grow;
+            else x -= grow;
+            return SDL_FRect{x, center_y - img.h * 0.5f, static_cast<float>(img.w), static_cast<float>(img.h)};
+        };
+        if (outline_px > 0) {
+            TextKey ok = key;
+            ok.outline = outline_px;
+            if (TextImage* o = text_image(ok)) {
+                SDL_Color c = to_sdl(t.outline);
+                c.a = static_cast<Uint8>(c.a * std::clamp(t.color.a, 0.f, 1.f));
+                SDL_SetTextureColorMod(o->tex, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(o->tex, c.a);
+                SDL_FRect d = place(*o, outline_px);
+                SDL_RenderCopyExF(r, o->tex, nullptr, &d, angle_deg, nullptr, SDL_FLIP_NONE);
+            }
+        }
+        SDL_Color c = to_sdl(t.color);
+        SDL_SetTextureColorMod(body->tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(body->tex, c.a);
+        SDL_FRect d = place(*body, 0);
+        SDL_RenderCopyExF(r, body->tex, nullptr, &d, angle_deg, nullptr, SDL_FLIP_NONE);
+    }
+
+    // ---- world ---------------------------------------------------------------------------
+
+    Vec2 world_to_pixels(const Camera& cam, Vec3 p) const { return vp.to_pixels(project(cam, p)); }
+
+    void draw_sprite(const Camera& cam, const SpriteRenderer& sr) {
+        const Transform& tf = sr.transform();
+        const Vec2 pivot = sr.sprite ? sr.sprite->pivot : Vec2{0.5f, 0.5f};
+        auto local = sprite_local_corners(sr.draw_size(), pivot);
+        std::array<Vec2, 4> px;
+        for (int i = 0; i < 4; ++i) px[i] = world_to_pixels(cam, tf.transform_point(local[i]));
+        if (!front_facing(px)) return;
+
+        Texture* t = sr.sprite ? texture(sr.sprite->path) : nullptr;
+        const auto uv = sprite_uvs(sr.flip_x, sr.flip_y);
+        if (!t) {
+            geometry(nullptr, px, uv, kPlaceholder);
+            return;
+        }
+        SDL_Color c = to_sdl(sr.color);
+        if (sr.alpha_mode == SpriteRenderer::AlphaMode::highlight) {
+            c.a = 255;
+            geometry(t->tex, px, uv, c);
+            const float amount = std::clamp(sr.color.a, 0.f, 1.f) * kHighlightMax;
+            if (amount > 0.002f) {
+                if (SDL_Texture* s = silhouette(sr.sprite->path, *t)) {
+                    SDL_Color h = kHighlightTint;
+                    h.a = to_byte(amount);
+                    geometry(s, px, uv, h);
+                }
+            }
+            return;
+        }
+        if (c.a == 0) return;
+        geometry(t->tex, px, uv, c);
+    }
+
+    void draw_world_text(const Camera& cam, const Text& t) {
+        const Transform& tf = t.transform();
+        const float px_per_world = vp.scale * (kRefH / (2 * cam.half_height));
+        const float size = t.font_size / Camera::kUnitsPerWorld * std::abs(tf.lossy_scale().y) * px_per_world;
+        Vec2 at = world_to_pixels(cam, tf.position());
+        float angle = -tf.euler_angles().z;  // screen y runs down
+        draw_text(t, font_pixels(size, 1), 0, at.x, at.y, angle);
+    }
+
+    void draw_world(World& world) {
+        const Camera& cam = main_camera();
+        struct Item {
+            DrawKey key;
+            const SpriteRenderer* sprite = nullptr;
+            const Text* text = nullptr;
+        };
+        std::vector<Item> items;
+        std::uint64_t order = 0;
+        for (GameObject* g : world.objects()) {
+            ++order;
+            if (g->destroyed() || !g->active_in_hierarchy()) continue;
+            std::uint64_t sub = 0;
+            bool checked_canvas = false, in_canvas = false;
+            for (auto& c : g->components()) {
+                ++sub;
+                if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) {
+                    if (!sr->enabled()) continue;
+                    items.push_back({{sr->sorting_order, g->transform().position().z, order * 64 + sub}, sr, nullptr});
+                } else if (auto* tx = dynamic_cast<const Text*>(c.get())) {
+                    if (!tx->enabled() || g->get_component<RectTransform>()) continue;
+                    if (!checked_canvas) {
+                        in_canvas = canvas_of(*g) != nullptr;
+                        checked_canvas = true;
+                    }
+                    if (in_canvas) continue;
+                    items.push_back({{tx->sorting_order, g->transform().position().z, order * 64 + sub}, nullptr, tx});
+                }
+            }
+        }
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return draws_before(a.key, b.key); });
+        for (auto& it : items) {
+            if (it.sprite) draw_sprite(cam, *it.sprite);
+            else draw_world_text(cam, *it.text);
+        }
+    }
+
+    // ---- UI ------------------------------------------------------------------------------
+
+    void copy(SDL_Texture* tex, const SDL_Rect* src, const ScreenRect& dst) {
+        SDL_FRect d = frect(dst);
+        SDL_RenderCopyF(r, tex, src, &d);
+    }
+
+    void draw_sliced(Texture& t, const ScreenRect& d, float border) {
+        SliceAxis ax = slice_axis(d.x, d.w, static_cast<float>(t.w), border, border * vp.scale);
+        SliceAxis ay = slice_axis(d.y, d.h, static_cast<float>(t.h), border, border * vp.scale);
+        for (int j = 0; j < 3; ++j) {
+            for (int i = 0; i < 3; ++i) {
+                SDL_Rect src{static_cast<int>(ax.src[i]), static_cast<int>(ay.src[j]),
+                             static_cast<int>(ax.src[i + 1] - ax.src[i]), static_cast<int>(ay.src[j + 1] - ay.src[j])};
+                ScreenRect dst{ax.dst[i], ay.dst[j], ax.dst[i + 1] - ax.dst[i], ay.dst[j + 1] - ay.dst[j]};
+                if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
+                copy(t.tex, &src, dst);
+            }
+        }
+    }
+
+    void draw_image(const Image& img, const RectTransform& rt) {
+        ScreenRect d = layout_to_pixels(vp, rt.rect());
+        if (d.w <= 0 || d.h <= 0) return;
+        SDL_Color c = to_sdl(img.color);
+        if (c.a == 0) return;
+        Texture* t = img.sprite ? texture(img.sprite->path) : nullptr;
+        if (!t) {
+            SDL_Color fill = img.sprite ? kPlaceholder : c;
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, fill.r, fill.g, fill.b, fill.a);
+            if (img.type == Image::Type::filled && img.fill_method != Image::FillMethod::radial360)
+                d = linear_fill(d, img.fill_amount, img.fill_method == Image::FillMethod::vertical).dst;
+            SDL_FRect fr = frect(d);
+            SDL_RenderFillRectF(r, &fr);
+            return;
+        }
+        SDL_SetTextureColorMod(t->tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t->tex, c.a);
+        if (img.preserve_aspect && img.type != Image::Type::sliced) d = fit_aspect(d, static_cast<float>(t->w), static_cast<float>(t->h));
+        switch (img.type) {
+        case Image::Type::simple: copy(t->tex, nullptr, d); break;
+        case Image::Type::sliced: draw_sliced(*t, d, img.slice_border); break;
+        case Image::Type::filled:
+            if (img.fill_method == Image::FillMethod::radial360) {
+                auto poly = radial_fill_polygon(img.fill_amount);
+                if (poly.size() < 3) break;
+                std::vector<SDL_Vertex> v;
+                std::vector<int> idx;
+                for (auto& p : poly) v.push_back(SDL_Vertex{{d.x + p.x * d.w, d.y + p.y * d.h}, c, {p.x, p.y}});
+                for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+                SDL_RenderGeometry(r, t->tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+            } else {
+                FillPart f = linear_fill(d, img.fill_amount, img.fill_method == Image::FillMethod::vertical);
+                if (f.dst.w <= 0 || f.dst.h <= 0) break;
+                SDL_Rect src{static_cast<int>(std::lround(f.u0 * t->w)), static_cast<int>(std::lround(f.v0 * t->h)),
+                             static_cast<int>(std::lround((f.u1 - f.u0) * t->w)),
+                             static_cast<int>(std::lround((f.v1 - f.v0) * t->h))};
+                if (src.w <= 0 || src.h <= 0) break;
+                copy(t->tex, &src, f.dst);
+            }
+            break;
+        }
+        SDL_SetTextureColorMod(t->tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t->tex, 255);
+    }
+
+    void draw_ui_text(const Text& t, const RectTransform& rt) {
+        ScreenRect d = layout_to_pixels(vp, rt.rect());
+        if (t.color.a <= 0) return;
+        const int px = font_pixels(t.font_size, vp.scale);
+        const int wrap = std::max(1, static_cast<int>(d.w));
+        float ax = t.align == Text::Align::left ? d.x : t.align == Text::Align::right ? d.x + d.w : d.x + d.w * 0.5f;
+        draw_text(t, px, wrap, ax, d.y + d.h * 0.5f);
+    }
+
+    void draw_ui_node(const GameObject& g) {
+        if (g.destroyed() || !g.active_in_hierarchy()) return;
+        if (auto* rt = g.get_component<RectTransform>()) {
+            for (auto& c : g.components()) {
+                if (!c->enabled()) continue;
+                if (auto* img = dynamic_cast<const Image*>(c.get())) draw_image(*img, *rt);
+                else if (auto* tx = dynamic_cast<const Text*>(c.get())) draw_ui_text(*tx, *rt);
+            }
+        }
+        const Transform& tf = g.transform();
+        for (int i = 0; i < tf.child_count(); ++i)
+            if (Transform* ch = tf.child(i)) draw_ui_node(ch->game_object());
+    }
+
+    void draw_ui(World& world) {
+        std::vector<std::pair<const Canvas*, const GameObject*>> canvases;
+        for (GameObject* g : world.objects()) {
+            if (g->destroyed() || !g->active_in_hierarchy()) continue;
+            auto* cv = g->get_component<Canvas>();
+            if (!cv || !cv->enabled()) continue;
+            // Nested canvases draw in their parent's tree.
+            Transform* p = g->transform().parent();
+            if (p && canvas_of(p->game_object())) continue;
+            canvases.emplace_back(cv, g);
+        }
+        std::stable_sort(canvases.begin(), canvases.end(),
+                         [](auto& a, auto& b) { return a.first->sorting_order < b.first->sorting_order; });
+        for (auto& [cv, g] : canvases) draw_ui_node(*g);
+    }
+
+    void draw_frame() {
+        ++frame;
+        update_viewport();
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, kBars.r, kBars.g, kBars.b, kBars.a);
+        SDL_RenderClear(r);
+        if (vp.w < 1 || vp.h < 1) return;
+        SDL_Rect clip{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
+                      static_cast<int>(std::lround(vp.w)), static_cast<int>(std::lround(vp.h))};
+        SDL_SetRenderDrawColor(r, kClear.r, kClear.g, kClear.b, kClear.a);
+        SDL_RenderFillRect(r, &clip);
+        SDL_RenderSetClipRect(r, &clip);
+        if (Engine::booted()) {
+            World& world = Engine::world();
+            draw_world(world);
+            draw_ui(world);
+        }
+        SDL_RenderSetClipRect(r, nullptr);
+        if (frame % 60 == 0) forget_old_texts();
+    }
+};
+
+Drawer::Drawer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
+Drawer::~Drawer() = default;
+void Drawer::draw_frame() { impl_->draw_frame(); }
+Viewport Drawer::viewport() const { return impl_->vp; }
+
+}  // namespace pellavo::sdl

@@ -1,0 +1,187 @@
+#pragma once
+// Pure geometry of the desktop view: the letterboxed 16:9 viewport, the orthographic projection of
+// sprite quads, back-face culling, draw order and the image layouts (9-slice, fills, aspect).
+// No SDL here, so all of it is unit-tested without a window.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "platform/math.hpp"
+#include "platform/render.hpp"
+
+namespace pellavo::sdl {
+
+constexpr float kRefW = Camera::kReferenceWidth;
+constexpr float kRefH = Camera::kReferenceHeight;
+
+// Where the 1920x1080 reference screen lands in a window: centred, uniformly scaled, bars on the
+// long side. Pixel coordinates have the origin top-left, y down.
+struct Viewport {
+    float x = 0, y = 0, w = kRefW, h = kRefH;
+    float scale = 1;  // window pixels per reference point
+
+    Vec2 to_pixels(Vec2 ref) const { return {x + ref.x * scale, y + ref.y * scale}; }
+    Vec2 to_reference(Vec2 px) const { return {(px.x - x) / scale, (px.y - y) / scale}; }
+    bool contains_pixel(Vec2 px) const { return px.x >= x && px.x < x + w && px.y >= y && px.y < y + h; }
+};
+
+inline Viewport letterbox(int out_w, int out_h) {
+    Viewport v;
+    if (out_w <= 0 || out_h <= 0) {
+        v.w = v.h = 0;
+        v.scale = 1;  // keeps to_reference finite for a minimised window
+        return v;
+    }
+    v.scale = std::min(out_w / kRefW, out_h / kRefH);
+    v.w = kRefW * v.scale;
+    v.h = kRefH * v.scale;
+    v.x = (out_w - v.w) * 0.5f;
+    v.y = (out_h - v.h) * 0.5f;
+    return v;
+}
+
+// A window point (as mouse events give it) to a reference-screen point. The window may be
+// measured in points while the renderer draws in pixels (high-DPI), hence the ratio.
+inline Vec2 window_to_reference(const Viewport& v, Vec2 window_point, float pixels_per_point = 1) {
+    return v.to_reference(window_point * pixels_per_point);
+}
+
+// World point -> reference-screen point (origin top-left, y down), orthographic, looking down +z.
+// z only decides order, never position.
+inline Vec2 project(const Camera& cam, Vec3 world) {
+    const float view_h = 2 * cam.half_height;
+    const float view_w = view_h * cam.aspect;
+    return {kRefW * 0.5f + (world.x - cam.position.x) * (kRefW / view_w),
+            kRefH * 0.5f - (world.y - cam.position.y) * (kRefH / view_h)};
+}
+
+// Corners of a sprite quad in its object's local space, counter-clockwise seen from the camera:
+// bottom-left, bottom-right, top-right, top-left.
+inline std::array<Vec3, 4> sprite_local_corners(Vec2 size, Vec2 pivot) {
+    const float l = -pivot.x * size.x, r = (1 - pivot.x) * size.x;
+    const float b = -pivot.y * size.y, t = (1 - pivot.y) * size.y;
+    return {Vec3{l, b, 0}, Vec3{r, b, 0}, Vec3{r, t, 0}, Vec3{l, t, 0}};
+}
+
+// Texture coordinates for those corners (texture rows run top to bottom).
+inline std::array<Vec2, 4> sprite_uvs(bool flip_x, bool flip_y) {
+    const float u0 = flip_x ? 1.f : 0.f, u1 = flip_x ? 0.f : 1.f;
+    const float v_top = flip_y ? 1.f : 0.f, v_bottom = flip_y ? 0.f : 1.f;
+    return {Vec2{u0, v_bottom}, Vec2{u1, v_bottom}, Vec2{u1, v_top}, Vec2{u0, v_top}};
+}
+
+// Twice the signed area of a polygon in screen space (y down): positive when the corners run
+// counter-clockwise as the viewer sees them, i.e. the quad shows its front.
+inline float signed_area_screen(const std::array<Vec2, 4>& p) {
+    float a = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2& c = p[i];
+        const Vec2& n = p[(i + 1) % 4];
+        a += c.x * n.y - n.x * c.y;
+    }
+    return -a;  // y down flips the winding
+}
+
+// Front faces only; an edge-on quad (less than a hundredth of a square point) is not drawn either.
+inline bool front_facing(const std::array<Vec2, 4>& screen) { return signed_area_screen(screen) > 0.02f; }
+
+// Order of world drawables: sorting order, then farther (larger z) first, then older first.
+struct DrawKey {
+    int sorting_order = 0;
+    float z = 0;
+    std::uint64_t creation = 0;
+};
+inline bool draws_before(const DrawKey& a, const DrawKey& b) {
+    if (a.sorting_order != b.sorting_order) return a.sorting_order < b.sorting_order;
+    if (a.z != b.z) return a.z > b.z;
+    return a.creation < b.creation;
+}
+
+// A screen rectangle, origin top-left, y down (pixels or reference points).
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+// A layout rectangle (lower-left origin, y up, 1920x1080 canvas) in window pixels.
+inline ScreenRect layout_to_pixels(const Viewport& v, const Rect& r) {
+    return {v.x + r.x * v.scale, v.y + (kRefH - (r.y + r.height)) * v.scale, r.width * v.scale, r.height * v.scale};
+}
+
+// The largest rectangle of the image's aspect centred in r.
+inline ScreenRect fit_aspect(const ScreenRect& r, float image_w, float image_h) {
+    if (image_w <= 0 || image_h <= 0 || r.w <= 0 || r.h <= 0) return r;
+    const float s = std::min(r.w / image_w, r.h / image_h);
+    const float w = image_w * s, h = image_h * s;
+    return {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
+}
+
+// One axis of a 9-slice: the four cut positions in the destination and in the source. Borders
+// shrink together when the rectangle is smaller than both of them.
+struct SliceAxis {
+    std::array<float, 4> dst{};
+    std::array<float, 4> src{};
+};
+inline SliceAxis slice_axis(float dst_pos, float dst_len, float src_len, float src_border, float dst_border) {
+    src_border = std::clamp(src_border, 0.f, src_len * 0.5f);
+    dst_border = std::max(0.f, dst_border);
+    if (dst_len > 0 && 2 * dst_border > dst_len) dst_border = dst_len * 0.5f;
+    SliceAxis a;
+    a.dst = {dst_pos, dst_pos + dst_border, dst_pos + dst_len - dst_border, dst_pos + dst_len};
+    a.src = {0, src_border, src_len - src_border, src_len};
+    return a;
+}
+
+// The shown part of a horizontally or vertically filled image: destination rectangle and the
+// matching texture sub-rectangle in [0,1] coordinates. Horizontal fills from the left, vertical
+// from the bottom.
+struct FillPart {
+    ScreenRect dst;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+inline FillPart linear_fill(const ScreenRect& r, float amount, bool vertical) {
+    amount = std::clamp(amount, 0.f, 1.f);
+    FillPart f;
+    f.dst = r;
+    if (!vertical) {
+        f.dst.w = r.w * amount;
+        f.u1 = amount;
+    } else {
+        f.dst.h = r.h * amount;
+        f.dst.y = r.y + r.h - f.dst.h;
+        f.v0 = 1 - amount;
+    }
+    return f;
+}
+
+// Radial fill as a fan around the centre: the outline points in [0,1]x[0,1] rectangle
+// coordinates (x right, y down), starting at the centre, then from twelve o'clock clockwise to the
+// fill angle, following the rectangle's edge. Fewer than 3 points means nothing to draw.
+inline std::vector<Vec2> radial_fill_polygon(float amount) {
+    amount = std::clamp(amount, 0.f, 1.f);
+    std::vector<Vec2> pts;
+    if (amount <= 0) return pts;
+    const float end = amount * 2 * kPi;
+    // Point on the square's edge in direction a (0 = up, clockwise).
+    auto edge = [](float a) {
+        const float dx = std::sin(a), dy = -std::cos(a);
+        const float m = std::max(std::abs(dx), std::abs(dy));
+        return Vec2{0.5f + 0.5f * dx / m, 0.5f + 0.5f * dy / m};
+    };
+    pts.push_back({0.5f, 0.5f});
+    pts.push_back(edge(0));
+    // The square's corners lie at 45, 135, 225 and 315 degrees.
+    for (float corner = kPi / 4; corner < end; corner += kPi / 2) pts.push_back(edge(corner));
+    pts.push_back(edge(end));
+    return pts;
+}
+
+// Text pixel size for a font size in layout units.
+inline int font_pixels(float layout_size, float scale) {
+    return std::max(1, static_cast<int>(std::lround(layout_size * scale)));
+}
+
+}  // namespace pellavo::sdl

@@ -111,14 +111,14 @@ void draw_rank(Image& img, const std::string& text, Font font, float cx, float c
 
 // Index (rank above suit) in the top-left corner and its turned copy bottom-right.
 struct IndexStyle {
-    float cx = 25, rank_cy = 33, rank_h = 42, max_w = 37, suit_cy = 77, suit_s = 14.5f;
+    float cx = 27, rank_cy = 36, rank_h = 48, max_w = 40, suit_cy = 86, suit_s = 16.0f;
     Font font = Font::SansBold;
 };
 
 void draw_indices(Image& img, int suit, const std::string& rank, const IndexStyle& st = {}) {
     Image layer(img.w, img.h);
     Paint p = suit_paint(suit, st.rank_cy - st.rank_h / 2, st.suit_cy + st.suit_s);
-    float max_w = rank == "10" ? st.max_w + 5 : st.max_w;
+    float max_w = rank == "10" ? st.max_w + 7 : st.max_w;
     draw_rank(layer, rank, st.font, st.cx + (rank == "10" ? 1.0f : 0), st.rank_cy, st.rank_h, max_w, p);
     if (suit >= 0) draw_suit(layer, suit, st.cx, st.suit_cy, st.suit_s);
     img.draw(layer, 0, 0);
@@ -185,7 +185,7 @@ void draw_ace(Image& img, int suit) {
 
 // Court card: framed panel, emblem, large letter.
 void draw_court(Image& img, int suit, int rank) {
-    const float px = 46, py = 40, pw = 148, ph = 256, pr = 10;
+    const float px = 52, py = 40, pw = 136, ph = 256, pr = 10;
     const bool red = suit_is_red(suit);
     Col tint_top = red ? hex(0xFFF4E6) : hex(0xF0F4FA);
     Col tint_bot = red ? hex(0xF6DCC8) : hex(0xD8E1EE);

@@ -1,5 +1,5 @@
 // artgen: draws every image of the game into an assets directory.
-//   artgen <assets_dir> [--sheet <dir>] [--only <substring>]
+//   artgen <assets_dir> [--sheet <dir>] [--only <substring>] [--timing]
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -20,22 +20,25 @@ void write_contact_sheets(const std::string& assets, const std::string& dir);
 int main(int argc, char** argv) {
     using namespace art;
     std::string out, sheet, only;
+    bool timing = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--sheet" && i + 1 < argc)
             sheet = argv[++i];
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (a == "--timing")
+            timing = true;
         else if (!a.empty() && a[0] != '-' && out.empty())
             out = a;
         else {
-            std::fprintf(stderr, "artgen: unknown argument '%s'\nusage: artgen <assets_dir> [--sheet <dir>] [--only <text>]\n",
+            std::fprintf(stderr, "artgen: unknown argument '%s'\nusage: artgen <assets_dir> [--sheet <dir>] [--only <text>] [--timing]\n",
                          a.c_str());
             return 2;
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: artgen <assets_dir> [--sheet <dir>] [--only <text>]\n");
+        std::fprintf(stderr, "usage: artgen <assets_dir> [--sheet <dir>] [--only <text>] [--timing]\n");
         return 2;
     }
     auto t0 = std::chrono::steady_clock::now();
@@ -73,8 +76,16 @@ int main(int argc, char** argv) {
         pool.emplace_back([&] {
             for (size_t k; (k = next.fetch_add(1)) < order.size();) {
                 size_t i = order[k];
+                auto j0 = std::chrono::steady_clock::now();
                 Image img = jobs[i].draw();
+                auto j1 = std::chrono::steady_clock::now();
                 done[i] = {jobs[i].path, img.w, img.h, save_png(img, out + "/" + jobs[i].path)};
+                if (timing) {
+                    auto j2 = std::chrono::steady_clock::now();
+                    std::fprintf(stderr, "%-44s draw %6.3f s  save %6.3f s\n", jobs[i].path.c_str(),
+                                 std::chrono::duration<double>(j1 - j0).count(),
+                                 std::chrono::duration<double>(j2 - j1).count());
+                }
             }
         });
     for (auto& th : pool) th.join();

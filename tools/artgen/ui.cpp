@@ -41,12 +41,25 @@ float fbm(float x, float y, uint32_t seed) {
 Image table(Col centre, Col edge, uint32_t seed) {
     const int W = 1920, H = 1080;
     Image img(W, H);
+    // The cloudy layer is smooth, so it is computed on a coarse grid and interpolated.
+    const int G = 8, GW = W / G + 2, GH = H / G + 2;
+    std::vector<float> clouds(size_t(GW) * GH);
+    for (int gy = 0; gy < GH; ++gy)
+        for (int gx = 0; gx < GW; ++gx) clouds[size_t(gy) * GW + gx] = fbm(gx * G / 220.0f, gy * G / 220.0f, seed);
+    auto cloud_at = [&](int x, int y) {
+        float fx = float(x) / G, fy = float(y) / G;
+        int ix = int(fx), iy = int(fy);
+        float tx = fx - ix, ty = fy - iy;
+        const float* r0 = &clouds[size_t(iy) * GW + ix];
+        const float* r1 = r0 + GW;
+        return (r0[0] * (1 - tx) + r0[1] * tx) * (1 - ty) + (r1[0] * (1 - tx) + r1[1] * tx) * ty;
+    };
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float nx = (x - W * 0.5f) / (W * 0.5f), ny = (y - H * 0.45f) / (H * 0.5f);
             float r = std::sqrt(nx * nx * 0.8f + ny * ny);
             Col c = mix(centre, edge, smoothstep(0.15f, 1.35f, r));
-            float cloud = fbm(x / 220.0f, y / 220.0f, seed) - 0.5f;
+            float cloud = cloud_at(x, y) - 0.5f;
             float fibre = value_noise(x / 1.6f, y / 7.0f, seed + 7) - 0.5f;
             float grain = hashf(x, y, seed + 99) - 0.5f;
             float k = 1 + cloud * 0.10f + fibre * 0.035f + grain * 0.045f;
@@ -214,8 +227,9 @@ Image coin() {
     c.fill(ring(cx, cy, 46, 48), hex(0xA3680E, 0.8f));
     c.fill(ring(cx, cy, 41, 42.2f), hex(0xFFF0B0, 0.7f));
     Path st = star_shape(5, 27, 12).transformed(Affine::translate(cx, cy + 2));
-    c.fill(st.transformed(Affine::translate(0, 2)), hex(0x9A600E, 0.8f));
-    c.fill(st, linear({0, cy - 26}, hex(0xFFF6C8), {0, cy + 26}, hex(0xE9A72C)));
+    c.fill(st.transformed(Affine::translate(0, 2.5f)), hex(0x8A520A, 0.9f));
+    c.fill(st.transformed(Affine::translate(0, -1.5f)), hex(0xFFF8D8, 0.9f));
+    c.fill(st, linear({0, cy - 26}, hex(0xF9D562), {0, cy + 26}, hex(0xD08A1A)));
     c.fill(ellipse(cx - 18, cy - 30, 20, 8), hex(0xFFFFFF, 0.30f), Blend::Atop);
     draw_with_shadow(img, c, 0, 2, 2.5f, hex(0x000000, 0.35f));
     return img;

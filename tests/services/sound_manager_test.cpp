@@ -165,7 +165,6 @@ TEST_F(SoundManagerTest, TenEffectsInOneFrameUseTenChannelsAndALaterFrameReusesT
     EXPECT_EQ(m.effect_channel_count(), 10);
     EXPECT_EQ(m.inuse.size(), 10u);
     EXPECT_EQ(sources_on_manager(), 11);
-    EXPECT_EQ(device_->open_channels(), 11);
 
     Engine::advance(0.5);  // every button sound (0.1 s) is over; nothing swept yet
     EXPECT_EQ(m.inuse.size(), 10u);

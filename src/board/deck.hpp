@@ -6,6 +6,7 @@
 // its own file (board/deck_lifecycle.cpp, board/deck_composition.cpp, rules/..., obstacles/...).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ public:
     };
 
     static inline deck* this_deck = nullptr;
+
+    deck() = default;
+    // Applies the scene's design values before creation work (awake) runs.
+    explicit deck(const std::function<void(deck&)>& design) { if (design) design(*this); }
 
     // ---- Board lifecycle ----
     main_rule main_rule_selected = main_rule::chain;
@@ -223,6 +228,7 @@ public:
     void Ask_new_card(bool allow_undo);
     void SetNewCurrentCard(card_record new_current_card);
     void NewCurrentDeckCard(last_move this_card_came_from, bool undo);
+    void Apply_draw_settings(const LevelScript& level);  // the board's useful-card settings
     void Restart_draw_state();      // draw counters back to their start values
     void Restart_stock_display();   // the stock stack is made, shows deck_card_left - 1, comes in
     void Update_stock_display_skin();

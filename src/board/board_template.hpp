@@ -1,0 +1,144 @@
+#pragma once
+// Level content as the game holds it once loaded: board templates (content/boards/*.json) and
+// the design values of a play scene's board controller (content/scenes/area_N.json).
+//
+// Loading validates everything and never throws: a bad file gives one message naming the file,
+// the card and the field. The format is described in docs/content.md.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "board/card.hpp"
+#include "board/deck.hpp"
+#include "platform/curve.hpp"
+#include "platform/math.hpp"
+
+namespace board {
+
+// One card of a board template: its place and its design values.
+struct card_design {
+    std::string name;
+    pellavo::Vec3 position;  // x, y and depth z (smaller z is nearer the viewer)
+    float rotation_z = 0;    // degrees
+    card::my_setup my_setup_selected = card::my_setup::automatic;
+    card_class::card_type card_type_selected = card_class::card_type::normal;
+    bonus_type collectable_bonus_selected = bonus_type::none;
+    card_class::joker_type joker_type_selected = card_class::joker_type::none;
+    card::card_suit card_suit_selected = card::card_suit::random;
+    card::card_rank card_rank_selected = card::card_rank::random;
+    int my_suit = 0;
+    int my_rank = 0;
+    bool always_face_up = false;
+    float big_radius = 0;
+    float small_radius = 0;
+    std::vector<pellavo::Vec2> overlap_small;  // in the card's own space
+    card::padlock_model padlock_model_selected = card::padlock_model::none;
+    int padlock_hp = 0;
+    pellavo::Vec2 collider_size{1.5f, 2.1f};
+    pellavo::Vec2 collider_offset{};
+    bool editor_show_overlap = false;
+    bool editor_show_advanced = false;
+};
+
+struct level_script_design {
+    int totalCard = 0;
+    int maxUselessCard = -1;
+    bool firstCardAlwaysUsual = false;
+    bool neverSameCardRankTwiceInARow = false;
+    bool allowCheatWhenGiveANewCard = true;
+    bool useMinimumAmountOfDecksToFillBoardAndBottomDeck = false;
+};
+
+struct board_template {
+    std::string name;  // the file's stem
+    std::string file;  // as given to the loader, for messages
+    level_script_design level_script;
+    std::vector<card_design> cards;
+};
+
+// Design values of the board controller of one play scene.
+struct scene_design {
+    std::string name;  // scene name ("area_1")
+    std::string file;
+    deck::main_rule main_rule_selected = deck::main_rule::chain;
+    deck::boards_to_use boards_to_use_selected = deck::boards_to_use::multiple;
+    int arrayLength = 0;
+    std::vector<std::shared_ptr<const board_template>> board_array;
+    int board_array_length = 1;
+    std::shared_ptr<const board_template> board;  // the board placed in the scene, if any
+    int deck_card_left = 0;
+    // Motion
+    float animation_duration = 0.25f;
+    float rotation_duration = 0.25f;
+    bool enhanced_animation = false;
+    pellavo::AnimationCurve verticalVariation;
+    float verticalVariationMultiplier = 0;
+    // Composition
+    deck::distribute_card_metod distribute_card_metod_for_turn_up_a_covered_card = deck::distribute_card_metod::none;
+    int chance_of_turn_up_a_covered_card_at_start = 0;
+    int percentage_of_turn_up_a_covered_card_at_start = 0;
+    deck::distribute_card_metod distribute_card_metod_for_wild_card_on_board = deck::distribute_card_metod::none;
+    int chance_of_wild_card_on_board = 0;
+    int percentage_of_wild_card_on_board = 0;
+    deck::distribute_card_metod distribute_card_metod_for_wild_card_on_deck = deck::distribute_card_metod::none;
+    int chance_of_wild_card_on_deck = 0;
+    int percentage_of_wild_card_on_deck = 0;
+    deck::distribute_card_metod distribute_card_metod_for_joker_on_board = deck::distribute_card_metod::none;
+    int chance_of_joker_on_board = 0;
+    int percentage_of_joker_card_on_board = 0;
+    deck::distribute_card_metod distribute_card_metod_for_joker_on_deck = deck::distribute_card_metod::none;
+    int chance_of_joker_on_deck = 0;
+    int percentage_of_joker_card_on_deck = 0;
+    bool useMinimumAmountOfDecksToFillBoardAndBottomDeck = false;
+    // Images: the card back and the table, by resource path.
+    std::string card_back = "Textures/Cards/back_0";
+    std::string background = "Textures/UI/table_0";
+    // Design values read by other parts of the game, as written in the file.
+    nlohmann::json extra = nlohmann::json::object();
+};
+
+// Result of a load: the value, or one message naming the file, the card and the field.
+template <typename T>
+struct loaded {
+    std::shared_ptr<const T> value;
+    std::string error;
+    explicit operator bool() const { return value != nullptr; }
+};
+
+// Parses a board template from text; `file` names it in messages.
+loaded<board_template> parse_board(const std::string& text, const std::string& file, const std::string& name);
+loaded<board_template> load_board_file(const std::filesystem::path& path);
+
+// Board templates by name, loaded from one folder on demand and kept.
+class board_library {
+public:
+    explicit board_library(std::filesystem::path dir) : dir_(std::move(dir)) {}
+    loaded<board_template> get(const std::string& name);
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+    std::map<std::string, std::shared_ptr<const board_template>> cache_;
+};
+
+// Parses a scene file; board names are looked up in the library.
+loaded<scene_design> parse_scene(const std::string& text, const std::string& file, const std::string& name,
+                                 board_library& boards);
+loaded<scene_design> load_scene_file(const std::filesystem::path& path, board_library& boards);
+
+// The board object of a template: a root with the LevelScript and one card object per card, at
+// `position` under `parent`, with no rotation.
+pellavo::GameObject* instantiate_board(const board_template& tpl, pellavo::Transform* parent, pellavo::Vec3 position);
+
+// Enumeration names as the content files write them.
+const char* name_of(deck::main_rule v);
+const char* name_of(card_class::card_type v);
+const char* name_of(card_class::joker_type v);
+const char* name_of(card::padlock_model v);
+
+}  // namespace board

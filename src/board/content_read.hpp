@@ -1,0 +1,149 @@
+#pragma once
+// Checked reading of content JSON: every field is looked up by name, typed, range-checked, and
+// unknown fields are refused, so a typo stops the load with a message that names it.
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace board::content {
+
+using json = nlohmann::json;
+
+// Raised inside the loaders only; they turn it into the returned message.
+struct bad_content {
+    std::string message;
+};
+
+inline const char* type_name(const json& v) {
+    switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "true/false";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "a list";
+    case json::value_t::object: return "an object";
+    case json::value_t::number_float:
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "a number";
+    default: return "something else";
+    }
+}
+
+template <typename E>
+struct enum_name {
+    const char* name;
+    E value;
+};
+
+// Parses a whole file; on failure `error` says what is wrong and where.
+inline bool parse_json(const std::string& text, json& out, std::string& error) {
+    try {
+        out = json::parse(text);
+        return true;
+    } catch (const json::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+// Reads the fields of one JSON object; `where` leads every message ("file: card \"c_3\"").
+class object_reader {
+public:
+    object_reader(const json& obj, std::string where, std::string prefix = "")
+        : obj_(obj), where_(std::move(where)), prefix_(std::move(prefix)) {
+        if (!obj_.is_object()) fail_here(std::string("expected an object, got ") + type_name(obj_));
+    }
+
+    bool has(const char* key) const { return obj_.contains(key); }
+
+    const json& raw(const char* key) {
+        seen_.insert(key);
+        auto it = obj_.find(key);
+        if (it == obj_.end()) fail(key, "missing");
+        return *it;
+    }
+
+    float number(const char* key, double lo = -1e9, double hi = 1e9) {
+        const json& v = raw(key);
+        if (!v.is_number()) fail(key, std::string("expected a number, got ") + type_name(v));
+        double d = v.get<double>();
+        if (!std::isfinite(d) || d < lo || d > hi) fail(key, range_text(d, lo, hi));
+        return static_cast<float>(d);
+    }
+
+    int integer(const char* key, long long lo = -1000000, long long hi = 1000000) {
+        const json& v = raw(key);
+        if (!v.is_number_integer() && !v.is_number_unsigned())
+            fail(key, std::string("expected a whole number, got ") + (v.is_number() ? "a fraction" : type_name(v)));
+        long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
+                                                   v.get<unsigned long long>(), std::numeric_limits<long long>::max()))
+                                             : v.get<long long>();
+        if (n < lo || n > hi)
+            fail(key, "must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + std::to_string(n));
+        return static_cast<int>(n);
+    }
+
+    bool boolean(const char* key) {
+        const json& v = raw(key);
+        if (!v.is_boolean()) fail(key, std::string("expected true or false, got ") + type_name(v));
+        return v.get<bool>();
+    }
+
+    std::string string(const char* key) {
+        const json& v = raw(key);
+        if (!v.is_string()) fail(key, std::string("expected a string, got ") + type_name(v));
+        return v.get<std::string>();
+    }
+
+    template <typename E>
+    E enumeration(const char* key, std::initializer_list<enum_name<E>> names) {
+        const json& v = raw(key);
+        std::string known;
+        for (auto& n : names) known += (known.empty() ? "" : ", ") + std::string(n.name);
+        if (!v.is_string()) fail(key, std::string("expected one of ") + known + " (a string), got " + type_name(v));
+        const std::string s = v.get<std::string>();
+        for (auto& n : names)
+            if (s == n.name) return n.value;
+        fail(key, "unknown value \"" + s + "\" (known: " + known + ")");
+        return names.begin()->value;
+    }
+
+    // Refuses fields that were never asked for (usually a misspelt name).
+    void finish() const {
+        for (auto it = obj_.begin(); it != obj_.end(); ++it)
+            if (!seen_.count(it.key())) fail(it.key().c_str(), "unknown field");
+    }
+
+    [[noreturn]] void fail(const char* key, const std::string& what) const {
+        throw bad_content{where_ + ": field \"" + prefix_ + key + "\": " + what};
+    }
+    [[noreturn]] void fail_here(const std::string& what) const {
+        throw bad_content{where_ + (prefix_.empty() ? "" : ": field \"" + prefix_.substr(0, prefix_.size() - 1) + "\"") +
+                          ": " + what};
+    }
+    const std::string& where() const { return where_; }
+    const std::string& prefix() const { return prefix_; }
+
+private:
+    static std::string range_text(double d, double lo, double hi) {
+        auto fmt = [](double x) {
+            std::string s = std::to_string(x);
+            while (!s.empty() && s.back() == '0') s.pop_back();
+            if (!s.empty() && s.back() == '.') s.pop_back();
+            return s;
+        };
+        if (!std::isfinite(d)) return "must be a finite number";
+        return "must be from " + fmt(lo) + " to " + fmt(hi) + ", got " + fmt(d);
+    }
+
+    const json& obj_;
+    std::string where_;
+    std::string prefix_;
+    mutable std::set<std::string> seen_;
+};
+
+}  // namespace board::content

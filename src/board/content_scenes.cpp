@@ -1,0 +1,159 @@
+// Play-scene design values: reading content/scenes/area_N.json.
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "board/board_template.hpp"
+#include "board/content_read.hpp"
+
+namespace board {
+
+using content::bad_content;
+using content::enum_name;
+using content::json;
+using content::object_reader;
+
+namespace {
+
+const std::initializer_list<enum_name<deck::main_rule>> kRules{{"chain", deck::main_rule::chain},
+                                                               {"sum13", deck::main_rule::sum13},
+                                                               {"matchSameRank", deck::main_rule::matchSameRank}};
+const std::initializer_list<enum_name<deck::boards_to_use>> kBoardsToUse{
+    {"current_only", deck::boards_to_use::current_only}, {"multiple", deck::boards_to_use::multiple}};
+const std::initializer_list<enum_name<deck::distribute_card_metod>> kMethods{
+    {"none", deck::distribute_card_metod::none},
+    {"random_roll_for_each_card", deck::distribute_card_metod::random_roll_for_each_card},
+    {"as_percentage_on_total_cards", deck::distribute_card_metod::as_percentage_on_total_cards}};
+
+pellavo::AnimationCurve read_curve(object_reader& r, const char* key) {
+    const json& v = r.raw(key);
+    if (!v.is_array()) r.fail(key, std::string("expected a list of keys, got ") + content::type_name(v));
+    std::vector<pellavo::CurveKey> keys;
+    float last = -1e30f;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        object_reader k(v[i], r.where(), r.prefix() + key + "[" + std::to_string(i) + "].");
+        pellavo::CurveKey ck;
+        ck.time = k.number("time", -1000, 1000);
+        ck.value = k.number("value", -1000, 1000);
+        ck.in_tangent = k.has("in_tangent") ? k.number("in_tangent", -1e6, 1e6) : 0.0f;
+        ck.out_tangent = k.has("out_tangent") ? k.number("out_tangent", -1e6, 1e6) : 0.0f;
+        k.finish();
+        if (ck.time <= last) r.fail(key, "key times must rise from key to key");
+        last = ck.time;
+        keys.push_back(ck);
+    }
+    return pellavo::AnimationCurve(std::move(keys));
+}
+
+// A resource path as the game names its images: no way out of the assets folder.
+std::string read_resource(object_reader& r, const char* key) {
+    std::string s = r.string(key);
+    bool ok = !s.empty() && s.size() < 256 && s.front() != '/' && s.find("..") == std::string::npos;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '/')) ok = false;
+    if (!ok) r.fail(key, "must be a resource path such as \"Textures/Cards/back_0\"");
+    return s;
+}
+
+}  // namespace
+
+loaded<scene_design> parse_scene(const std::string& text, const std::string& file, const std::string& name,
+                                 board_library& boards) {
+    loaded<scene_design> out;
+    json doc;
+    std::string why;
+    if (!content::parse_json(text, doc, why)) {
+        out.error = file + ": not valid JSON (" + why + ")";
+        return out;
+    }
+    try {
+        auto s = std::make_shared<scene_design>();
+        s->name = name;
+        s->file = file;
+        object_reader top(doc, file);
+        object_reader d(top.raw("deck"), file, "deck.");
+
+        s->main_rule_selected = d.enumeration("main_rule_selected", kRules);
+        s->boards_to_use_selected = d.enumeration("boards_to_use_selected", kBoardsToUse);
+        s->arrayLength = d.integer("arrayLength", 0, 10000);
+        auto board_ref = [&](const std::string& bname, const char* field) {
+            auto b = boards.get(bname);
+            if (!b) d.fail(field, b.error);
+            return b.value;
+        };
+        const json& arr = d.raw("board_array");
+        if (!arr.is_array()) d.fail("board_array", std::string("expected a list of board names, got ") + content::type_name(arr));
+        for (std::size_t i = 0; i < arr.size(); ++i) {
+            std::string field = "board_array[" + std::to_string(i) + "]";
+            if (!arr[i].is_string()) d.fail(field.c_str(), std::string("expected a board name, got ") + content::type_name(arr[i]));
+            s->board_array.push_back(board_ref(arr[i].get<std::string>(), field.c_str()));
+        }
+        s->board_array_length = d.integer("board_array_length", 1, 10000);
+        if (d.has("board") && !d.raw("board").is_null()) s->board = board_ref(d.string("board"), "board");
+        if (s->boards_to_use_selected == deck::boards_to_use::multiple && s->board_array.empty())
+            d.fail("board_array", "must name at least one board when boards_to_use_selected is \"multiple\"");
+        if (s->boards_to_use_selected == deck::boards_to_use::current_only && !s->board)
+            d.fail("board", "missing: \"current_only\" plays the board placed in the scene");
+        s->deck_card_left = d.integer("deck_card_left", 1, 10000);
+
+        s->animation_duration = d.number("animation_duration", 0, 60);
+        s->rotation_duration = d.number("rotation_duration", 0, 60);
+        s->enhanced_animation = d.boolean("enhanced_animation");
+        s->verticalVariation = read_curve(d, "verticalVariation");
+        s->verticalVariationMultiplier = d.number("verticalVariationMultiplier", -1000, 1000);
+
+        s->distribute_card_metod_for_turn_up_a_covered_card =
+            d.enumeration("distribute_card_metod_for_turn_up_a_covered_card", kMethods);
+        s->chance_of_turn_up_a_covered_card_at_start = d.integer("chance_of_turn_up_a_covered_card_at_start", 0, 100);
+        s->percentage_of_turn_up_a_covered_card_at_start = d.integer("percentage_of_turn_up_a_covered_card_at_start", 0, 100);
+        // No rule reads the wild-card and joker distributions; they are optional.
+        auto method_or = [&](const char* k, deck::distribute_card_metod& m) {
+            if (d.has(k)) m = d.enumeration(k, kMethods);
+        };
+        auto int_or = [&](const char* k, int& v) {
+            if (d.has(k)) v = d.integer(k, 0, 100);
+        };
+        method_or("distribute_card_metod_for_wild_card_on_board", s->distribute_card_metod_for_wild_card_on_board);
+        int_or("chance_of_wild_card_on_board", s->chance_of_wild_card_on_board);
+        int_or("percentage_of_wild_card_on_board", s->percentage_of_wild_card_on_board);
+        method_or("distribute_card_metod_for_wild_card_on_deck", s->distribute_card_metod_for_wild_card_on_deck);
+        int_or("chance_of_wild_card_on_deck", s->chance_of_wild_card_on_deck);
+        int_or("percentage_of_wild_card_on_deck", s->percentage_of_wild_card_on_deck);
+        method_or("distribute_card_metod_for_joker_on_board", s->distribute_card_metod_for_joker_on_board);
+        int_or("chance_of_joker_on_board", s->chance_of_joker_on_board);
+        int_or("percentage_of_joker_card_on_board", s->percentage_of_joker_card_on_board);
+        method_or("distribute_card_metod_for_joker_on_deck", s->distribute_card_metod_for_joker_on_deck);
+        int_or("chance_of_joker_on_deck", s->chance_of_joker_on_deck);
+        int_or("percentage_of_joker_card_on_deck", s->percentage_of_joker_card_on_deck);
+        s->useMinimumAmountOfDecksToFillBoardAndBottomDeck = d.boolean("useMinimumAmountOfDecksToFillBoardAndBottomDeck");
+
+        s->card_back = read_resource(d, "card_back_sprite");
+        s->background = read_resource(d, "background_image");
+        if (d.has("extra")) {
+            const json& e = d.raw("extra");
+            if (!e.is_object()) d.fail("extra", std::string("expected an object, got ") + content::type_name(e));
+            s->extra = e;
+        }
+        d.finish();
+        if (top.has("description")) (void)top.string("description");
+        top.finish();
+        out.value = std::move(s);
+    } catch (const bad_content& e) {
+        out.error = e.message;
+    }
+    return out;
+}
+
+loaded<scene_design> load_scene_file(const std::filesystem::path& path, board_library& boards) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        loaded<scene_design> out;
+        out.error = path.string() + ": cannot be read (missing or not a file)";
+        return out;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse_scene(ss.str(), path.string(), path.stem().string(), boards);
+}
+
+}  // namespace board

@@ -1,0 +1,265 @@
+// The board controller's life: creation, first frame, loading and reading the board, starting
+// and restarting it, the deal, the first landing and the board-cleared check.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "board/board_sounds.hpp"
+#include "board/board_template.hpp"
+#include "board/deck.hpp"
+#include "frontend/data_manager.hpp"
+#include "platform/log.hpp"
+#include "platform/tween.hpp"
+
+using namespace pellavo;
+
+void deck::awake() {
+    if (Keeper_exists()) Keeper_store_win_condition_count();
+
+    bucketDecks.clear();
+    Find_target_deck();
+    if (Transform* g = ghost_card.get()) ghost_card_SpriteRenderer = Ref<SpriteRenderer>(g->game_object().get_component<SpriteRenderer>());
+
+    Create_goal_arrays();
+    Setup_wild_card_row();
+
+    this_deck = this;
+
+    if (!Apply_keeper_skin()) Generate_card_deck_sprite();
+
+    if (auto* own = game_object().get_component<SpriteRenderer>()) own->sprite = card_back_sprite;
+    if (GameObject* anim = new_card_anim.get()) {
+        Transform& a = anim->transform();
+        if (a.child_count() > 0 && a.child(0)->child_count() > 0)
+            if (auto* sr = a.child(0)->child(0)->game_object().get_component<SpriteRenderer>()) sr->sprite = card_back_sprite;
+    }
+
+    Create_undo_state();
+    start_deck_card_left = deck_card_left;
+
+    if (Keeper_exists()) Load_from_gamemaster();
+
+    if (boards_to_use_selected == boards_to_use::multiple) {
+        // 0-based place of the level in its area of 20 levels.
+        current_board = DataManager::Data.CurrentLevel - 20 * DataManager::Data.currentArea + 19;
+        Load_board(current_board);
+    }
+
+    Create_bonus_buttons();
+    Read_board();
+}
+
+void deck::on_destroy() {
+    if (this_deck == this) this_deck = nullptr;
+}
+
+void deck::start() {
+    RePostionWildCard();
+    if (DataManager::Data.Tutorials[6]) ShowWildCard();
+    Restart(false);
+    if (Keeper_exists()) Keeper_show_game_screen();
+}
+
+void deck::Load_board(int board_number) {
+    if (board_number < 0 || board_number >= static_cast<int>(board_array.size()) || !board_array[board_number]) {
+        // A level outside the area's boards keeps the board in the scene rather than crash.
+        log_error("Load_board: no board " + std::to_string(board_number) + " (the scene has " +
+                  std::to_string(board_array.size()) + ")");
+        return;
+    }
+    const board::board_template& tpl = *board_array[board_number];
+    Vec3 at = board ? board->position() : Vec3{};
+    GameObject* copy = board::instantiate_board(tpl, transform().parent(), at);
+    if (Transform* old = board.get()) GameObject::destroy(&old->game_object());
+    board = Ref<Transform>(&copy->transform());
+
+    if (auto* ls = copy->get_component<LevelScript>()) {
+        deck_card_left = start_deck_card_left = ls->totalCard;
+        useMinimumAmountOfDecksToFillBoardAndBottomDeck = ls->useMinimumAmountOfDecksToFillBoardAndBottomDeck;
+        Apply_draw_settings(*ls);
+    }
+}
+
+void deck::Read_board() {
+    cards_on_board.clear();
+    total_card_on_board = 0;
+    total_padlock_hp_on_board = 0;
+    total_royal_padlock_hp_on_board = 0;
+    if (Transform* b = board.get()) {
+        for (int i = 0; i < b->child_count(); ++i) {
+            card* c = b->child(i)->game_object().get_component<card>();
+            if (!c) continue;
+            if (c->card_type_selected != card_class::card_type::normal) c->padlock_model_selected = card::padlock_model::none;
+            if (c->padlock_model_selected == card::padlock_model::web) total_padlock_hp_on_board += c->padlock_hp;
+            cards_on_board.emplace_back(c);
+        }
+    }
+    total_card_on_board = static_cast<int>(cards_on_board.size());
+    max_number_of_card_with_the_same_rank_on_board = (total_card_on_board + 12) / 13;
+    CreateBucketDecks();
+}
+
+void deck::Restart(bool after_reset) {
+    // 1. Play state.
+    current_deck_card = new_card_class();
+    // The selection starts empty under every rule (under chain it follows the current card).
+    selected_card = current_deck_card;
+    target_deck_cards.clear();
+    Restart_pile();
+    last_board = false;
+    Restart_goals();
+    game_started = game_end = player_win = player_can_move = false;
+
+    // 2. Counters.
+    current_total_card_on_board = total_card_on_board;
+    current_total_padlock_hp_on_board = total_padlock_hp_on_board;
+    current_royal_padlock_hp_on_board = total_royal_padlock_hp_on_board;
+    current_deck_position = 0;
+    current_target_deck_position = 0;
+    Restart_draw_state();
+    isShowFreeThreeCard = true;
+
+    // 3. Animation card, undo history, offers.
+    if (SpriteRenderer* anim = new_card_anim_sprite.get()) anim->game_object().set_active(false);
+    Restart_undo(after_reset);
+    Hide_end_game_offers();
+
+    // 4. Score, streak, fees.
+    Restart_score();
+    DataManager::Streak = 0;
+    DataManager::UndoFee = 0;
+    DataManager::CalculateUndoFee();
+    DataManager::MoreCardFee = 0;
+    DataManager::CalculateMoreCardFee();
+
+    // 5. Stock top, pile face, result screen, play screen.
+    if (auto* own = game_object().get_component<SpriteRenderer>()) own->set_enabled(true);
+    if (SpriteRenderer* pile = target_new_card.get()) pile->game_object().set_active(false);
+    Hide_end_screen();
+    if (GameObject* screen = game_screen.get()) screen->set_active(true);
+
+    // 6.
+    card_on_board_by_rank.fill(0);
+
+    // 8. Cards.
+    if (after_reset) {
+        deck_card_left = start_deck_card_left;
+        for (auto& r : cards_on_board)
+            if (card* c = r.get()) c->Reset_me();
+        Setup_board_card_by_percentage();
+        for (auto& r : cards_on_board)
+            if (card* c = r.get()) c->Generate_me();
+        Restart_wild_card_row();
+    } else {
+        Setup_board_card_by_percentage();
+    }
+
+    // 9-15.
+    Restart_win_conditions();
+    Update_combo_text();
+    Fill_deck();
+    Restart_stock_display();
+    Update_target_score_slider();
+    Check_reward_offer();
+    if (Keeper_exists()) Keeper_save_at_start();
+
+    // 16-18. A replay deals in the order of the first deal.
+    if (!after_reset) Sort_cards_in_deal_order();
+    AskFirstNewCard = false;
+    Start_deal();
+
+    // 19.
+    if (GameObject* w = wildCardObj.get())
+        if (auto* sr = w->get_component<SpriteRenderer>()) sr->sprite = wild_card_sprite;
+    Restart_feedback_templates();
+}
+
+int deck::comparePositionCard(const card& c1, const card& c2) {
+    const Vec3 p1 = c1.transform().position();
+    const Vec3 p2 = c2.transform().position();
+    auto sign = [](float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
+    const float dz = p2.z - p1.z;
+    if (std::fabs(dz) > std::numeric_limits<float>::denorm_min()) return sign(dz);
+    if (p1.y != p2.y) return sign(p1.y - p2.y);
+    return sign(p1.x - p2.x);
+}
+
+void deck::Sort_cards_in_deal_order() {
+    std::stable_sort(cards_on_board.begin(), cards_on_board.end(), [](const Ref<card>& a, const Ref<card>& b) {
+        if (!a.get() || !b.get()) return a.get() != nullptr;
+        return comparePositionCard(*a, *b) < 0;
+    });
+}
+
+void deck::Start_deal() {
+    Ref<deck> self(this);
+    auto intro = tween::delay(0.1f);
+    intro->set_target(&game_object());
+    intro->on_complete([self] {
+        if (deck* d = self.get()) d->playFlip();
+    });
+
+    Rect rect{0, 0, 1920, 1080};
+    if (SpriteRenderer* bg = background_image.get()) {
+        const Vec2 size = bg->draw_size();
+        const Vec3 scale = bg->transform().lossy_scale();
+        rect.width = size.x * std::fabs(scale.x) * 100.0f;
+        rect.height = size.y * std::fabs(scale.y) * 100.0f;
+    }
+    const int n = static_cast<int>(cards_on_board.size());
+    // Delays are summed card by card, so every card's landing falls in the same frame.
+    float total_delay = 0;
+    for (int i = 0; i <= n; ++i) total_delay += 0.05f;
+    float delay = 0;
+    for (int i = 0; i < n; ++i) {
+        delay += 0.05f;
+        if (card* c = cards_on_board[i].get()) c->DoAnimationMovingInBoard(rect, delay, total_delay);
+    }
+}
+
+void deck::playFlip() { board_sounds::level_intro(); }
+
+void deck::OnAfterMovingInBoard() {
+    if (AskFirstNewCard) return;
+    AskFirstNewCard = true;
+    Setup_goals_window();
+    if (!goals_window_is_open) start_routine(*this, FlipTheFirstCard());
+}
+
+Routine deck::FlipTheFirstCard() {
+    co_await wait_seconds(0.2f);
+    RunningPadlockCards();
+    Ask_new_card(false);
+    Set_tutorial_readiness();
+}
+
+void deck::Check_how_many_card_remain_on_board() {
+    if (current_total_card_on_board + current_total_padlock_hp_on_board != 0) return;
+    Board_cleared_goals();
+    Open_end_screen();
+}
+
+card* deck::GetCardByIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(cards_on_board.size())) return nullptr;
+    return cards_on_board[index].get();
+}
+
+void deck::RePostionWildCard() {
+    GameObject* obj = wildCardObj.get();
+    RectTransform* ghost = wildCardGhost.get();
+    if (!obj || !ghost) return;
+    const Vec3 at = ghost->world_center();
+    const float z = obj->transform().position().z;
+    obj->transform().set_position({at.x, at.y, z});
+}
+
+void deck::ShowWildCard() {
+    if (RectTransform* box = wildCardBox.get()) {
+        auto t = tween::move_anchored(*box, {box->anchored_position.x, -4.0f}, 0.5f);
+        t->set_target(&box->game_object());
+    }
+    if (GameObject* obj = wildCardObj.get()) {
+        auto t = tween::move_y(obj->transform(), -1.62f, 0.5f);
+        t->set_target(obj);
+    }
+}

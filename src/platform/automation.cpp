@@ -86,12 +86,10 @@ void require_booted(const std::string& cmd) {
         throw std::invalid_argument("'" + cmd + "' before boot: send {\"cmd\":\"boot\"} first");
 }
 
-Json frame_fields() {
-    return Json{{"time", time().time}, {"unscaled_time", time().unscaled_time}, {"frame", time().frame_count}};
-}
-
 Json with_frame(Json answer) {
-    for (auto& [k, v] : frame_fields().items()) answer[k] = v;
+    answer["time"] = time().time;
+    answer["unscaled_time"] = time().unscaled_time;
+    answer["frame"] = time().frame_count;
     return answer;
 }
 

@@ -86,10 +86,11 @@ void build_tiny_scene() {
     button->add_component<Button>()->add_listener([] { ++g_button_clicks; });
 }
 
+// Inactive objects too, by name or path.
 int taps_on(const std::string& name_or_path) {
-    auto* g = GameObject::find(name_or_path);
-    if (!g) throw std::runtime_error("no object " + name_or_path);
-    return g->get_component<TapCounter>()->taps;
+    for (GameObject* g : Engine::world().objects())
+        if (g->name() == name_or_path || g->path() == name_or_path) return g->get_component<TapCounter>()->taps;
+    throw std::runtime_error("no object " + name_or_path);
 }
 
 class AutomationTest : public ::testing::Test {

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -128,6 +130,7 @@ TEST(AutomationProcess, BinaryAnswersEveryRequestLineWithOneJsonLine) {
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("XDG_DATA_HOME", xdg.c_str(), 1);  // never the real profile
             execl(PELLAVO_BINARY, PELLAVO_BINARY, "--headless", static_cast<char*>(nullptr));
+            std::fprintf(stderr, "cannot run %s: %s\n", PELLAVO_BINARY, std::strerror(errno));
         },
         input);
     ASSERT_FALSE(r.timed_out) << "the headless host hung; stderr:\n" << r.err;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <istream>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -122,6 +124,13 @@ Json cmd_boot(const Json& req) {
         if (dir.empty()) throw std::invalid_argument("field 'data_dir' must not be empty");
         if (dir.find('\0') != std::string::npos)
             throw std::invalid_argument("field 'data_dir' must not contain a NUL character");
+        // Made here, before anything is reset, so an unusable directory refuses the boot
+        // instead of running a game that cannot save.
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec || !std::filesystem::is_directory(dir, ec))
+            throw std::invalid_argument("data_dir " + in_quotes(dir) + " cannot be used as a directory" +
+                                        (ec ? ": " + ec.message() : std::string()));
         config.data_dir = dir;
     }
     std::uint64_t seed = 1;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -352,6 +353,7 @@ TEST_F(AutomationTest, MalformedRequestsAnswerAnErrorAndTheNextLineStillWorks) {
     boot();
     const std::string too_long = R"({"cmd":"advance","seconds":0,"pad":")" + std::string(Automation::kMaxLineBytes, 'x') + "\"}";
     const std::string deep = R"({"cmd":"state","x":)" + std::string(1000, '[') + std::string(1000, ']') + "}";
+    std::ofstream(dir_ / "not_a_dir") << "a file";
     const std::vector<std::string> cases = {
         "not json",
         "{\"cmd\":",
@@ -388,6 +390,7 @@ TEST_F(AutomationTest, MalformedRequestsAnswerAnErrorAndTheNextLineStillWorks) {
         R"({"cmd":"boot","data_dir":""})",
         R"({"cmd":"boot","data_dir":"a\u0000b"})",
         R"({"cmd":"boot","now":"tomorrow"})",
+        Json{{"cmd", "boot"}, {"data_dir", (dir_ / "not_a_dir").string()}}.dump(),
         "\xff\xfe{\"cmd\":\"state\"}",
         too_long,
         deep,

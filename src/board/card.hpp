@@ -208,6 +208,23 @@ public:
     // ---- Drawing from the deck ----
 
     // ---- Match rules ----
+    // A tap on the card: judged by the main rule, the card's type, joker and obstacle.
+    void on_tap() override;
+    bool CheckIfCompareThisCard();
+    void CompareCards();
+    void This_is_the_new_current_deck_card();
+    void Wrong_card();
+    void Blocked_card();
+    void DestroyMe(bool updateScore);
+    void Card_removed(bool updateScore);
+    int MyScoreValue();
+    void AnimateAddNewScore(int score);
+    // The spin-out; it runs on the board controller, since the card deactivates itself at its end.
+    pellavo::Routine Destroy_this_card(bool updateScore);
+    // Hooks of the obstacles (obstacles/deck_match_obstacle_hooks.cpp).
+    void Damage_padlock(bool damaged_by_a_bonus = false);
+    void KillTheSnakeCard(int snakeIndex);
+    void CallTargetDeckToKillMe();
 
     // ---- Move availability ----
 

@@ -19,6 +19,7 @@
 #include "platform/render.hpp"
 #include "platform/routine.hpp"
 #include "platform/ui.hpp"
+#include "tutorial/tutorial_step.hpp"
 
 namespace board {
 struct board_template;
@@ -274,10 +275,104 @@ public:
     void Check_reward_offer();
 
     // ---- Drawing from the deck ----
+    // The useful-card threshold N (the board's maxUselessCard when that is 0 or more).
+    int give_an_useful_card_not_less_than_n_new_card_from_the_deck = 0;
+    bool first_card_is_always_useful = false;
+    bool never_give_same_card_rank_twice_in_a_row = false;
+    // The honest guarantee and the same-rank rule may fall back to changing a rank.
+    bool allowCheatWhenGiveANewCard = true;
+    // Drawing while a board card was playable shakes those cards.
+    bool show_unused_card_when_player_take_a_new_card_from_the_deck = false;
+
+    // The stock tap (the controller's own object is the stock).
+    void on_tap() override;
+    void New_current_deck_card(card_record new_current_card, last_move this_card_came_from, bool undo);
+    // Draws counted as useless since the guarantee last fired or a card last left the board.
+    int Unused_card_count() const { return unused_card_count; }
+    // Stock display text: deck_card_left - 1.
+    void Show_deck_card_left();
+    // Hooks of other parts that a draw calls, empty until those parts are built:
+    // obstacles/deck_draw_obstacle_hooks.cpp, rules/deck_draw_rules_hooks.cpp,
+    // tutorial/deck_draw_tutorial_hooks.cpp.
+    void UndoRunningPadlockCards();
+    void Deselect_all_bonus_buttons();
+    pellavo::Routine Take_card_from_wild_deck(bool undo);
+    pellavo::Routine TakeCardFromTargetKillOnBoard();
+    pellavo::Routine Take_clone_card_from_padlock(bool undo);
+    TutorialStep IsTutorial();
+    void EndTutorial();
+    void End_of_combo();           // a drawn card landing ends the combo
+    void Warn_if_no_gold_cards();  // first card: a gold-card goal with no gold card on the board
+
+private:
+    int unused_card_count = 0;
+    pellavo::Routine Take_card_from_deck(bool undo);
+    void GiveAnUsefulCardForSure_honest();
+    void GiveAnUsefulCardForSure_cheat();
+    bool FoundUsefulCardInTheDeck(int avaibleRanck);
+    void SwapDeckCards(int cardA, int cardB);
+    void Change_rank_by_one();
+    void Change_rank_to_fit_Sum13();
+    card_record CopyCard(const card_class& copyThis) const;
+    void TryToNeverGiveSameCardRankTwiceInARow();
+    void Play_stock_card_clip(const char* clip);
+
+public:
 
     // ---- Match rules ----
+    pellavo::Sprite card_selected_sprite;
+    // The last removed pair (or the King and an empty record), kept for undo.
+    card_record previous_match_card_A = new_card_class();
+    card_record previous_match_card_B = new_card_class();
+    // Armed booster; a tap on a board card waits while one is armed.
+    bonus_type current_bonus_selected = bonus_type::none;
+    bonus_type previous_bonus_selected = bonus_type::none;
+    // Score of the move being undone; a play onto the pile clears it.
+    int undo_previous_score = 0;
+    // Templates of the coin burst and of the floating score (a text whose first child has a
+    // sprite); made on creation when the scene gives none.
+    pellavo::Ref<pellavo::GameObject> ghost_gold;
+    pellavo::Ref<pellavo::GameObject> addScoreText;
+
+    void SelectCard(card_record target, pellavo::Ref<pellavo::Transform> tr);
+    void DeselectCard();
+    void DestroyThisMatch(card_record cardA, card_record cardB);
+    pellavo::Routine Take_card_from_board(bool undo, bool is_add_new_card_to_target_desk = true);
+    void Add_new_card_to_target_deck();
+    pellavo::Routine Shake_card(pellavo::Ref<pellavo::Transform> this_card);
+    // The pile face shows the current card and is enabled.
+    void Show_pile_face();
+    // Hooks of scoring, undo and obstacles, empty until those parts are built:
+    // rules/deck_match_score_hooks.cpp, rules/deck_match_undo_hooks.cpp,
+    // obstacles/deck_match_obstacle_hooks.cpp.
+    void CalculateNewScore(int add_to_score);
+    void Update_score_match(const card_class& cardA, const card_class& cardB);
+    void Update_score_multiplier();
+    void Undo_score();
+    // Pushes one undo record (kind, the board card acted on or null, streak before the move).
+    void Push_move(last_move kind, card* last_card, int streak);
+    void Update_undo_button(bool can_undo);
+    void Damage_all_free_royal_padlocks();
+    void Repair_last_royal_padlocks_damaged();
+    // Index in cards_on_board of the first free, active snake card, or -1.
+    int FoundSnakeCard();
 
     // ---- Move availability ----
+    // The three out-of-moves offers (end the board, five cards for coins, three for a video).
+    pellavo::Ref<class EndGame> gameEndButton;
+    pellavo::Ref<class EndGame> freeFiveCardButton;
+    pellavo::Ref<class EndGame> freeThreeCardButton;
+
+    // Indices into cards_on_board of the cards playable on target_card, ascending.
+    std::vector<int> CheckAllAvaibleMoves(const card_class& target_card);
+    // Hook of the tutorial (tutorial/deck_moves_tutorial_hooks.cpp): raises the more-cards step.
+    void TriggerMoreCard(pellavo::Ref<pellavo::Image> highlight1, pellavo::Ref<pellavo::Image> highlight2);
+
+private:
+    bool NoAvailbleAndMinFaceUp();
+    void Make_end_game_offers();
+
+public:
 
 private:
     void Start_deal();

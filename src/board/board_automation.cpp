@@ -1,0 +1,154 @@
+// The board as the automation protocol sees it, read from the live objects, and the taps a
+// finger would make on it.
+#include <algorithm>
+#include <stdexcept>
+
+#include "board/board_template.hpp"
+#include "board/play_scene.hpp"
+#include "frontend/constants.hpp"
+#include "frontend/data_manager.hpp"
+#include "platform/automation.hpp"
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
+
+using namespace pellavo;
+using nlohmann::json;
+
+namespace board {
+
+namespace {
+
+json record_json(const card_record& r, bool with_kind) {
+    if (!r || r->is_empty()) return nullptr;
+    json j{{"suit", r->suit}, {"rank", r->rank}};
+    if (with_kind) {
+        j["type"] = name_of(r->card_type_selected);
+        j["joker"] = name_of(r->joker_type_selected);
+    }
+    return j;
+}
+
+json full_record_json(const card_record& r, const deck& d) {
+    json j = record_json(r, true);
+    if (j.is_null()) return j;
+    int index = -1;
+    if (card* c = r->board_card.get())
+        for (std::size_t i = 0; i < d.cards_on_board.size(); ++i)
+            if (d.cards_on_board[i].get() == c) index = static_cast<int>(i);
+    j["board_card"] = index >= 0 ? json(index) : json(nullptr);
+    return j;
+}
+
+int index_of(const deck& d, const GameObject* g) {
+    for (std::size_t i = 0; i < d.cards_on_board.size(); ++i)
+        if (card* c = d.cards_on_board[i].get(); c && &c->game_object() == g) return static_cast<int>(i);
+    return -1;
+}
+
+deck& live_deck() {
+    deck* d = deck::this_deck;
+    if (!d) throw std::invalid_argument("no board: the active scene is not a play scene");
+    return *d;
+}
+
+json tap_and_step(GameObject* g, const char* what) {
+    if (!g || !tap_object(*g)) throw std::invalid_argument(std::string(what) + " is not shown");
+    Engine::step(kFixedStep);
+    return json{{"ok", true}};
+}
+
+}  // namespace
+
+json board_state() {
+    deck* dp = deck::this_deck;
+    if (!dp) return nullptr;
+    const deck& d = *dp;
+    json b;
+    b["rule"] = name_of(d.main_rule_selected);
+    b["current_board"] = d.current_board;
+    b["game_started"] = d.game_started;
+    b["game_end"] = d.game_end;
+    b["player_win"] = d.player_win;
+    b["player_can_move"] = d.player_can_move;
+    b["goals_window_is_open"] = d.goals_window_is_open;
+    b["total_card_on_board"] = d.total_card_on_board;
+    b["current_total_card_on_board"] = d.current_total_card_on_board;
+    b["current_total_padlock_hp_on_board"] = d.current_total_padlock_hp_on_board;
+    b["stock_left"] = d.deck_card_left;
+    json stock = json::array();
+    for (std::size_t i = static_cast<std::size_t>(std::max(0, d.current_deck_position)); i < d.deck_cards.size(); ++i)
+        stock.push_back(record_json(d.deck_cards[i], false));
+    b["stock"] = std::move(stock);
+    json pile = json::array();
+    for (const auto& r : d.target_deck_cards) pile.push_back(r ? record_json(r, true) : json(nullptr));
+    b["pile"] = std::move(pile);
+    b["current"] = full_record_json(d.current_deck_card, d);
+    b["selected"] = full_record_json(d.selected_card, d);
+    json cards = json::array();
+    for (std::size_t i = 0; i < d.cards_on_board.size(); ++i) {
+        const card* c = d.cards_on_board[i].get();
+        if (!c) {
+            cards.push_back(json{{"index", i}, {"name", nullptr}});
+            continue;
+        }
+        const Vec3 p = c->transform().position();
+        json covered = json::array();
+        for (const auto& t : c->current_cards_over_me) {
+            const Transform* tt = t.get();
+            if (!tt) continue;
+            int k = index_of(d, &tt->game_object());
+            if (k >= 0) covered.push_back(k);
+        }
+        cards.push_back(json{{"index", i},
+                             {"name", c->game_object().name()},
+                             {"suit", c->my_suit},
+                             {"rank", c->my_rank},
+                             {"type", name_of(c->card_type_selected)},
+                             {"joker", name_of(c->joker_type_selected)},
+                             {"padlock", name_of(c->padlock_model_selected)},
+                             {"hp", c->current_padlock_hp},
+                             {"active", c->game_object().active_in_hierarchy()},
+                             {"free", c->This_card_is_free()},
+                             {"face_up", c->face_up},
+                             {"x", p.x},
+                             {"y", p.y},
+                             {"z", p.z},
+                             {"covered_by", std::move(covered)}});
+    }
+    b["cards"] = std::move(cards);
+    return b;
+}
+
+void register_board_automation() {
+    register_state_section("board", [] { return board_state(); });
+    register_command("tap_card", [](const json& req) {
+        deck& d = live_deck();
+        const int index = json_int(req, "index");
+        card* c = d.GetCardByIndex(index);
+        if (!c)
+            throw std::invalid_argument("field 'index' must be a board card index from 0 to " +
+                                        std::to_string(static_cast<int>(d.cards_on_board.size()) - 1));
+        return tap_and_step(&c->game_object(), ("card " + std::to_string(index)).c_str());
+    });
+    register_command("tap_stock", [](const json&) { return tap_and_step(&live_deck().game_object(), "the stock"); });
+    register_command("tap_pile", [](const json&) {
+        deck& d = live_deck();
+        SpriteRenderer* pile = d.target_new_card.get();
+        return tap_and_step(pile ? &pile->game_object() : nullptr, "the pile");
+    });
+}
+
+std::string boot_with_level(const json& request) {
+    if (!request.contains("level")) return {};
+    // The profile is read first, so the level set here is what the play scene sees.
+    DataManager::Load();
+    const int level = json_int(request, "level");
+    if (level < 1 || level > Constants::totalLevel)
+        throw std::invalid_argument("field 'level' must be from 1 to " + std::to_string(Constants::totalLevel));
+    const int area = (level - 1) / Constants::levelsPerArea + 1;
+    DataManager::Data.CurrentLevel = level;
+    DataManager::Data.currentArea = area;
+    return "area_" + std::to_string(area);
+}
+
+}  // namespace board

@@ -1,0 +1,210 @@
+// Building the play scenes from their content files.
+#include "board/play_scene.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/log.hpp"
+#include "platform/physics.hpp"
+#include "platform/render.hpp"
+#include "platform/resources.hpp"
+#include "platform/scene.hpp"
+#include "platform/ui.hpp"
+
+using namespace pellavo;
+
+namespace board {
+
+namespace {
+
+std::shared_ptr<const scene_design> g_active;
+
+std::string card_path(const std::string& leaf) { return "Textures/Cards/" + leaf; }
+
+SpriteRenderer* add_card_sprite(GameObject* g, const Sprite& s, int order = 0) {
+    auto* sr = g->add_component<SpriteRenderer>();
+    sr->sprite = s;
+    sr->size = play_layout::card_size;
+    sr->sorting_order = order;
+    return sr;
+}
+
+}  // namespace
+
+std::filesystem::path content_dir() {
+    if (const char* env = std::getenv("PELLAVO_CONTENT_DIR"); env && *env) return env;
+#ifdef PELLAVO_CONTENT_DIR
+    return PELLAVO_CONTENT_DIR;
+#else
+    return "content";
+#endif
+}
+
+std::shared_ptr<const scene_design> active_scene_design() { return g_active; }
+
+void assign_default_images(deck& d, const scene_design& design) {
+    std::vector<Sprite>* suits[4] = {&d.clubs, &d.spades, &d.diamonds, &d.hearts};
+    std::vector<Sprite>* gold[4] = {&d.gold_clubs, &d.gold_spades, &d.gold_diamonds, &d.gold_hearts};
+    for (int s = 0; s < 4; ++s) {
+        suits[s]->clear();
+        for (int r = 0; r < 13; ++r)
+            suits[s]->push_back(load_sprite(card_path("face_" + std::to_string(s) + "_" + std::to_string(r))));
+        // The art has no gold faces; gold cards show the plain faces on the gold back.
+        *gold[s] = *suits[s];
+    }
+    d.card_back_sprite = load_sprite(design.card_back);
+    d.gold_card_back_sprite = load_sprite(card_path("gold_back"));
+    d.wild.clear();
+    for (int r = 0; r < 13; ++r) d.wild.push_back(load_sprite(card_path("wild_" + std::to_string(r))));
+    d.normal_joker = d.gold_normal_joker = load_sprite(card_path("joker_normal"));
+    d.red_joker = d.gold_red_joker = load_sprite(card_path("joker_red"));
+    d.black_joker = d.gold_black_joker = load_sprite(card_path("joker_black"));
+    d.wild_joker = load_sprite(card_path("wild_joker"));
+    d.wild_card_sprite = load_sprite(card_path("wild"));
+    d.knife_card_sprite = load_sprite(card_path("knife"));
+    d.snake_card_sprite = load_sprite(card_path("snake"));
+    d.suite_only_club = load_sprite(card_path("suit_only_0"));
+    d.suite_only_spade = load_sprite(card_path("suit_only_1"));
+    d.suite_only_diamond = load_sprite(card_path("suit_only_2"));
+    d.suite_only_heart = load_sprite(card_path("suit_only_3"));
+    d.web_padlock_sprite = load_sprite("Textures/Obstacles/web");
+    d.bomb_padlock_sprite = load_sprite("Textures/Obstacles/bomb");
+    d.up_padlock_sprite = load_sprite("Textures/Obstacles/up");
+    d.down_padlock_sprite = load_sprite("Textures/Obstacles/down");
+    d.bonus_icons.clear();
+    for (int i = 0; i < 4; ++i) d.bonus_icons.push_back(load_sprite("Textures/UI/bonus_" + std::to_string(i)));
+    d.bonus_cards_sprites = d.bonus_icons;
+}
+
+deck* build_play_scene(std::shared_ptr<const scene_design> design) {
+    if (!design) return nullptr;
+    g_active = design;
+    const scene_design& s = *design;
+
+    // The controller's object comes first: its first frame must run before any card's.
+    GameObject* stock = GameObject::create("stock");
+    stock->transform().set_position(play_layout::stock);
+
+    GameObject* table = GameObject::create("table");
+    table->transform().set_position({0, 0, 5});
+    auto* table_sr = table->add_component<SpriteRenderer>();
+    table_sr->sprite = load_sprite(s.background);
+    table_sr->size = {19.2f, 10.8f};
+    table_sr->sorting_order = -100;
+
+    GameObject* stock_slot = GameObject::create("stock_slot");
+    stock_slot->transform().set_position(play_layout::stock + Vec3{0, 0, 0.5f});
+    add_card_sprite(stock_slot, load_sprite("Textures/UI/stock"), -10);
+    GameObject* pile_slot = GameObject::create("pile_slot");
+    pile_slot->transform().set_position(play_layout::pile + Vec3{0, 0, 0.5f});
+    add_card_sprite(pile_slot, load_sprite("Textures/UI/pile_slot"), -10);
+
+    // The pile: its face is the current card.
+    GameObject* pile = GameObject::create("target_deck");
+    pile->transform().set_position(play_layout::pile);
+    SpriteRenderer* pile_face = add_card_sprite(pile, {}, 1);
+    pile->add_component<BoxCollider2D>()->size = play_layout::card_size;
+
+    GameObject* stack = GameObject::create("stock_container");
+    stack->transform().set_position(play_layout::stock_stack);
+
+    // The card that travels from the stock to the pile: face on "card", back on its first child.
+    GameObject* anim = GameObject::create("new_card_anim");
+    anim->transform().set_position(play_layout::stock + Vec3{0, 0, -0.3f});
+    GameObject* anim_card = GameObject::create("card", &anim->transform());
+    SpriteRenderer* anim_face = add_card_sprite(anim_card, {}, 5);
+    GameObject* anim_back = GameObject::create("back", &anim_card->transform());
+    anim_back->transform().set_local_euler_angles({0, 180, 0});
+    add_card_sprite(anim_back, {}, 5);
+    anim_card->set_active(false);
+
+    GameObject* ghost = GameObject::create("ghost_card");
+    ghost->transform().set_position({0, 0, -4});
+    add_card_sprite(ghost, {}, 10);
+    ghost->set_active(false);
+
+    GameObject* count = GameObject::create("deck_card_left_text");
+    count->transform().set_position(play_layout::stock + Vec3{0, -1.3f, -0.5f});
+    auto* count_text = count->add_component<Text>();
+    count_text->font_size = 34;
+    count_text->bold = true;
+    count_text->outline = Color(0, 0, 0, 0.8f);
+    count_text->sorting_order = 20;
+
+    // The board in the scene: the designed one, or an empty place the level's board replaces.
+    GameObject* placed = s.board ? instantiate_board(*s.board, nullptr, {0, 0, 0}) : GameObject::create("board");
+
+    stock->add_component<SpriteRenderer>()->size = play_layout::card_size;
+    stock->add_component<BoxCollider2D>()->size = play_layout::card_size;
+
+    auto design_values = [&](deck& d) {
+        d.main_rule_selected = s.main_rule_selected;
+        d.boards_to_use_selected = s.boards_to_use_selected;
+        d.arrayLength = s.arrayLength;
+        d.board_array = s.board_array;
+        d.board_array_length = s.board_array_length;
+        d.board = Ref<Transform>(&placed->transform());
+        d.deck_card_left = s.deck_card_left;
+        d.deck_card_left_text = Ref<Text>(count_text);
+        d.background_image = Ref<SpriteRenderer>(table_sr);
+        d.target_new_card = Ref<SpriteRenderer>(pile_face);
+        d.new_card_anim_sprite = Ref<SpriteRenderer>(anim_face);
+        d.new_card_anim = Ref<GameObject>(anim);
+        d.stock_container = Ref<GameObject>(stack);
+        d.ghost_card = Ref<Transform>(&ghost->transform());
+
+        d.animation_duration = s.animation_duration;
+        d.rotation_duration = s.rotation_duration;
+        d.enhanced_animation = s.enhanced_animation;
+        d.verticalVariation = s.verticalVariation;
+        d.verticalVariationMultiplier = s.verticalVariationMultiplier;
+
+        d.distribute_card_metod_for_turn_up_a_covered_card = s.distribute_card_metod_for_turn_up_a_covered_card;
+        d.chance_of_turn_up_a_covered_card_at_start = s.chance_of_turn_up_a_covered_card_at_start;
+        d.percentage_of_turn_up_a_covered_card_at_start = s.percentage_of_turn_up_a_covered_card_at_start;
+        d.distribute_card_metod_for_wild_card_on_board = s.distribute_card_metod_for_wild_card_on_board;
+        d.chance_of_wild_card_on_board = s.chance_of_wild_card_on_board;
+        d.percentage_of_wild_card_on_board = s.percentage_of_wild_card_on_board;
+        d.distribute_card_metod_for_wild_card_on_deck = s.distribute_card_metod_for_wild_card_on_deck;
+        d.chance_of_wild_card_on_deck = s.chance_of_wild_card_on_deck;
+        d.percentage_of_wild_card_on_deck = s.percentage_of_wild_card_on_deck;
+        d.distribute_card_metod_for_joker_on_board = s.distribute_card_metod_for_joker_on_board;
+        d.chance_of_joker_on_board = s.chance_of_joker_on_board;
+        d.percentage_of_joker_card_on_board = s.percentage_of_joker_card_on_board;
+        d.distribute_card_metod_for_joker_on_deck = s.distribute_card_metod_for_joker_on_deck;
+        d.chance_of_joker_on_deck = s.chance_of_joker_on_deck;
+        d.percentage_of_joker_card_on_deck = s.percentage_of_joker_card_on_deck;
+        d.useMinimumAmountOfDecksToFillBoardAndBottomDeck = s.useMinimumAmountOfDecksToFillBoardAndBottomDeck;
+        assign_default_images(d, s);
+    };
+    return stock->add_component<deck>(std::function<void(deck&)>(design_values));
+}
+
+std::string register_play_scenes(const std::filesystem::path& dir) {
+    std::error_code ec;
+    const auto scenes_dir = dir / "scenes";
+    if (!std::filesystem::is_directory(scenes_dir, ec)) return scenes_dir.string() + ": no such folder";
+    std::vector<std::filesystem::path> files;
+    for (auto& e : std::filesystem::directory_iterator(scenes_dir, ec)) {
+        const std::string stem = e.path().stem().string();
+        if (e.path().extension() == ".json" && stem.rfind("area_", 0) == 0) files.push_back(e.path());
+    }
+    if (ec) return scenes_dir.string() + ": cannot be listed (" + ec.message() + ")";
+    // area_2 before area_10.
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        auto num = [](const std::filesystem::path& p) { return std::atoi(p.stem().string().substr(5).c_str()); };
+        return num(a) != num(b) ? num(a) < num(b) : a < b;
+    });
+    board_library boards(dir / "boards");
+    std::vector<std::shared_ptr<const scene_design>> loaded_scenes;
+    for (const auto& f : files) {
+        auto sc = load_scene_file(f, boards);
+        if (!sc) return sc.error;
+        loaded_scenes.push_back(sc.value);
+    }
+    for (auto& sc : loaded_scenes) register_scene(sc->name, [sc] { build_play_scene(sc); });
+    return {};
+}
+
+}  // namespace board

@@ -1,0 +1,47 @@
+#pragma once
+// The play scenes ("area_1" ...): the board controller with its design values, the table, the
+// stock and the pile, the ghost card and the level's board.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "board/board_template.hpp"
+#include "board/deck.hpp"
+
+namespace board {
+
+// Layout of the play scene on the 19.2 x 10.8 reference view (world units).
+struct play_layout {
+    static constexpr pellavo::Vec3 stock{-1.0f, -4.05f, 0.0f};
+    static constexpr pellavo::Vec3 pile{1.0f, -4.05f, 0.0f};
+    static constexpr pellavo::Vec3 stock_stack{-4.6f, -4.05f, 0.2f};
+    static constexpr pellavo::Vec2 card_size{1.5f, 2.1f};
+};
+
+// Content folder: $PELLAVO_CONTENT_DIR when set, else the source tree's content/.
+std::filesystem::path content_dir();
+
+// Loads and checks every content/scenes/area_*.json with its boards and registers one scene per
+// file. Returns "" or the one message that names the bad file, card and field.
+std::string register_play_scenes(const std::filesystem::path& dir = content_dir());
+
+// Builds the objects of a play scene (what the registered builders run). Returns the controller.
+deck* build_play_scene(std::shared_ptr<const scene_design> design);
+
+// Design values of the play scene that was built last (other parts read `extra`).
+std::shared_ptr<const scene_design> active_scene_design();
+
+// The images the controller uses, by the art's resource paths.
+void assign_default_images(deck& d, const scene_design& design);
+
+// Automation: the "board" state section and the tap_card / tap_stock / tap_pile commands.
+void register_board_automation();
+// Boot with "level": loads the profile, sets CurrentLevel and currentArea, returns "area_N"
+// ("" when the request names no level). Throws std::invalid_argument for a bad level.
+std::string boot_with_level(const nlohmann::json& request);
+// The "board" section: null outside a play scene.
+nlohmann::json board_state();
+
+}  // namespace board

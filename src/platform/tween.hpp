@@ -140,6 +140,7 @@ public:
 protected:
     void setup() override;
     void apply(float eased) override;
+    void on_loop_increment() override;
 
 private:
     struct Item {

@@ -1,0 +1,157 @@
+#include "platform/input.hpp"
+
+#include <vector>
+
+#include "platform/physics.hpp"
+#include "platform/render.hpp"
+#include "platform/ui.hpp"
+
+namespace pellavo {
+
+namespace {
+enum class EventKind { down, move, up };
+struct Event {
+    EventKind kind;
+    Vec2 point;
+};
+struct InputModel {
+    InputState state;
+    std::vector<Event> queue;
+    Ref<GameObject> pressed_ui;  // the UI element a press landed on, waiting for its release
+    bool press_on_ui = false;
+};
+InputModel& model() {
+    static InputModel m;
+    return m;
+}
+
+bool has_tap_widget(const GameObject& g) {
+    return g.get_component<Button>() || g.get_component<Toggle>() || g.get_component<Slider>();
+}
+
+// The element a UI hit stands for: the hit object or its nearest ancestor that is a widget; a
+// plain graphic (such as a dialog's backdrop) stands for itself.
+GameObject* ui_element(Graphic* hit) {
+    if (!hit) return nullptr;
+    for (Transform* t = &hit->transform(); t; t = t->parent())
+        if (has_tap_widget(t->game_object())) return &t->game_object();
+    return &hit->game_object();
+}
+
+// on_tap on every enabled component, as they are now; a handler may destroy or deactivate the
+// object, after which the rest are skipped.
+void deliver_tap(GameObject& obj) {
+    Ref<GameObject> ref(&obj);
+    std::vector<Component*> comps;
+    for (auto& c : obj.components()) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (!ref || !obj.active_in_hierarchy()) return;
+        bool still_there = false;
+        for (auto& own : obj.components())
+            if (own.get() == c) still_there = true;
+        if (still_there && c->enabled()) c->on_tap();
+    }
+}
+
+void press(Vec2 screen) {
+    auto& m = model();
+    m.pressed_ui = nullptr;
+    m.press_on_ui = false;
+    if (Graphic* hit = ui_hit(screen_to_layout(screen))) {
+        // The UI takes this press; whatever world object lies under it gets nothing.
+        m.press_on_ui = true;
+        m.pressed_ui = Ref<GameObject>(ui_element(hit));
+        return;
+    }
+    Vec2 world = main_camera().screen_to_world(screen);
+    if (Collider2D* c = collider_at_point(world)) deliver_tap(c->game_object());
+}
+
+void release(Vec2 screen) {
+    auto& m = model();
+    bool was_ui = m.press_on_ui;
+    GameObject* pressed = m.pressed_ui.get();
+    m.pressed_ui = nullptr;
+    m.press_on_ui = false;
+    if (!was_ui || !pressed) return;
+    Vec2 layout = screen_to_layout(screen);
+    GameObject* now = ui_element(ui_hit(layout));
+    if (now != pressed || !pressed->active_in_hierarchy()) return;
+    Ref<GameObject> ref(pressed);
+    if (auto* s = pressed->get_component<Slider>(); s && s->enabled()) s->tap_at(layout);
+    if (ref) deliver_tap(*pressed);
+}
+}  // namespace
+
+const InputState& input() { return model().state; }
+
+void input_pointer_down(Vec2 p) { model().queue.push_back({EventKind::down, p}); }
+void input_pointer_move(Vec2 p) { model().queue.push_back({EventKind::move, p}); }
+void input_pointer_up(Vec2 p) { model().queue.push_back({EventKind::up, p}); }
+
+void tap_point(Vec2 p) {
+    input_pointer_down(p);
+    input_pointer_up(p);
+}
+
+bool tap_object(GameObject& obj) {
+    if (obj.destroyed() || !obj.active_in_hierarchy()) return false;
+    deliver_tap(obj);
+    return true;
+}
+
+bool takes_taps(const GameObject& obj) {
+    for (auto& c : obj.components()) {
+        Component* p = c.get();
+        if (!p->enabled()) continue;
+        if (dynamic_cast<Button*>(p) || dynamic_cast<Toggle*>(p) || dynamic_cast<Slider*>(p) ||
+            dynamic_cast<Collider2D*>(p))
+            return true;
+    }
+    return false;
+}
+
+namespace detail {
+
+void input_begin_frame() {
+    auto& m = model();
+    InputState& s = m.state;
+    s.pointer_pressed_this_frame = false;
+    s.pointer_released_this_frame = false;
+    // Handlers may queue more events (a tap from a tap); those wait for the next frame.
+    std::vector<Event> events;
+    events.swap(m.queue);
+    for (const Event& e : events) {
+        s.pointer_position = e.point;
+        switch (e.kind) {
+            case EventKind::down:
+                s.pointer_down = true;
+                s.touch_count = 1;
+                s.pointer_pressed_this_frame = true;
+                press(e.point);
+                break;
+            case EventKind::move: break;
+            case EventKind::up:
+                if (!s.pointer_down) break;  // a release without a press (focus change): ignore
+                s.pointer_down = false;
+                s.touch_count = 0;
+                s.pointer_released_this_frame = true;
+                release(e.point);
+                break;
+        }
+    }
+}
+
+void input_end_frame() {}
+
+void input_reset() {
+    auto& m = model();
+    m.state = InputState{};
+    m.queue.clear();
+    m.pressed_ui = nullptr;
+    m.press_on_ui = false;
+}
+
+}  // namespace detail
+
+}  // namespace pellavo

@@ -1,0 +1,219 @@
+#include "platform/kv_store.hpp"
+
+#include <cmath>
+#include <system_error>
+
+#include <sqlite3.h>
+
+#include "platform/data_dir.hpp"
+#include "platform/log.hpp"
+
+namespace pellavo {
+
+namespace {
+constexpr int kTypeInt = 0;
+constexpr int kTypeFloat = 1;
+
+// Opens the file and checks it is a store we can use; returns null and a reason otherwise.
+// `broken` says the file itself is bad (not a database, damaged, foreign layout), as opposed to
+// being out of reach for now (locked, no permission), which must never get it moved aside.
+sqlite3* try_open(const std::filesystem::path& file, std::string& reason, bool& broken) {
+    broken = false;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        broken = rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    char* err = nullptr;
+    // Reading the schema is what fails on a file that is not a database; the select checks the
+    // table has the columns we use.
+    const char* sql =
+        "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL);"
+        "SELECT key, type, value FROM kv LIMIT 0;";
+    rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        reason = err ? err : sqlite3_errmsg(db);
+        int primary = rc & 0xff;
+        broken = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+        sqlite3_free(err);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// First free "<file>.broken-N"; kept files are never replaced.
+std::filesystem::path aside_name(const std::filesystem::path& file) {
+    for (int n = 1;; ++n) {
+        std::filesystem::path p = file;
+        p += ".broken-" + std::to_string(n);
+        std::error_code ec;
+        if (!std::filesystem::exists(p, ec)) return p;
+    }
+}
+}  // namespace
+
+struct KeyValueStore::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* del = nullptr;
+    sqlite3_stmt* del_all = nullptr;
+    std::string name;
+
+    ~Impl() {
+        for (auto* s : {get, put, del, del_all}) sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    void prepare() {
+        sqlite3_prepare_v2(db, "SELECT type, value FROM kv WHERE key = ?1", -1, &get, nullptr);
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &put, nullptr);
+        sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &del, nullptr);
+        sqlite3_prepare_v2(db, "DELETE FROM kv", -1, &del_all, nullptr);
+    }
+    // Runs a write statement; every write commits on its own.
+    void run(sqlite3_stmt* s, const std::string& what) {
+        if (!s) return;
+        int rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE) log_error("key-value store " + name + ": cannot " + what + ": " + sqlite3_errmsg(db));
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+    // Type and statement positioned on the row, or false when the key is missing.
+    bool find(const std::string& key, int& type) {
+        if (!get) return false;
+        sqlite3_bind_text(get, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(get) != SQLITE_ROW) {
+            sqlite3_reset(get);
+            return false;
+        }
+        type = sqlite3_column_int(get, 0);
+        return true;
+    }
+    void done_get() {
+        sqlite3_reset(get);
+        sqlite3_clear_bindings(get);
+    }
+};
+
+KeyValueStore::KeyValueStore(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()), file_(file) {
+    impl_->name = file.string();
+    std::string reason;
+    bool broken = false;
+    sqlite3* db = try_open(file, reason, broken);
+    if (!db) {
+        std::error_code ec;
+        if (broken && std::filesystem::exists(file, ec)) {
+            std::filesystem::path aside = aside_name(file);
+            std::filesystem::rename(file, aside, ec);
+            if (ec) {
+                reason += "; cannot move it to " + aside.string() + ": " + ec.message();
+            } else {
+                // A journal left by the broken file belongs with it, not with the fresh store.
+                for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+                    std::filesystem::path side = file;
+                    side += suffix;
+                    if (std::filesystem::exists(side, ec)) {
+                        std::filesystem::path side_aside = aside;
+                        side_aside += suffix;
+                        std::filesystem::rename(side, side_aside, ec);
+                    }
+                }
+                log_warning("key-value store " + file.string() + " is unreadable (" + reason + "); kept it as " +
+                            aside.string() + " and started a fresh store");
+                db = try_open(file, reason, broken);
+            }
+        }
+        if (!db) {
+            log_error("cannot open key-value store " + file.string() + " (" + reason + "); values are kept in memory only");
+            db = try_open(":memory:", reason, broken);
+        }
+    }
+    impl_->db = db;
+    if (db) impl_->prepare();
+}
+
+KeyValueStore::~KeyValueStore() = default;
+
+int KeyValueStore::get_int(const std::string& key, int fallback) const {
+    int type;
+    if (!impl_->find(key, type)) return fallback;
+    int v = type == kTypeInt ? sqlite3_column_int(impl_->get, 1) : fallback;
+    impl_->done_get();
+    return v;
+}
+
+float KeyValueStore::get_float(const std::string& key, float fallback) const {
+    int type;
+    if (!impl_->find(key, type)) return fallback;
+    float v = type == kTypeFloat ? static_cast<float>(sqlite3_column_double(impl_->get, 1)) : fallback;
+    impl_->done_get();
+    return v;
+}
+
+bool KeyValueStore::has_key(const std::string& key) const {
+    int type;
+    if (!impl_->find(key, type)) return false;
+    impl_->done_get();
+    return true;
+}
+
+void KeyValueStore::set_int(const std::string& key, int value) {
+    auto* s = impl_->put;
+    if (!s) return;
+    sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, kTypeInt);
+    sqlite3_bind_int(s, 3, value);
+    impl_->run(s, "write '" + key + "'");
+}
+
+void KeyValueStore::set_float(const std::string& key, float value) {
+    auto* s = impl_->put;
+    if (!s) return;
+    if (std::isnan(value)) {
+        // SQLite would store NaN as NULL; keep the old value rather than write nothing useful.
+        log_warning("key-value store " + impl_->name + ": not a number for '" + key + "'; not written");
+        return;
+    }
+    sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, kTypeFloat);
+    sqlite3_bind_double(s, 3, value);
+    impl_->run(s, "write '" + key + "'");
+}
+
+void KeyValueStore::delete_key(const std::string& key) {
+    auto* s = impl_->del;
+    if (!s) return;
+    sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    impl_->run(s, "delete '" + key + "'");
+}
+
+void KeyValueStore::delete_all() { impl_->run(impl_->del_all, "delete all keys"); }
+
+namespace {
+std::unique_ptr<KeyValueStore>& prefs_slot() {
+    static std::unique_ptr<KeyValueStore> p;
+    return p;
+}
+}  // namespace
+
+void open_prefs(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::path file = dir / "prefs.sqlite";
+    auto& slot = prefs_slot();
+    slot.reset();  // reopened every time: the file may have been replaced since
+    slot = std::make_unique<KeyValueStore>(file);
+}
+
+KeyValueStore& prefs() {
+    auto& slot = prefs_slot();
+    if (!slot) open_prefs(data_dir());
+    return *slot;
+}
+
+}  // namespace pellavo

@@ -158,7 +158,7 @@ Json cmd_boot(const Json& req) {
     // that a run is repeatable.
     random_seed(seed);
 
-    if (auto& hook = registry().boot_hook) {
+    if (BootHook hook = registry().boot_hook) {
         std::string chosen = hook(req);
         if (scene.empty()) scene = chosen;
     }
@@ -259,7 +259,8 @@ Json cmd_objects(const Json&) {
 
 Json cmd_state(const Json&) {
     Json answer = with_frame(Json{{"ok", true}, {"scene", active_scene_name()}, {"now", wall_clock_now()}});
-    for (auto& [name, fn] : registry().sections) {
+    const auto sections = registry().sections;  // sections may register others while running
+    for (auto& [name, fn] : sections) {
         try {
             answer[name] = fn();
         } catch (const std::exception& e) {
@@ -300,7 +301,9 @@ Json dispatch(const std::string& cmd, const Json& req) {
     if (cmd == "state") return cmd_state(req);
     if (cmd == "set_clock") return cmd_set_clock(req);
 
-    Json answer = it->second(req);
+    // A copy, so a handler that registers commands cannot pull itself out from under its own call.
+    CommandHandler handler = it->second;
+    Json answer = handler(req);
     if (!answer.is_object()) return Json{{"ok", true}, {"result", std::move(answer)}};
     if (!answer.contains("ok")) answer["ok"] = true;
     if (answer["ok"] == false && !answer.contains("error")) answer["error"] = cmd + " failed";

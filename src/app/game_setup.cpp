@@ -1,11 +1,19 @@
 #include "app/game_setup.hpp"
 
+#include <stdexcept>
+
 #include "app/demo_scene.hpp"
+#include "board/play_scene.hpp"
+#include "frontend/profile_state.hpp"
 #include "platform/scene.hpp"
 
 namespace pellavo::app {
 
 void register_game() {
+    frontend::register_profile_state_sections();
+    // Content is checked whole at start: a bad file stops the game with its message.
+    if (std::string error = board::register_play_scenes(); !error.empty()) throw std::runtime_error(error);
+    board::register_board_automation();
     // The layer's demo until the first real scene exists; the real first scene goes above it.
     register_demo_scene();
 }
@@ -15,6 +23,6 @@ std::string first_scene() {
     return names.empty() ? std::string() : names.front();
 }
 
-std::string game_boot(const Json& /*request*/) { return {}; }
+std::string game_boot(const Json& request) { return board::boot_with_level(request); }
 
 }  // namespace pellavo::app

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -83,14 +85,24 @@ std::string dump_answer(Json answer) {
     return head + "," + rest.substr(1);
 }
 
-void require_booted(const std::string& cmd) {
-    if (!Engine::booted())
-        throw std::invalid_argument("'" + cmd + "' before boot: send {\"cmd\":\"boot\"} first");
+void require_booted() {
+    if (!Engine::booted()) throw std::invalid_argument("not booted yet: send {\"cmd\":\"boot\"} first");
 }
 
+// Numbers for people and scripts to read: a float as its shortest decimal form (-7.6, not
+// -7.599999904632568), times to the microsecond (frames are 16667 us apart).
+double tidy(float f) {
+    if (!std::isfinite(f)) return f;
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, f);
+    *res.ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
+double tidy_seconds(double t) { return std::isfinite(t) ? std::round(t * 1e6) / 1e6 : t; }
+
 Json with_frame(Json answer) {
-    answer["time"] = time().time;
-    answer["unscaled_time"] = time().unscaled_time;
+    answer["time"] = tidy_seconds(time().time);
+    answer["unscaled_time"] = tidy_seconds(time().unscaled_time);
     answer["frame"] = time().frame_count;
     return answer;
 }
@@ -173,7 +185,7 @@ Json cmd_boot(const Json& req) {
         log_warning("automation: boot with no scene registered");
     }
     step_frame("boot");
-    return with_frame(Json{{"ok", true}, {"scene", active_scene_name()}, {"now", wall_clock_now()}});
+    return with_frame(Json{{"ok", true}, {"scene", active_scene_name()}, {"now", tidy_seconds(wall_clock_now())}});
 }
 
 Json cmd_advance(const Json& req) {
@@ -249,16 +261,16 @@ Json cmd_objects(const Json&) {
                             {"name", g->name()},
                             {"takes_taps", takes_taps(*g)},
                             {"ui", canvas_of(*g) != nullptr},
-                            {"x", p.x},
-                            {"y", p.y},
-                            {"z", p.z},
-                            {"screen", Json::array({s.x, s.y})}});
+                            {"x", tidy(p.x)},
+                            {"y", tidy(p.y)},
+                            {"z", tidy(p.z)},
+                            {"screen", Json::array({tidy(s.x), tidy(s.y)})}});
     }
     return with_frame(Json{{"ok", true}, {"objects", std::move(list)}});
 }
 
 Json cmd_state(const Json&) {
-    Json answer = with_frame(Json{{"ok", true}, {"scene", active_scene_name()}, {"now", wall_clock_now()}});
+    Json answer = with_frame(Json{{"ok", true}, {"scene", active_scene_name()}, {"now", tidy_seconds(wall_clock_now())}});
     const auto sections = registry().sections;  // sections may register others while running
     for (auto& [name, fn] : sections) {
         try {
@@ -274,7 +286,7 @@ Json cmd_state(const Json&) {
 
 Json cmd_set_clock(const Json& req) {
     set_wall_clock(unix_time_field(req, "now"));
-    return Json{{"ok", true}, {"now", wall_clock_now()}};
+    return Json{{"ok", true}, {"now", tidy_seconds(wall_clock_now())}};
 }
 
 Json cmd_quit(const Json&) {
@@ -293,7 +305,7 @@ Json dispatch(const std::string& cmd, const Json& req) {
         for (auto& [n, h] : registry().commands) known += ", " + n;
         throw std::invalid_argument("unknown command " + in_quotes(cmd) + " (known: " + known + ")");
     }
-    require_booted(cmd);
+    require_booted();
     if (cmd == "advance") return cmd_advance(req);
     if (cmd == "tap") return cmd_tap(req);
     if (cmd == "tap_point") return cmd_tap_point(req);

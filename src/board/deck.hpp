@@ -225,7 +225,7 @@ public:
 
     // ---- Hooks: steps of the board's life that other parts of the game carry out ----
     // Each is defined (empty until that part is built) in the folder of the part that owns it.
-    // Drawing (board/deck_draw_hooks.cpp).
+    // Drawing (board/deck_draw.cpp).
     void Ask_new_card(bool allow_undo);
     void SetNewCurrentCard(card_record new_current_card);
     void NewCurrentDeckCard(last_move this_card_came_from, bool undo);
@@ -233,9 +233,9 @@ public:
     void Restart_draw_state();      // draw counters back to their start values
     void Restart_stock_display();   // the stock stack is made, shows deck_card_left - 1, comes in
     void Update_stock_display_skin();
-    // Move availability (board/deck_moves_hooks.cpp).
+    // Move availability (board/deck_moves.cpp).
     void CheckToShowEndGame();
-    // Match rules (rules/deck_match_hooks.cpp).
+    // Match rules (rules/deck_match.cpp).
     void Find_target_deck();        // target_deck_scrip from target_new_card's object
     void Restart_pile();            // the pile's removed-card list emptied
     void Restart_feedback_templates();
@@ -291,9 +291,11 @@ public:
     int Unused_card_count() const { return unused_card_count; }
     // Stock display text: deck_card_left - 1.
     void Show_deck_card_left();
-    // Hooks of other parts that a draw calls, empty until those parts are built:
-    // obstacles/deck_draw_obstacle_hooks.cpp, rules/deck_draw_rules_hooks.cpp,
-    // tutorial/deck_draw_tutorial_hooks.cpp.
+    // The scene's design values of drawing and the match rules (its "extra" object).
+    void Read_play_design_values();
+    // Hooks of other parts that a draw calls, empty until those parts are built
+    // (obstacles/deck_play_obstacle_hooks.cpp, rules/deck_play_hooks.cpp,
+    // tutorial/deck_play_tutorial_hooks.cpp).
     void UndoRunningPadlockCards();
     void Deselect_all_bonus_buttons();
     pellavo::Routine Take_card_from_wild_deck(bool undo);
@@ -342,9 +344,8 @@ public:
     pellavo::Routine Shake_card(pellavo::Ref<pellavo::Transform> this_card);
     // The pile face shows the current card and is enabled.
     void Show_pile_face();
-    // Hooks of scoring, undo and obstacles, empty until those parts are built:
-    // rules/deck_match_score_hooks.cpp, rules/deck_match_undo_hooks.cpp,
-    // obstacles/deck_match_obstacle_hooks.cpp.
+    // Hooks of scoring, undo and obstacles, empty until those parts are built
+    // (rules/deck_play_hooks.cpp, obstacles/deck_play_obstacle_hooks.cpp).
     void CalculateNewScore(int add_to_score);
     void Update_score_match(const card_class& cardA, const card_class& cardB);
     void Update_score_multiplier();
@@ -365,7 +366,7 @@ public:
 
     // Indices into cards_on_board of the cards playable on target_card, ascending.
     std::vector<int> CheckAllAvaibleMoves(const card_class& target_card);
-    // Hook of the tutorial (tutorial/deck_moves_tutorial_hooks.cpp): raises the more-cards step.
+    // Hook of the tutorial (tutorial/deck_play_tutorial_hooks.cpp): raises the more-cards step.
     void TriggerMoreCard(pellavo::Ref<pellavo::Image> highlight1, pellavo::Ref<pellavo::Image> highlight2);
 
 private:

@@ -1,0 +1,404 @@
+// Drawing from the stock: the stock tap, the current-card dispatcher, the draw routine and its
+// undo, the useful-card guarantees, the same-rank rule, and the card that travels between the
+// stock and the pile.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/card.hpp"
+#include "board/deck.hpp"
+#include "board/level_script.hpp"
+#include "board/play_scene.hpp"
+#include "board/stock_container.hpp"
+#include "frontend/data_manager.hpp"
+#include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "platform/random.hpp"
+#include "platform/tween.hpp"
+#include "rules/match_logic.hpp"
+#include "rules/rule_faces.hpp"
+#include "services/sound_manager.hpp"
+
+using namespace pellavo;
+
+namespace {
+
+// The stock-to-pile card's clips. Forward: the travel takes `animation_duration` and the card
+// then rests on the pile until the pile face has taken its image (the draw waits 0.1 s before
+// the clip and `animation_duration` + 0.1 s after its start). Back: 0.3 s, inside the undo's
+// 0.05 + 0.3 s of waits.
+constexpr float kForwardRest = 0.15f;
+constexpr float kBackSeconds = 0.3f;
+constexpr float kAnimZ = -0.3f;  // in front of the stock and the pile
+
+::stock_container* stock_display(deck& d) {
+    GameObject* g = d.stock_container.get();
+    if (!g) return nullptr;
+    if (auto* s = g->get_component<stock_container>()) return s;
+    return g->add_component<stock_container>();
+}
+
+bool in_stock(const deck& d, int i) { return i >= 0 && i < static_cast<int>(d.deck_cards.size()); }
+
+}  // namespace
+
+// ---- Settings and board start ----
+
+void deck::Apply_draw_settings(const LevelScript& level) {
+    if (level.maxUselessCard >= 0) give_an_useful_card_not_less_than_n_new_card_from_the_deck = level.maxUselessCard;
+    first_card_is_always_useful = level.firstCardAlwaysUsual;
+    never_give_same_card_rank_twice_in_a_row = level.neverSameCardRankTwiceInARow;
+    allowCheatWhenGiveANewCard = level.allowCheatWhenGiveANewCard;
+}
+
+void deck::Restart_draw_state() { unused_card_count = 0; }
+
+void deck::Restart_stock_display() {
+    if (auto* s = stock_display(*this)) {
+        s->InitStocks(start_deck_card_left);
+        s->UpdateSkin(card_back_sprite);
+        s->updateStocks(deck_card_left - 1);
+        s->AnimatingComeIn(deck_card_left - 1);
+    }
+    Show_deck_card_left();
+}
+
+void deck::Update_stock_display_skin() {
+    if (auto* s = stock_display(*this)) s->UpdateSkin(card_back_sprite);
+}
+
+void deck::Show_deck_card_left() {
+    if (Text* t = deck_card_left_text.get()) t->text = std::to_string(deck_card_left - 1);
+}
+
+// ---- The stock tap ----
+
+void deck::on_tap() {
+    if (DataManager::IsShowDialog || game_end || !player_can_move) return;
+    const TutorialStep step = IsTutorial();
+    if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) return;
+    if (step != TutorialStep::None) EndTutorial();
+    if (input().touch_count > 1) return;
+    Deselect_all_bonus_buttons();
+
+    if (deck_card_left > 1) {
+        player_can_move = false;
+        lastest_deactivate_board_card = nullptr;
+        deck_card_left -= 1;
+        Show_deck_card_left();
+        current_deck_position += 1;
+        Ask_new_card(true);
+        CheckToShowEndGame();
+    } else {
+        current_deck_card = new_card_class();
+        selected_card = new_card_class();
+        log_debug("no more card, the game end");
+    }
+}
+
+void deck::Ask_new_card(bool allow_undo) {
+    SoundManager::Instance().PlaySoundNewDeck();
+    DataManager::Streak = 0;
+    DeselectCard();
+
+    if (!in_stock(*this, current_deck_position)) {
+        // A board whose stock is shorter than its counter: nothing to flip, but play goes on.
+        log_warning("Ask_new_card: no stock card at position " + std::to_string(current_deck_position) + " of " +
+                    std::to_string(deck_cards.size()));
+        game_started = true;
+        if (!goals_window_is_open) player_can_move = true;
+        Update_undo_button(false);
+        return;
+    }
+
+    if (current_deck_position == 0 && first_card_is_always_useful) {
+        if (useMinimumAmountOfDecksToFillBoardAndBottomDeck) GiveAnUsefulCardForSure_honest();
+        else GiveAnUsefulCardForSure_cheat();
+    }
+
+    New_current_deck_card(deck_cards[static_cast<std::size_t>(current_deck_position)], last_move::ask_new_card_from_deck,
+                          false);
+
+    if (allow_undo && target_deck_cards.size() >= 2) {
+        Push_move(last_move::ask_new_card_from_deck, nullptr, DataManager::Streak);
+        Update_undo_button(true);
+    } else {
+        Update_undo_button(false);
+    }
+}
+
+// ---- Changing the current card ----
+
+void deck::New_current_deck_card(card_record new_current_card, last_move this_card_came_from, bool undo) {
+    player_can_move = false;
+    previous_card = current_deck_card;
+    current_deck_card = new_current_card ? std::move(new_current_card) : new_card_class();
+
+    switch (this_card_came_from) {
+        case last_move::ask_new_card_from_deck: start_routine(*this, Take_card_from_deck(undo)); break;
+        case last_move::take_card_from_board_and_put_it_into_target_deck:
+            start_routine(*this, Take_card_from_board(undo, true));
+            break;
+        case last_move::take_card_from_wild_deck: start_routine(*this, Take_card_from_wild_deck(undo)); break;
+        case last_move::target_deck_kill_card_on_board: start_routine(*this, TakeCardFromTargetKillOnBoard()); break;
+        case last_move::damage_padlock: start_routine(*this, Take_clone_card_from_padlock(undo)); break;
+        default: break;
+    }
+
+    // Under chain the selection follows the current card; the routine's first step above still
+    // saw the card it covers.
+    if (main_rule_selected == main_rule::chain) selected_card = current_deck_card;
+}
+
+void deck::NewCurrentDeckCard(last_move this_card_came_from, bool undo) {
+    switch (this_card_came_from) {
+        case last_move::ask_new_card_from_deck: start_routine(*this, Take_card_from_deck(undo)); break;
+        case last_move::take_card_from_board_and_put_it_into_target_deck:
+            start_routine(*this, Take_card_from_board(undo, false));
+            break;
+        case last_move::take_card_from_wild_deck: start_routine(*this, Take_card_from_wild_deck(undo)); break;
+        case last_move::damage_padlock: start_routine(*this, Take_clone_card_from_padlock(undo)); break;
+        default: break;
+    }
+}
+
+void deck::SetNewCurrentCard(card_record new_current_card) {
+    previous_card = current_deck_card;
+    current_deck_card = new_current_card ? std::move(new_current_card) : new_card_class();
+    if (main_rule_selected == main_rule::chain) selected_card = current_deck_card;
+}
+
+// ---- The draw routine ----
+
+Routine deck::Take_card_from_deck(bool undo) {
+    if (!undo) {
+        // Step A.
+        current_target_deck_position += 1;
+        if (game_started && in_stock(*this, current_deck_position)) {
+            const int n = give_an_useful_card_not_less_than_n_new_card_from_the_deck;
+            const int threshold = NoAvailbleAndMinFaceUp() ? n / 2 : n;
+            if (unused_card_count < threshold) {
+                if (never_give_same_card_rank_twice_in_a_row &&
+                    deck_cards[static_cast<std::size_t>(current_deck_position)]->rank == previous_card->rank) {
+                    if (useMinimumAmountOfDecksToFillBoardAndBottomDeck) TryToNeverGiveSameCardRankTwiceInARow();
+                    else Change_rank_by_one();
+                }
+            } else {
+                if (useMinimumAmountOfDecksToFillBoardAndBottomDeck) GiveAnUsefulCardForSure_honest();
+                else GiveAnUsefulCardForSure_cheat();
+            }
+            if (!target_deck_cards.empty()) {
+                const std::vector<int> missed = CheckAllAvaibleMoves(*previous_card);
+                if (missed.empty()) {
+                    unused_card_count += 1;
+                } else {
+                    SoundManager::Instance().PlaySoundMissCard();
+                    if (show_unused_card_when_player_take_a_new_card_from_the_deck)
+                        for (int i : missed)
+                            if (card* c = GetCardByIndex(i)) start_routine(*this, Shake_card(Ref<Transform>(&c->transform())));
+                }
+            }
+        }
+        if (in_stock(*this, current_deck_position))
+            current_deck_card = CopyCard(*deck_cards[static_cast<std::size_t>(current_deck_position)]);
+        Add_new_card_to_target_deck();
+        if (SpriteRenderer* a = new_card_anim_sprite.get()) a->sprite = Assign_the_sprite_of_this_card(*current_deck_card);
+        co_await wait_seconds(0.1f);
+
+        // Step B.
+        if (auto* s = stock_display(*this)) s->updateStocks(deck_card_left - 1);
+        Play_stock_card_clip("new_card_anim");
+        co_await wait_seconds(animation_duration + 0.1f);
+
+        // Step C: the pile shows, and the combo ends with the draw.
+        if (SpriteRenderer* pile = target_new_card.get()) pile->game_object().set_active(true);
+        End_of_combo();
+
+        // Step D.
+        if (game_started) {
+            RunningPadlockCards();
+        } else {
+            game_started = true;
+            Warn_if_no_gold_cards();
+        }
+        Show_pile_face();
+        if (!goals_window_is_open) player_can_move = true;
+    } else {
+        // Step A.
+        if (SpriteRenderer* a = new_card_anim_sprite.get()) a->sprite = Assign_the_sprite_of_this_card(*previous_card);
+        Play_stock_card_clip("undo_to_deck_card_anim");
+        co_await wait_seconds(0.05f);
+        // Step B.
+        Show_pile_face();
+        co_await wait_seconds(0.3f);
+        // Step C.
+        unused_card_count -= 1;
+        Update_combo_text();
+        if (auto* s = stock_display(*this)) s->updateStocks(deck_card_left - 1);
+        // Step D.
+        UndoRunningPadlockCards();
+        Show_pile_face();
+        if (!goals_window_is_open) player_can_move = true;
+    }
+}
+
+// ---- The useful-card guarantees ----
+
+void deck::GiveAnUsefulCardForSure_honest() {
+    std::vector<int> wanted;
+    for (auto& r : cards_on_board) {
+        card* c = r.get();
+        if (!c || c->my_rank < 0 || !c->This_card_is_free() || !c->face_up) continue;
+        wanted.push_back(rules::rank_after_tick(c->my_rank, static_cast<int>(c->padlock_model_selected)));
+    }
+    if (!wanted.empty()) {
+        const int n = static_cast<int>(wanted.size());
+        const int s = random_range(0, n);
+        for (int k = 0; k < n; ++k)
+            if (FoundUsefulCardInTheDeck(wanted[static_cast<std::size_t>((s + k) % n)])) return;
+    }
+    if (allowCheatWhenGiveANewCard) GiveAnUsefulCardForSure_cheat();
+}
+
+bool deck::FoundUsefulCardInTheDeck(int avaibleRanck) {
+    const int rule = rules::rule_of(*this);
+    for (int i = current_deck_position; in_stock(*this, i); ++i) {
+        if (rules::fits_wanted_rank(rule, avaibleRanck, deck_cards[static_cast<std::size_t>(i)]->rank)) {
+            SwapDeckCards(i, current_deck_position);
+            return true;
+        }
+    }
+    return false;
+}
+
+void deck::SwapDeckCards(int cardA, int cardB) {
+    if (!in_stock(*this, cardA) || !in_stock(*this, cardB)) return;
+    card_record a = CopyCard(*deck_cards[static_cast<std::size_t>(cardA)]);
+    card_record b = CopyCard(*deck_cards[static_cast<std::size_t>(cardB)]);
+    deck_cards[static_cast<std::size_t>(cardA)] = std::move(b);
+    deck_cards[static_cast<std::size_t>(cardB)] = std::move(a);
+}
+
+void deck::GiveAnUsefulCardForSure_cheat() {
+    log_debug("Give_an_useful_card_for_sure(cheat) ... current_deck_position: " + std::to_string(current_deck_position));
+    if (!in_stock(*this, current_deck_position)) return;
+    const int n = static_cast<int>(cards_on_board.size());
+    if (n == 0) return;
+    const int s = random_range(0, n);
+    card* found = nullptr;
+    for (int k = 0; k < n && !found; ++k) {
+        card* c = cards_on_board[static_cast<std::size_t>((s + k) % n)].get();
+        if (c && c->my_rank >= 0 && c->This_card_is_free() && c->face_up) found = c;
+    }
+    if (!found) return;
+    deck_cards[static_cast<std::size_t>(current_deck_position)]->rank =
+        rules::rank_after_tick(found->my_rank, static_cast<int>(found->padlock_model_selected));
+    switch (main_rule_selected) {
+        case main_rule::sum13: Change_rank_to_fit_Sum13(); break;
+        case main_rule::chain: Change_rank_by_one(); break;
+        default: break;
+    }
+    unused_card_count = 0;
+}
+
+void deck::Change_rank_by_one() {
+    if (!in_stock(*this, current_deck_position)) return;
+    card_class& c = *deck_cards[static_cast<std::size_t>(current_deck_position)];
+    c.rank = random_range(0, 2) == 1 ? rules::rank_up(c.rank) : rules::rank_down(c.rank);
+}
+
+void deck::Change_rank_to_fit_Sum13() {
+    if (!in_stock(*this, current_deck_position)) return;
+    card_class& c = *deck_cards[static_cast<std::size_t>(current_deck_position)];
+    c.rank = std::abs(c.rank - 11);
+}
+
+card_record deck::CopyCard(const card_class& copyThis) const {
+    auto r = new_card_class(copyThis.suit, copyThis.rank);
+    r->card_type_selected = copyThis.card_type_selected;
+    r->collectable_bonus_selected = copyThis.collectable_bonus_selected;
+    r->joker_type_selected = copyThis.joker_type_selected;
+    r->board_card = copyThis.board_card;
+    return r;
+}
+
+void deck::TryToNeverGiveSameCardRankTwiceInARow() {
+    if (!in_stock(*this, current_deck_position)) return;
+    const int r = deck_cards[static_cast<std::size_t>(current_deck_position)]->rank;
+    for (int wanted : {rules::rank_up(r), rules::rank_down(r)})
+        for (int i = current_deck_position; in_stock(*this, i); ++i)
+            if (deck_cards[static_cast<std::size_t>(i)]->rank == wanted) {
+                SwapDeckCards(i, current_deck_position);
+                return;
+            }
+    if (allowCheatWhenGiveANewCard) Change_rank_by_one();
+}
+
+// ---- The card between the stock and the pile ----
+
+void deck::Play_stock_card_clip(const char* clip) {
+    SpriteRenderer* face = new_card_anim_sprite.get();
+    if (!face) return;
+    GameObject& card_obj = face->game_object();
+    Transform& t = card_obj.transform();
+    kill_tweens(card_obj);
+    if (GameObject* root = new_card_anim.get()) root->set_active(true);
+    card_obj.set_active(true);
+
+    const bool forward = std::string(clip) == "new_card_anim";
+    const Vec3 stock_at = transform().position() + Vec3{0, 0, kAnimZ};
+    const Vec3 pile_at = (target_new_card ? target_new_card->transform().position() : stock_at) + Vec3{0, 0, kAnimZ};
+    const Vec3 from = forward ? stock_at : pile_at;
+    const Vec3 to = forward ? pile_at : stock_at;
+    // 180 degrees about y shows the back, 0 the face.
+    const float turn_from = forward ? 180.0f : 0.0f;
+    const float turn_to = forward ? 0.0f : 180.0f;
+    const float travel = forward ? animation_duration : kBackSeconds;
+
+    Ref<Transform> ref(&t);
+    auto apply = [ref, from, to, turn_from, turn_to](float k) {
+        if (Transform* x = ref.get()) {
+            x->set_position(lerp(from, to, k));
+            x->set_rotation(Quat::euler(0, turn_from + (turn_to - turn_from) * k, 0));
+        }
+    };
+    apply(0);
+    auto seq = tween::sequence();
+    seq->append(tween::value(0.0f, 1.0f, travel, apply)->set_ease(Ease::InOutSine).shared_from_this());
+    if (forward) seq->append_interval(kForwardRest);
+    Ref<GameObject> obj(&card_obj);
+    seq->on_complete([obj] {
+        if (GameObject* g = obj.get()) g->set_active(false);
+    });
+    seq->set_target(&card_obj);
+}
+
+// ---- Design values from the play scene ----
+
+void deck::Read_play_design_values() {
+    auto design = board::active_scene_design();
+    if (!design || !design->extra.is_object()) return;
+    const nlohmann::json& extra = design->extra;
+    // A mistyped value is reported with its file and field and the default kept.
+    auto flag = [&](const char* key, bool& field) {
+        auto it = extra.find(key);
+        if (it == extra.end()) return;
+        if (it->is_boolean()) field = it->get<bool>();
+        else log_error(design->file + ": deck.extra." + key + ": expected true or false");
+    };
+    auto whole = [&](const char* key, int& field) {
+        auto it = extra.find(key);
+        if (it == extra.end()) return;
+        if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() <= 1000)
+            field = it->get<int>();
+        else log_error(design->file + ": deck.extra." + key + ": expected a whole number from 0 to 1000");
+    };
+    whole("give_an_useful_card_not_less_than_n_new_card_from_the_deck",
+          give_an_useful_card_not_less_than_n_new_card_from_the_deck);
+    flag("first_card_is_always_useful", first_card_is_always_useful);
+    flag("never_give_same_card_rank_twice_in_a_row", never_give_same_card_rank_twice_in_a_row);
+    flag("allowCheatWhenGiveANewCard", allowCheatWhenGiveANewCard);
+    flag("show_unused_card_when_player_take_a_new_card_from_the_deck",
+         show_unused_card_when_player_take_a_new_card_from_the_deck);
+}

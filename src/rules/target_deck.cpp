@@ -1,0 +1,197 @@
+// The pile's own behaviour: its tap under the pairing rules, its marker, and the spin-out and
+// return of its top card.
+#include "rules/target_deck.hpp"
+
+#include <string>
+
+#include "board/deck.hpp"
+#include "frontend/data_manager.hpp"
+#include "platform/log.hpp"
+#include "platform/time.hpp"
+#include "rules/match_logic.hpp"
+
+using namespace pellavo;
+
+namespace {
+
+constexpr float kSpinSeconds = 0.5f;
+constexpr float kSpinDegreesPerSecond = 1000.0f;
+constexpr Vec3 kForward{0, 0, 1};
+constexpr Vec3 kBack{0, 0, -1};
+
+bool royal(const card_class& c) { return c.rank >= 10 && c.rank <= 12; }
+
+}  // namespace
+
+void Target_deck::awake() { Set_up(); }
+
+void Target_deck::start() { Set_up(); }
+
+void Target_deck::Set_up() {
+    if (set_up_) return;
+    set_up_ = true;
+    my_face = game_object().get_component<SpriteRenderer>();
+    my_transform = &transform();
+    if (!selected) {
+        auto* marker = GameObject::create("selected", &transform());
+        auto* sr = marker->add_component<SpriteRenderer>();
+        if (my_face) sr->sorting_order = my_face->sorting_order + 1;
+        selected = sr;
+    }
+    if (deck* d = deck::this_deck) selected->sprite = d->card_selected_sprite;
+    selected->game_object().set_active(false);
+    garbage_cards.clear();
+}
+
+void Target_deck::SelectMe(bool _select) {
+    select = _select;
+    if (SpriteRenderer* s = selected.get()) {
+        if (deck* d = deck::this_deck; d && !s->sprite) s->sprite = d->card_selected_sprite;
+        s->game_object().set_active(_select);
+    }
+}
+
+bool Target_deck::CheckJoker() const {
+    deck* d = deck::this_deck;
+    if (!d) return false;
+    const card_class& sel = *d->selected_card;
+    const card_class& cur = *d->current_deck_card;
+    return rules::pile_joker_accepts({sel.suit, sel.rank, static_cast<int>(sel.card_type_selected),
+                                      static_cast<int>(sel.joker_type_selected)},
+                                     {cur.suit, cur.rank, static_cast<int>(cur.card_type_selected),
+                                      static_cast<int>(cur.joker_type_selected)});
+}
+
+bool Target_deck::CheckMainRule() const {
+    deck* d = deck::this_deck;
+    if (!d) return false;
+    const int a = d->selected_card->rank;
+    const int b = d->current_deck_card->rank;
+    switch (d->main_rule_selected) {
+        case deck::main_rule::sum13:
+            log_debug("sum: " + std::to_string(a + b + 2));
+            return a + b == 11;
+        case deck::main_rule::matchSameRank: return a == b;
+        default: return false;
+    }
+}
+
+void Target_deck::on_tap() {
+    deck* d = deck::this_deck;
+    if (!d || DataManager::IsShowDialog || d->main_rule_selected == deck::main_rule::chain || !d->player_can_move) return;
+    // An empty pile has nothing to pair (its face is hidden, but the object can still be hit).
+    if (d->target_deck_cards.empty() || d->current_deck_card->is_empty()) return;
+
+    if (d->main_rule_selected == deck::main_rule::sum13 && d->current_deck_card->rank == rules::kKing) {
+        d->selected_card = new_card_class();
+        DestroyMe();
+        return;
+    }
+    if (d->selected_card->is_empty()) {
+        SelectMe(true);
+        return;
+    }
+    if (select) {
+        SelectMe(false);
+        return;
+    }
+    if (CheckJoker() || CheckMainRule()) {
+        log_debug("ok");
+        d->DestroyThisMatch(d->selected_card, d->current_deck_card);
+    } else {
+        Wrong_card();
+    }
+}
+
+void Target_deck::Wrong_card() {
+    log_debug("current deck card is wrong");
+    if (deck* d = deck::this_deck) {
+        start_routine(*d, d->Shake_card(Ref<Transform>(&transform())));
+        d->DeselectCard();
+    }
+}
+
+void Target_deck::DestroyMe() {
+    deck* d = deck::this_deck;
+    if (!d) return;
+    log_debug("destroy current deck card");
+    SelectMe(false);
+    if (Transform* g = d->ghost_card.get()) {
+        if (SpriteRenderer* gs = d->ghost_card_SpriteRenderer.get(); gs && my_face) gs->sprite = my_face->sprite;
+        g->set_position(transform().position());
+        g->set_rotation(transform().rotation());
+        g->game_object().set_active(true);
+    }
+    if (!d->target_deck_cards.empty()) {
+        garbage_cards.push_back(d->target_deck_cards.back());
+        d->target_deck_cards.pop_back();
+    }
+    if (!d->target_deck_cards.empty()) {
+        d->current_deck_card = d->target_deck_cards.back();
+        if (SpriteRenderer* f = my_face.get()) f->sprite = d->Assign_the_sprite_of_this_card(*d->current_deck_card);
+    } else {
+        if (SpriteRenderer* f = my_face.get()) f->set_enabled(false);
+        d->current_deck_card = new_card_class();
+    }
+    start_routine(*this, Spin_out_ghost());
+}
+
+Routine Target_deck::Spin_out_ghost() {
+    deck* d = deck::this_deck;
+    if (!d) co_return;
+    Ref<deck> self(d);
+    d->player_can_move = false;
+    float t = 0;
+    do {
+        t += time().smooth_delta_time / kSpinSeconds;
+        if (Transform* g = self ? self->ghost_card.get() : nullptr) {
+            g->rotate_around_self(time().delta_time * kSpinDegreesPerSecond, kForward);
+            g->set_local_scale(lerp(Vec3::one(), Vec3{}, t));
+        }
+        co_await next_frame();
+    } while (t < 1.0f);
+    if (!self) co_return;
+    if (Transform* g = self->ghost_card.get()) {
+        g->game_object().set_active(false);
+        g->set_local_scale(Vec3::one());
+    }
+    self->player_can_move = true;
+}
+
+Routine Target_deck::Restore_latest_card() {
+    deck* d = deck::this_deck;
+    if (!d || garbage_cards.empty()) co_return;
+    Ref<deck> self(d);
+    d->player_can_move = false;
+    d->target_deck_cards.push_back(garbage_cards.back());
+    garbage_cards.pop_back();
+    d->current_deck_card = d->target_deck_cards.back();
+    if (Transform* g = d->ghost_card.get()) {
+        if (SpriteRenderer* gs = d->ghost_card_SpriteRenderer.get())
+            gs->sprite = d->Assign_the_sprite_of_this_card(*d->current_deck_card);
+        g->set_position(transform().position());
+        g->set_rotation(transform().rotation());
+        g->game_object().set_active(true);
+    }
+    float t = 0;
+    do {
+        t += time().smooth_delta_time / kSpinSeconds;
+        if (Transform* g = self ? self->ghost_card.get() : nullptr) {
+            g->rotate_around_self(time().delta_time * kSpinDegreesPerSecond, kBack);
+            g->set_local_scale(lerp(Vec3{}, Vec3::one(), t));
+        }
+        co_await next_frame();
+    } while (t < 1.0f);
+    if (!self) co_return;
+    if (royal(*self->current_deck_card)) self->Repair_last_royal_padlocks_damaged();
+    if (Transform* g = self->ghost_card.get()) {
+        g->set_rotation(transform().rotation());
+        g->set_local_scale(transform().local_scale());
+        g->game_object().set_active(false);
+        if (SpriteRenderer* f = my_face.get()) {
+            if (SpriteRenderer* gs = self->ghost_card_SpriteRenderer.get()) f->sprite = gs->sprite;
+            f->set_enabled(true);
+        }
+    }
+    self->player_can_move = true;
+}

@@ -16,10 +16,12 @@ using Json = nlohmann::json;
 
 // A command handler gets the whole request and answers a JSON object. Throwing
 // std::invalid_argument (or any std::exception) answers {"ok":false,"error":what()}.
+// Registering a name again replaces its handler; built-in names throw std::invalid_argument.
 using CommandHandler = std::function<Json(const Json& request)>;
 void register_command(const std::string& name, CommandHandler handler);
 
-// A section of the state reply: state[name] = fn().
+// A section of the state reply: state[name] = fn(). The reply's own keys (ok, error, id, scene,
+// time, unscaled_time, frame, now) throw std::invalid_argument.
 using StateSection = std::function<Json()>;
 void register_state_section(const std::string& name, StateSection fn);
 

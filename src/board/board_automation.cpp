@@ -116,6 +116,9 @@ json board_state() {
                              {"covered_by", std::move(covered)}});
     }
     b["cards"] = std::move(cards);
+    // The move list for the selection and the useless-draw count (drawing and match rules).
+    b["moves"] = dp->CheckAllAvaibleMoves(*d.selected_card);
+    b["unused_card_count"] = d.Unused_card_count();
     return b;
 }
 

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <unistd.h>
+
+#include "platform/kv_store.hpp"
+#include "platform/log.hpp"
+
+using namespace pellavo;
+namespace fs = std::filesystem;
+
+namespace {
+
+class KvStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("pellavo_kv_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        start_log_capture();
+    }
+    void TearDown() override {
+        stop_log_capture();
+        fs::remove_all(dir);
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void write(const fs::path& p, const std::string& bytes) {
+        std::ofstream out(p, std::ios::binary);
+        out << bytes;
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(KvStore, ValuesSurviveReopeningAndMissingKeysReadZero) {
+    const fs::path file = dir / "prefs.sqlite";
+    {
+        KeyValueStore kv(file);
+        EXPECT_EQ(kv.get_int("savestate"), 0);
+        EXPECT_EQ(kv.get_float("volume"), 0.0f);
+        EXPECT_EQ(kv.get_int("savestate", 7), 7);
+        EXPECT_FALSE(kv.has_key("savestate"));
+        kv.set_int("savestate", 42);
+        kv.set_int("negative", std::numeric_limits<int>::min());
+        kv.set_float("volume", 0.75f);
+        kv.set_int("key with 'quotes'; DROP TABLE kv;--", 5);
+        kv.set_int("savestate", 43);  // overwrites
+        kv.set_int("gone", 1);
+        kv.delete_key("gone");
+    }
+    KeyValueStore kv(file);
+    EXPECT_EQ(kv.get_int("savestate"), 43);
+    EXPECT_EQ(kv.get_int("negative"), std::numeric_limits<int>::min());
+    EXPECT_FLOAT_EQ(kv.get_float("volume"), 0.75f);
+    EXPECT_EQ(kv.get_int("key with 'quotes'; DROP TABLE kv;--"), 5);
+    EXPECT_FALSE(kv.has_key("gone"));
+    // A value read as the other type is not there (the fallback comes back).
+    EXPECT_EQ(kv.get_int("volume", -1), -1);
+    EXPECT_EQ(kv.get_float("savestate", -1), -1.0f);
+    // Not-a-number is refused rather than stored as nothing.
+    kv.set_float("volume", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(kv.get_float("volume"), 0.75f);
+    kv.delete_all();
+    EXPECT_FALSE(kv.has_key("savestate"));
+    EXPECT_TRUE(captured_log().size() == 1u) << "only the NaN warning";
+}
+
+TEST_F(KvStore, AnUnreadableFileIsKeptAsideAndAFreshStoreMade) {
+    const fs::path file = dir / "prefs.sqlite";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a database", std::string("this is not a database at all, just some text written over it\n") + std::string(4096, 'x')},
+        {"damaged header", std::string("SQLite format 3\0", 16) + std::string(200, '\xff')},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        start_log_capture();
+        write(file, c.bytes);
+        {
+            KeyValueStore kv(file);
+            EXPECT_EQ(kv.get_int("savestate"), 0);
+            kv.set_int("savestate", 9);
+            EXPECT_EQ(kv.get_int("savestate"), 9);
+        }
+        const fs::path kept = dir / ("prefs.sqlite.broken-" + std::to_string(n));
+        EXPECT_EQ(read(kept), c.bytes);  // the earlier one is never replaced
+        KeyValueStore again(file);
+        EXPECT_EQ(again.get_int("savestate"), 9);
+        auto lines = captured_log();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(file.string()), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(kept.string()), std::string::npos) << lines[0];
+        fs::remove(file);
+    }
+    EXPECT_TRUE(fs::exists(dir / "prefs.sqlite.broken-1"));
+}
+
+TEST_F(KvStore, EngineStoreLivesInTheDataDir) {
+    open_prefs(dir / "data");
+    prefs().set_int("skin_selected_card", 2);
+    EXPECT_EQ(prefs().file(), dir / "data" / "prefs.sqlite");
+    open_prefs(dir / "data");
+    EXPECT_EQ(prefs().get_int("skin_selected_card"), 2);
+    open_prefs(dir / "other");
+    EXPECT_EQ(prefs().get_int("skin_selected_card"), 0);
+}

@@ -6,6 +6,7 @@
 #include "board/play_scene.hpp"
 #include "frontend/profile_state.hpp"
 #include "platform/scene.hpp"
+#include "services/sound_manager.hpp"
 
 namespace pellavo::app {
 
@@ -14,6 +15,7 @@ void register_game() {
     // Content is checked whole at start: a bad file stops the game with its message.
     if (std::string error = board::register_play_scenes(); !error.empty()) throw std::runtime_error(error);
     board::register_board_automation();
+    register_sound_commands();
     // The layer's demo until the first real scene exists; the real first scene goes above it.
     register_demo_scene();
 }

@@ -16,8 +16,10 @@ constexpr float kMusicVolume = 0.4f;
 // What automation keeps of the effects nobody asked about yet; older entries are dropped.
 constexpr std::size_t kMaxReported = 1000;
 
-// The DataManager member name of a clip ("soundButton", "musicArea[1]"), or its path.
+// The DataManager member name of a clip ("soundButton", "musicArea[1]"), else its path ("" for
+// no clip).
 std::string member_name(const AudioClip& clip) {
+    if (clip.empty()) return {};
     for (const auto& c : DataManager::sound_clip_paths)
         if (c.path == clip.path()) return std::string(c.member);
     return clip.path();
@@ -56,9 +58,11 @@ void SoundManager::StopMusic() {
     if (musicSource->is_playing()) musicSource->stop();
 }
 
-void SoundManager::PlayEffect(const AudioClip& clip, float vol, float pitch) {
+void SoundManager::PlayEffect(const AudioClip& clip, float vol, float pitch) { play_effect(member_name(clip), clip, vol, pitch); }
+
+void SoundManager::play_effect(std::string name, const AudioClip& clip, float vol, float pitch) {
     if (DataManager::Data.SoundOff) return;
-    play_on_pooled_channel(clip, vol, pitch);
+    play_on_pooled_channel(std::move(name), clip, vol, pitch);
 }
 
 void SoundManager::sweep() {
@@ -72,7 +76,7 @@ void SoundManager::sweep() {
     }
 }
 
-void SoundManager::play_on_pooled_channel(const AudioClip& clip, float vol, float pitch) {
+void SoundManager::play_on_pooled_channel(std::string name, const AudioClip& clip, float vol, float pitch) {
     const auto frame = static_cast<std::int64_t>(pellavo::time().frame_count);
     if (lastCheckFrame != frame) {
         lastCheckFrame = frame;
@@ -98,12 +102,15 @@ void SoundManager::play_on_pooled_channel(const AudioClip& clip, float vol, floa
     source->play();
 
     if (played_.size() >= kMaxReported) played_.erase(played_.begin(), played_.begin() + kMaxReported / 2);
-    played_.push_back({member_name(clip), vol, pitch});
+    played_.push_back({std::move(name), vol, pitch});
 }
 
 nlohmann::json SoundManager::TakeSoundsReport() {
     nlohmann::json effects = nlohmann::json::array();
-    for (const auto& p : played_) effects.push_back({{"clip", p.clip}, {"volume", p.volume}, {"pitch", p.pitch}});
+    for (const auto& p : played_) {
+        nlohmann::json clip = p.clip.empty() ? nlohmann::json(nullptr) : nlohmann::json(p.clip);
+        effects.push_back({{"clip", clip}, {"volume", p.volume}, {"pitch", p.pitch}});
+    }
     played_.clear();
     nlohmann::json music = nullptr;
     if (musicSource->is_playing() && !musicSource->clip().empty()) music = member_name(musicSource->clip());
@@ -112,44 +119,44 @@ nlohmann::json SoundManager::TakeSoundsReport() {
 
 // --- the game's sounds -------------------------------------------------------------------------
 
-void SoundManager::PlaySoundButton() { PlayEffect(DataManager::soundButton, 1, 1); }
-void SoundManager::PlaySoundCircleIn() { PlayEffect(DataManager::soundCircleIn, 0.5f, 1); }
-void SoundManager::PlaySoundCircleOut() { PlayEffect(DataManager::soundCircleOut, 0.5f, 1); }
-void SoundManager::PlaySoundUndo() { PlayEffect(DataManager::soundUndo, 1, 1); }
-void SoundManager::PlaySoundWhoosh() { PlayEffect(DataManager::soundWhoosh, 0.5f, 1); }
-void SoundManager::PlaySoundDialogIn() { PlayEffect(DataManager::soundDialogIn, 1, 1); }
-void SoundManager::PlaySoundLevelIntro() { PlayEffect(DataManager::soundLevelIntro, 1, 1); }
-void SoundManager::PlaySoundTakeWildCard() { PlayEffect(DataManager::soundTakeWildCard, 1, 1); }
+void SoundManager::PlaySoundButton() { play_effect("soundButton", DataManager::soundButton, 1, 1); }
+void SoundManager::PlaySoundCircleIn() { play_effect("soundCircleIn", DataManager::soundCircleIn, 0.5f, 1); }
+void SoundManager::PlaySoundCircleOut() { play_effect("soundCircleOut", DataManager::soundCircleOut, 0.5f, 1); }
+void SoundManager::PlaySoundUndo() { play_effect("soundUndo", DataManager::soundUndo, 1, 1); }
+void SoundManager::PlaySoundWhoosh() { play_effect("soundWhoosh", DataManager::soundWhoosh, 0.5f, 1); }
+void SoundManager::PlaySoundDialogIn() { play_effect("soundDialogIn", DataManager::soundDialogIn, 1, 1); }
+void SoundManager::PlaySoundLevelIntro() { play_effect("soundLevelIntro", DataManager::soundLevelIntro, 1, 1); }
+void SoundManager::PlaySoundTakeWildCard() { play_effect("soundTakeWildCard", DataManager::soundTakeWildCard, 1, 1); }
 
 void SoundManager::PlaySoundWin() {
     StopMusic();
-    PlayEffect(DataManager::soundWin, 1, 1);
+    play_effect("soundWin", DataManager::soundWin, 1, 1);
 }
 
 void SoundManager::PlaySoundLose() {
     StopMusic();
-    PlayEffect(DataManager::soundLose, 1, 1);
+    play_effect("soundLose", DataManager::soundLose, 1, 1);
 }
 
-void SoundManager::PlaySoundNewDeck() { PlayEffect(DataManager::soundNewDeck, 1, 1); }
-void SoundManager::PlaySoundFlip() { PlayEffect(DataManager::soundFlip, 1, 1); }
+void SoundManager::PlaySoundNewDeck() { play_effect("soundNewDeck", DataManager::soundNewDeck, 1, 1); }
+void SoundManager::PlaySoundFlip() { play_effect("soundFlip", DataManager::soundFlip, 1, 1); }
 
 void SoundManager::PlaySoundCombo() {
     if (DataManager::Data.SoundOff) return;
     // A tenth higher for every card in the streak: 1.0 for the first, 1.9 from the tenth on.
     const float pitch = static_cast<float>(DataManager::Streak - 1) * 0.1f + 1.0f;
-    play_on_pooled_channel(DataManager::soundCombo, 1, pitch);
+    play_on_pooled_channel("soundCombo", DataManager::soundCombo, 1, pitch);
 }
 
-void SoundManager::PlaySoundWrongCard() { PlayEffect(DataManager::soundWrongCard, 1, 1); }
-void SoundManager::PlaySoundMissCard() { PlayEffect(DataManager::soundMissCard, 1, 1); }
-void SoundManager::PlaySoundKnifeKillSnake() { PlayEffect(DataManager::soundKnifeKillSnake, 1, 1); }
-void SoundManager::PlaySoundUp() { PlayEffect(DataManager::soundUp, 1, 1); }
-void SoundManager::PlaySoundDown() { PlayEffect(DataManager::soundDown, 1, 1); }
-void SoundManager::PlaySoundBombTick() { PlayEffect(DataManager::soundBombTick, 1, 1); }
-void SoundManager::PlaySoundBombExplode() { PlayEffect(DataManager::soundBombExplode, 1, 1); }
-void SoundManager::PlaySoundWeb() { PlayEffect(DataManager::soundWeb, 1, 1); }
-void SoundManager::PlaySoundCoin() { PlayEffect(DataManager::soundCoin, 1, 1); }
+void SoundManager::PlaySoundWrongCard() { play_effect("soundWrongCard", DataManager::soundWrongCard, 1, 1); }
+void SoundManager::PlaySoundMissCard() { play_effect("soundMissCard", DataManager::soundMissCard, 1, 1); }
+void SoundManager::PlaySoundKnifeKillSnake() { play_effect("soundKnifeKillSnake", DataManager::soundKnifeKillSnake, 1, 1); }
+void SoundManager::PlaySoundUp() { play_effect("soundUp", DataManager::soundUp, 1, 1); }
+void SoundManager::PlaySoundDown() { play_effect("soundDown", DataManager::soundDown, 1, 1); }
+void SoundManager::PlaySoundBombTick() { play_effect("soundBombTick", DataManager::soundBombTick, 1, 1); }
+void SoundManager::PlaySoundBombExplode() { play_effect("soundBombExplode", DataManager::soundBombExplode, 1, 1); }
+void SoundManager::PlaySoundWeb() { play_effect("soundWeb", DataManager::soundWeb, 1, 1); }
+void SoundManager::PlaySoundCoin() { play_effect("soundCoin", DataManager::soundCoin, 1, 1); }
 
 // --- automation ----------------------------------------------------------------------------------
 

@@ -65,6 +65,8 @@ public:
 
     // Effects started since the last call (clip member name, volume, pitch), oldest first, and
     // the music playing now by member name (null when none plays); then forgets the effects.
+    // A game sound is named by its member even when its resource was not found; an effect
+    // started with no clip at all has the name null.
     nlohmann::json TakeSoundsReport();
 
 private:
@@ -73,7 +75,9 @@ private:
         float volume;
         float pitch;
     };
-    void play_on_pooled_channel(const pellavo::AudioClip& clip, float vol, float pitch);
+    // name: the clip's member name for the sounds report, known even when the clip is missing.
+    void play_effect(std::string name, const pellavo::AudioClip& clip, float vol, float pitch);
+    void play_on_pooled_channel(std::string name, const pellavo::AudioClip& clip, float vol, float pitch);
     void sweep();
 
     int effect_channels_ = 0;

@@ -141,6 +141,9 @@ TEST_F(SoundManagerTest, EveryGameSoundPlaysItsClipAtItsVolume) {
         EXPECT_FLOAT_EQ(device_->log()[0].volume, s.volume);
         EXPECT_FLOAT_EQ(device_->log()[0].pitch, 1.0f);
         EXPECT_FALSE(device_->log()[0].loop);
+        auto report = SoundManager::Instance().TakeSoundsReport();
+        ASSERT_EQ(report["effects"].size(), 1u);
+        EXPECT_EQ(report["effects"][0]["clip"], std::string("sound") + s.name);
     }
 }
 
@@ -304,6 +307,17 @@ TEST_F(SoundManagerTest, SoundsCommandReportsEffectsSinceTheLastCallAndTheMusic)
     r = pellavo::Automation::handle(req);
     EXPECT_TRUE(r["effects"].empty());
     EXPECT_TRUE(r["music"].is_null());
+
+    // A game sound whose resource is missing is still named; a bare effect without a clip is null.
+    DataManager::soundCoin = AudioClip();
+    m.PlaySoundCoin();
+    m.PlayEffect(AudioClip());
+    m.PlayEffect(DataManager::soundUp, 0.25f);
+    r = pellavo::Automation::handle(req);
+    ASSERT_EQ(r["effects"].size(), 3u);
+    EXPECT_EQ(r["effects"][0]["clip"], "soundCoin");
+    EXPECT_TRUE(r["effects"][1]["clip"].is_null());
+    EXPECT_EQ(r["effects"][2]["clip"], "soundUp");
     pellavo::detail::clear_automation_registry();
 }
 

@@ -16,8 +16,8 @@ namespace pellavo::app {
 namespace {
 
 constexpr Vec2 kCardSize{1.5f, 2.1f};
-constexpr Vec3 kStock{-7.6f, -0.4f, 0};
-constexpr float kRowY = -0.4f;
+constexpr Vec3 kStock{-6.6f, -0.2f, 0};
+constexpr float kRowY = -0.2f;
 constexpr float kTableZ = 10;  // far behind everything
 
 // Suit, rank of the dealt faces: a spread of suits, colours, pips and court cards.
@@ -161,7 +161,7 @@ void build_demo() {
     for (int i = 0; i < static_cast<int>(kFaces.size()); ++i) {
         // Undealt cards wait on the stock, the next to go on top (nearest the camera).
         Vec3 start = kStock + Vec3{0.1f, 0.1f, -0.1f + 0.01f * i};
-        Vec3 target{-4.4f + 2.2f * i, kRowY, 0};
+        Vec3 target{-3.3f + 2.25f * i, kRowY, 0};
         GameObject* card = make_card("card_" + std::to_string(i), face_path(kFaces[i][0], kFaces[i][1]), start, true);
         auto* dc = card->get_component<DemoCard>();
         Ref<DemoCard> ref(dc);

@@ -201,8 +201,8 @@ protected:
 };
 
 // The demo's layout (src/app/demo_scene.hpp).
-constexpr Vec3 kStock{-7.6f, -0.4f, 0};
-Vec3 dealt(int i) { return {-4.4f + 2.2f * i, -0.4f, 0}; }
+constexpr Vec3 kStock{-6.6f, -0.2f, 0};
+Vec3 dealt(int i) { return {-3.3f + 2.25f * i, -0.2f, 0}; }
 
 }  // namespace
 

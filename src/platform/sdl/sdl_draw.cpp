@@ -81,7 +81,13 @@ struct Drawer::Impl {
     std::map<TextKey, TextImage> texts;
     std::uint64_t frame = 0;
 
-    explicit Impl(SDL_Renderer* renderer) : r(renderer) { update_viewport(); }
+    bool software = false;  // SDL's software triangles need big quads cut up (see tiles_for)
+
+    explicit Impl(SDL_Renderer* renderer) : r(renderer) {
+        SDL_RendererInfo info;
+        software = SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name) == "software";
+        update_viewport();
+    }
 
     ~Impl() {
         for (auto& [p, t] : textures) {
@@ -154,10 +160,58 @@ struct Drawer::Impl {
     }
 
     void geometry(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv, SDL_Color c) {
-        SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{fpoint(px[i]), c, fpoint(uv[i])};
-        static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(r, tex, v, 4, kIdx, 6);
+        int n = 1;
+        if (tex && software) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+            n = tiles_for(std::abs(signed_area_screen(px)), std::max(tw, th));
+        }
+        if (n == 1) {
+            SDL_Vertex v[4];
+            for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{fpoint(px[i]), c, fpoint(uv[i])};
+            static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
+            SDL_RenderGeometry(r, tex, v, 4, kIdx, 6);
+            return;
+        }
+        // Corners of the quad run bottom-left, bottom-right, top-right, top-left; the grid is
+        // bilinear in them, which is exact for the parallelograms a flat projection makes.
+        auto at = [](const std::array<Vec2, 4>& q, float s, float t) {
+            Vec2 lo = q[0] + (q[1] - q[0]) * s;
+            Vec2 hi = q[3] + (q[2] - q[3]) * s;
+            return lo + (hi - lo) * t;
+        };
+        std::vector<SDL_Vertex> v;
+        v.reserve((n + 1) * (n + 1));
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                float s = static_cast<float>(i) / n, t = static_cast<float>(j) / n;
+                v.push_back(SDL_Vertex{fpoint(at(px, s, t)), c, fpoint(at(uv, s, t))});
+            }
+        std::vector<int> idx;
+        idx.reserve(n * n * 6);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                int a = j * (n + 1) + i, b = a + 1, d = a + (n + 1), e = d + 1;
+                idx.insert(idx.end(), {a, b, e, a, e, d});
+            }
+        SDL_RenderGeometry(r, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    }
+
+    // A textured quad. An unturned one is a plain (much faster) scaled copy.
+    void quad(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv, SDL_Color c) {
+        if (auto rect = upright_rect(px)) {
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(tex, c.a);
+            int flip = SDL_FLIP_NONE;
+            if (uv[0].x > uv[1].x) flip |= SDL_FLIP_HORIZONTAL;
+            if (uv[0].y < uv[3].y) flip |= SDL_FLIP_VERTICAL;
+            SDL_FRect d = frect(*rect);
+            SDL_RenderCopyExF(r, tex, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+            return;
+        }
+        geometry(tex, px, uv, c);
     }
 
     // ---- fonts and text images -----------------------------------------------------------
@@ -274,19 +328,19 @@ struct Drawer::Impl {
         SDL_Color c = to_sdl(sr.color);
         if (sr.alpha_mode == SpriteRenderer::AlphaMode::highlight) {
             c.a = 255;
-            geometry(t->tex, px, uv, c);
+            quad(t->tex, px, uv, c);
             const float amount = std::clamp(sr.color.a, 0.f, 1.f) * kHighlightMax;
             if (amount > 0.002f) {
                 if (SDL_Texture* s = silhouette(sr.sprite->path, *t)) {
                     SDL_Color h = kHighlightTint;
                     h.a = to_byte(amount);
-                    geometry(s, px, uv, h);
+                    quad(s, px, uv, h);
                 }
             }
             return;
         }
         if (c.a == 0) return;
-        geometry(t->tex, px, uv, c);
+        quad(t->tex, px, uv, c);
     }
 
     void draw_world_text(const Camera& cam, const Text& t) {
@@ -345,6 +399,9 @@ struct Drawer::Impl {
     void draw_sliced(Texture& t, const ScreenRect& d, float border) {
         SliceAxis ax = slice_axis(d.x, d.w, static_cast<float>(t.w), border, border * vp.scale);
         SliceAxis ay = slice_axis(d.y, d.h, static_cast<float>(t.h), border, border * vp.scale);
+        // Whole-pixel cuts, so the nine pieces meet without a seam.
+        for (auto* a : {&ax, &ay})
+            for (float& v : a->dst) v = std::round(v);
         for (int j = 0; j < 3; ++j) {
             for (int i = 0; i < 3; ++i) {
                 SDL_Rect src{static_cast<int>(ax.src[i]), static_cast<int>(ay.src[j]),
@@ -411,8 +468,11 @@ struct Drawer::Impl {
         draw_text(t, px, wrap, ax, d.y + d.h * 0.5f);
     }
 
-    void draw_ui_node(const GameObject& g) {
+    // Depth-first in child order, like the UI hit test; a nested canvas is its own tree and
+    // draws in its own turn.
+    void draw_ui_node(const GameObject& g, bool root) {
         if (g.destroyed() || !g.active_in_hierarchy()) return;
+        if (!root && g.get_component<Canvas>()) return;
         if (auto* rt = g.get_component<RectTransform>()) {
             for (auto& c : g.components()) {
                 if (!c->enabled()) continue;
@@ -422,7 +482,7 @@ struct Drawer::Impl {
         }
         const Transform& tf = g.transform();
         for (int i = 0; i < tf.child_count(); ++i)
-            if (Transform* ch = tf.child(i)) draw_ui_node(ch->game_object());
+            if (Transform* ch = tf.child(i)) draw_ui_node(ch->game_object(), false);
     }
 
     void draw_ui(World& world) {
@@ -431,14 +491,11 @@ struct Drawer::Impl {
             if (g->destroyed() || !g->active_in_hierarchy()) continue;
             auto* cv = g->get_component<Canvas>();
             if (!cv || !cv->enabled()) continue;
-            // Nested canvases draw in their parent's tree.
-            Transform* p = g->transform().parent();
-            if (p && canvas_of(p->game_object())) continue;
             canvases.emplace_back(cv, g);
         }
         std::stable_sort(canvases.begin(), canvases.end(),
                          [](auto& a, auto& b) { return a.first->sorting_order < b.first->sorting_order; });
-        for (auto& [cv, g] : canvases) draw_ui_node(*g);
+        for (auto& [cv, g] : canvases) draw_ui_node(*g, true);
     }
 
     void draw_frame() {

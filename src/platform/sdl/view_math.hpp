@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -106,6 +107,15 @@ struct ScreenRect {
     bool operator==(const ScreenRect&) const = default;
 };
 
+// The screen rectangle of a projected quad that is upright and unturned (corners bottom-left,
+// bottom-right, top-right, top-left on axis lines), or nothing.
+inline std::optional<ScreenRect> upright_rect(const std::array<Vec2, 4>& p, float tol = 0.01f) {
+    auto same = [tol](float a, float b) { return std::abs(a - b) <= tol; };
+    if (!same(p[0].y, p[1].y) || !same(p[2].y, p[3].y) || !same(p[0].x, p[3].x) || !same(p[1].x, p[2].x)) return std::nullopt;
+    if (!(p[1].x > p[0].x) || !(p[0].y > p[3].y)) return std::nullopt;  // mirrored or turned over
+    return ScreenRect{p[0].x, p[3].y, p[1].x - p[0].x, p[0].y - p[3].y};
+}
+
 // A layout rectangle (lower-left origin, y up, 1920x1080 canvas) in window pixels.
 inline ScreenRect layout_to_pixels(const Viewport& v, const Rect& r) {
     return {v.x + r.x * v.scale, v.y + (kRefH - (r.y + r.height)) * v.scale, r.width * v.scale, r.height * v.scale};
@@ -177,6 +187,16 @@ inline std::vector<Vec2> radial_fill_polygon(float amount) {
     for (float corner = kPi / 4; corner < end; corner += kPi / 2) pts.push_back(edge(corner));
     pts.push_back(edge(end));
     return pts;
+}
+
+// SDL's software renderer overflows 32-bit arithmetic (and crashes) on a textured triangle whose
+// doubled pixel area times the texture's larger side passes 2^31: a full-window table does that.
+// Cutting the quad into n x n tiles keeps each triangle well under the limit.
+inline int tiles_for(float doubled_area_px, int texture_side) {
+    constexpr double kBudget = 4e8;  // a fifth of the limit
+    const double load = static_cast<double>(doubled_area_px) * std::max(1, texture_side);
+    if (!(load > kBudget)) return 1;
+    return std::min(64, static_cast<int>(std::ceil(std::sqrt(load / kBudget))));
 }
 
 // Text pixel size for a font size in layout units.

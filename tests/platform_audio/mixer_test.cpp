@@ -82,8 +82,11 @@ TEST(Mixer, ResamplesByPitchAndStopsAtTheEnd) {
 TEST(Mixer, BlocksOfAnySizeGiveTheSameSound) {
     // The audio thread asks for blocks of whatever size; the seams between them must not show.
     MixVoice whole = voice(0.75f, true);
+    whole.fade_in = 10;
     auto expected = run(whole, 40);
-    MixVoice pieces = voice(0.75f, true);
+    MixVoice pieces = whole;
+    pieces.position = 0;
+    pieces.fade_in = 10;
     std::vector<float> got;
     for (std::size_t n : {3u, 1u, 7u, 13u, 16u}) {
         auto part = run(pieces, n);
@@ -106,6 +109,26 @@ TEST(Mixer, VolumeMuteAndSumming) {
     EXPECT_TRUE(vs[2].playing);
     mix_voices(vs, out.data() + 8, 6);
     EXPECT_FALSE(vs[2].playing) << "and ends like any other";
+}
+
+TEST(Mixer, StartsRampUpAndStoppedSoundsFadeAway) {
+    auto flat = std::make_shared<MixClip>();
+    flat->samples.assign(2 * 1000, 0.5f);
+    MixVoice v;
+    v.clip = flat;
+    v.playing = true;
+    v.fade_in = pellavo::kFadeInFrames;
+    auto l = left(run(v, pellavo::kFadeInFrames + 2));
+    EXPECT_FLOAT_EQ(l[0], 0.0f);
+    for (int i = 1; i < pellavo::kFadeInFrames; ++i) EXPECT_GT(l[i], l[i - 1]);
+    EXPECT_FLOAT_EQ(l[pellavo::kFadeInFrames], 0.5f);
+
+    v.fade_out = pellavo::kFadeOutFrames;
+    l = left(run(v, pellavo::kFadeOutFrames + 10));
+    EXPECT_FLOAT_EQ(l[0], 0.5f);
+    for (int i = 1; i < pellavo::kFadeOutFrames; ++i) EXPECT_LT(l[i], l[i - 1]);
+    for (int i = pellavo::kFadeOutFrames; i < pellavo::kFadeOutFrames + 10; ++i) EXPECT_FLOAT_EQ(l[i], 0.0f);
+    EXPECT_FALSE(v.playing);
 }
 
 TEST(Mixer, AVoiceWithoutAClipStops) {

@@ -34,6 +34,19 @@ void mix_voices(std::span<MixVoice> voices, float* out, std::size_t frames) {
         const float gain = v.mute ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f);
         double p = v.position;
         for (std::size_t i = 0; i < frames; ++i) {
+            float env = 1.0f;
+            if (v.fade_out >= 0) {
+                if (v.fade_out == 0) {
+                    v.playing = false;
+                    break;
+                }
+                env = static_cast<float>(v.fade_out) / kFadeOutFrames;
+                --v.fade_out;
+            }
+            if (v.fade_in > 0) {
+                env *= 1.0f - static_cast<float>(v.fade_in) / kFadeInFrames;
+                --v.fade_in;
+            }
             if (p >= static_cast<double>(n)) {
                 if (!v.loop) {
                     v.playing = false;
@@ -55,8 +68,8 @@ void mix_voices(std::span<MixVoice> voices, float* out, std::size_t frames) {
             }
             const float l = x[2 * i0] + (l1 - x[2 * i0]) * f;
             const float r = x[2 * i0 + 1] + (r1 - x[2 * i0 + 1]) * f;
-            out[2 * i] += l * gain;
-            out[2 * i + 1] += r * gain;
+            out[2 * i] += l * gain * env;
+            out[2 * i + 1] += r * gain * env;
             p += step;
         }
         if (v.playing) {
@@ -144,6 +157,8 @@ private:
     int saved_ = -1;
 };
 
+constexpr std::size_t kMaxReleases = 32;
+
 struct DeviceLock {
     explicit DeviceLock(SDL_AudioDeviceID d) : d_(d) { SDL_LockAudioDevice(d_); }
     ~DeviceLock() { SDL_UnlockAudioDevice(d_); }
@@ -176,6 +191,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string* error) {
         return nullptr;
     }
     dev->rate_ = have.freq;
+    dev->releases_.reserve(kMaxReleases);
     SDL_PauseAudioDevice(dev->device_, 0);
     return dev;
 }
@@ -192,12 +208,14 @@ void SdlAudioDevice::callback(void* userdata, std::uint8_t* stream, int len) {
     auto* out = reinterpret_cast<float*>(stream);
     const std::size_t count = static_cast<std::size_t>(len) / sizeof(float);
     std::fill(out, out + count, 0.0f);
-    // SDL holds the device lock while the callback runs, so slots_ cannot change under us.
+    // SDL holds the device lock while the callback runs, so nothing here can change under us.
     for (auto& s : self->slots_)
-        if (s.open && s.voice.playing) {
-            MixVoice* v = &s.voice;
-            mix_voices(std::span<MixVoice>(v, 1), out, count / 2);
-        }
+        if (s.open && s.voice.playing) mix_voices(std::span<MixVoice>(&s.voice, 1), out, count / 2);
+    auto& rel = self->releases_;
+    if (!rel.empty()) {
+        mix_voices(rel, out, count / 2);
+        rel.erase(std::remove_if(rel.begin(), rel.end(), [](const MixVoice& v) { return !v.playing; }), rel.end());
+    }
     limit_output(out, count);
 }
 
@@ -236,7 +254,17 @@ ChannelId SdlAudioDevice::open_channel() {
 
 void SdlAudioDevice::close_channel(ChannelId ch) {
     DeviceLock lock(device_);
-    if (ch >= 0 && ch < static_cast<ChannelId>(slots_.size())) slots_[ch] = Slot{};
+    if (ch >= 0 && ch < static_cast<ChannelId>(slots_.size())) {
+        release(slots_[ch].voice);
+        slots_[ch] = Slot{};
+    }
+}
+
+void SdlAudioDevice::release(const MixVoice& v) {
+    if (!v.playing || v.mute || v.volume <= 0) return;
+    if (releases_.size() >= kMaxReleases) releases_.erase(releases_.begin());
+    releases_.push_back(v);
+    releases_.back().fade_out = kFadeOutFrames;
 }
 
 void SdlAudioDevice::play(ChannelId ch, const std::string& clip, float volume, float pitch, bool loop) {
@@ -244,8 +272,11 @@ void SdlAudioDevice::play(ChannelId ch, const std::string& clip, float volume, f
     DeviceLock lock(device_);
     if (ch < 0 || ch >= static_cast<ChannelId>(slots_.size()) || !slots_[ch].open) return;
     auto& v = slots_[ch].voice;
+    release(v);
     v.clip = data;
     v.position = 0;
+    v.fade_in = kFadeInFrames;
+    v.fade_out = -1;
     v.volume = volume;
     v.pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
     v.loop = loop;
@@ -263,6 +294,7 @@ void SdlAudioDevice::play(ChannelId ch, const std::string& clip, float volume, f
 
 void SdlAudioDevice::stop(ChannelId ch) {
     PELLAVO_WITH_VOICE(ch, {
+        release(v);
         v.playing = false;
         v.position = 0;
     });

@@ -20,6 +20,11 @@ struct MixClip {
     std::size_t frames() const { return samples.size() / 2; }
 };
 
+// Short ramps so that starting a clip that does not begin at zero, or cutting one off, does not
+// click: a start rises over kFadeInFrames, a stopped sound falls away over kFadeOutFrames.
+inline constexpr int kFadeInFrames = 32;
+inline constexpr int kFadeOutFrames = 128;
+
 // One channel as the mixer sees it.
 struct MixVoice {
     std::shared_ptr<const MixClip> clip;
@@ -29,11 +34,14 @@ struct MixVoice {
     bool loop = false;
     bool mute = false;
     bool playing = false;
+    int fade_in = 0;    // frames of the start ramp still to go
+    int fade_out = -1;  // frames left before a stopped sound is silent; -1 while not stopping
 };
 
 // Adds every playing voice into out (interleaved stereo, `frames` frames; out is not cleared)
 // and advances it by pitch frames per output frame. A looping voice wraps and interpolates
 // across its seam; any other voice stops at its end. A muted voice advances without sound.
+// A voice with fade_out >= 0 ramps down and stops when it reaches 0.
 void mix_voices(std::span<MixVoice> voices, float* out, std::size_t frames);
 
 // Keeps a mixed buffer inside [-1, 1]: untouched below the knee, rounded off above it.
@@ -77,7 +85,11 @@ private:
     int rate_ = kRate;
     std::map<std::string, std::shared_ptr<const MixClip>> clips_;  // main thread only
     std::map<std::string, bool> failed_;                            // logged once each
-    std::vector<Slot> slots_;       // shared with the audio thread: change under the device lock
+    // Keeps the sound a channel was playing fading out for a moment after a stop or restart.
+    void release(const MixVoice& v);
+
+    std::vector<Slot> slots_;        // shared with the audio thread: change under the device lock
+    std::vector<MixVoice> releases_; // likewise; sounds fading out after a stop
 };
 
 // Installs the SDL device as the process-wide audio device; when no device opens (no sound

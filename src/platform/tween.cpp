@@ -365,12 +365,12 @@ void Sequence::add(float at, Tween::Ptr t) {
     auto pos = std::upper_bound(items_.begin(), items_.end(), at, [](float v, const Item& i) { return v < i.at; });
     items_.insert(pos, std::move(item));
     duration_ = std::max(duration_, at + t->full_duration());
+    // What joins this starts when it really starts moving, after its own delay.
+    last_start_ = at + t->delay();
 }
 
 Sequence& Sequence::append(Tween::Ptr t) {
-    float at = duration_;
-    add(at, std::move(t));
-    last_start_ = at;
+    add(duration_, std::move(t));
     return *this;
 }
 
@@ -390,7 +390,6 @@ Sequence& Sequence::prepend(Tween::Ptr t) {
     for (auto& i : items_) i.at += d;
     duration_ += d;
     add(0, std::move(t));
-    last_start_ = 0;
     return *this;
 }
 

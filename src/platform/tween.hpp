@@ -124,7 +124,7 @@ private:
 };
 
 // Children placed on a time line. append() starts after everything so far; join() starts with
-// the last appended item; insert() at an absolute time.
+// the last added item (when it starts moving, after its own delay); insert() at an absolute time.
 class Sequence final : public Tween {
 public:
     Sequence();
@@ -190,6 +190,9 @@ Ptr delay(float seconds);
 int kill_tweens(GameObject& obj, bool complete_first = false);
 std::size_t live_tween_count();
 
+// A tween made while tweens update (in a tween callback) gets its first step in the next frame;
+// one made anywhere else steps in the same frame. live_tween_count() counts what the manager
+// drives: a sequence counts once, with its children.
 class TweenManager {
 public:
     static void add(Tween::Ptr t);

@@ -75,6 +75,31 @@ TEST_F(Tweens, SequenceAppendJoinIntervalAndCallbacksFireOnTime) {
     EXPECT_EQ(live_tween_count(), 0u);
 }
 
+TEST_F(Tweens, ADelayedMoveWithAJoinedTurnThenAnInstantMoveAndALandingStep) {
+    // The shape of a deal-in flight: card 2 of 4 leaves after 0.1 s, all land at 1.25 s.
+    const float delay = 0.1f, total_delay = 0.25f;
+    auto* card = GameObject::create("card");
+    const Vec3 place{2, -1, 0.5f};
+    card->transform().set_position({-6, 4, 0.5f});
+    double landed = -1;
+    auto seq = tween::sequence();
+    seq->append(tween::move(card->transform(), place, 1.0f)->set_ease(Ease::InOutSine).set_delay(delay).shared_from_this());
+    seq->join(tween::rotate(card->transform(), {0, 0, 1440}, 1.0f, RotateMode::FastBeyond360)->set_relative().shared_from_this());
+    seq->append_interval(total_delay - delay);
+    seq->append(tween::move(card->transform(), place, 0));
+    seq->append_callback([&] { landed = time().time; });
+
+    run(0.05);
+    EXPECT_LT(angle_between(card->transform().rotation(), Quat::identity()), 1e-3f) << "the turn waits for the move";
+    expect_near(card->transform().position(), {-6, 4, 0.5f});
+    run(0.15);
+    EXPECT_GT(angle_between(card->transform().rotation(), Quat::identity()), 1.0f);
+    run(1.5);
+    EXPECT_NEAR(landed, total_delay + 1.0, kFrame + 1e-6);
+    expect_near(card->transform().position(), place);
+    EXPECT_LT(angle_between(card->transform().rotation(), Quat::identity()), 0.05f);
+}
+
 TEST_F(Tweens, ChildCapturesItsStartWhenTheSequenceReachesIt) {
     auto* g = GameObject::create("g");
     auto seq = tween::sequence();

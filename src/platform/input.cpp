@@ -19,7 +19,20 @@ struct InputModel {
     std::vector<Event> queue;
     Ref<GameObject> pressed_ui;  // the UI element a press landed on, waiting for its release
     bool press_on_ui = false;
+    // A pressed button shrinks a little until the release.
+    Ref<GameObject> shrunk;
+    Vec3 shrunk_from{}, shrunk_to{};
 };
+
+constexpr float kPressedScale = 0.95f;
+
+void restore_pressed_scale(InputModel& m) {
+    if (GameObject* g = m.shrunk.get()) {
+        // Leave it alone if something else (a tween) has changed the scale since.
+        if (g->transform().local_scale() == m.shrunk_to) g->transform().set_local_scale(m.shrunk_from);
+    }
+    m.shrunk = nullptr;
+}
 InputModel& model() {
     static InputModel m;
     return m;
@@ -60,7 +73,16 @@ void press(Vec2 screen) {
     if (Graphic* hit = ui_hit(screen_to_layout(screen))) {
         // The UI takes this press; whatever world object lies under it gets nothing.
         m.press_on_ui = true;
-        m.pressed_ui = Ref<GameObject>(ui_element(hit));
+        GameObject* element = ui_element(hit);
+        m.pressed_ui = Ref<GameObject>(element);
+        if (auto* b = element->get_component<Button>(); b && b->interactable && b->enabled()) {
+            restore_pressed_scale(m);
+            Vec3 s = element->transform().local_scale();
+            m.shrunk = Ref<GameObject>(element);
+            m.shrunk_from = s;
+            m.shrunk_to = {s.x * kPressedScale, s.y * kPressedScale, s.z};
+            element->transform().set_local_scale(m.shrunk_to);
+        }
         return;
     }
     Vec2 world = main_camera().screen_to_world(screen);
@@ -73,6 +95,7 @@ void release(Vec2 screen) {
     GameObject* pressed = m.pressed_ui.get();
     m.pressed_ui = nullptr;
     m.press_on_ui = false;
+    restore_pressed_scale(m);  // before the hit test, so an edge release still lands
     if (!was_ui || !pressed) return;
     Vec2 layout = screen_to_layout(screen);
     GameObject* now = ui_element(ui_hit(layout));
@@ -150,6 +173,7 @@ void input_reset() {
     m.queue.clear();
     m.pressed_ui = nullptr;
     m.press_on_ui = false;
+    m.shrunk = nullptr;
 }
 
 }  // namespace detail

@@ -120,6 +120,19 @@ TEST_F(Tweens, ChildCapturesItsStartWhenTheSequenceReachesIt) {
     tick(0.25f);
     EXPECT_FLOAT_EQ(g->transform().position().x, 3);  // 2 + 1, not 0 + 1
     EXPECT_FALSE(seq->alive());
+
+    // insert() places at an absolute time; prepend() pushes everything later.
+    auto* h = GameObject::create("h");
+    auto other = tween::sequence();
+    other->insert(0.5f, tween::move_y(h->transform(), 1, 0.5f)->set_ease(Ease::Linear).shared_from_this());
+    other->prepend(tween::move_x(h->transform(), 1, 0.25f)->set_ease(Ease::Linear).shared_from_this());
+    EXPECT_FLOAT_EQ(other->duration(), 1.25f);
+    tick(0.25f);
+    EXPECT_FLOAT_EQ(h->transform().position().x, 1);
+    tick(0.5f);
+    EXPECT_FLOAT_EQ(h->transform().position().y, 0);
+    tick(0.25f);
+    EXPECT_FLOAT_EQ(h->transform().position().y, 0.5f);
 }
 
 TEST_F(Tweens, TweensOfADestroyedObjectDieQuietly) {

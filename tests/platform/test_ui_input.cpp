@@ -230,12 +230,20 @@ TEST_F(Ui, TapsReachTheUiBeforeTheWorld) {
     Engine::step(kFixedStep);
     EXPECT_TRUE(input().pointer_down);
     EXPECT_EQ(input().touch_count, 1);
+    EXPECT_LT(btn_rt->game_object().transform().local_scale().x, 1.0f) << "pressed buttons shrink a little";
     input_pointer_move(screen({960 + 80, 540}));
     input_pointer_up(screen({960 + 80, 540}));
     Engine::step(kFixedStep);
     EXPECT_TRUE(taps.empty());
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(input().pointer_down);
+    EXPECT_EQ(btn_rt->game_object().transform().local_scale(), Vec3::one());
+
+    // Released on the very edge: the press shrink must not make it miss.
+    tap_point(screen({1010, 540}));
+    Engine::step(kFixedStep);
+    EXPECT_EQ(clicks, 2);
+    taps.clear();
 
     // A world press taps at once, before the release.
     input_pointer_down(screen({960 + 80, 540}));
@@ -250,7 +258,7 @@ TEST_F(Ui, TapsReachTheUiBeforeTheWorld) {
     btn->interactable = false;
     tap_point(screen({960, 540}));
     Engine::step(kFixedStep);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 2);
     EXPECT_EQ(taps, (std::vector<std::string>{"button"}));
 
     EXPECT_TRUE(takes_taps(btn_rt->game_object()));

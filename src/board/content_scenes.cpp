@@ -42,6 +42,9 @@ pellavo::AnimationCurve read_curve(object_reader& r, const char* key) {
         last = ck.time;
         keys.push_back(ck);
     }
+    // The curve holds its last value after its keys; anything but 0 would keep the flying card
+    // from ever settling on the pile.
+    if (!keys.empty() && keys.back().value != 0) r.fail(key, "must end at value 0, or the flying card never lands");
     return pellavo::AnimationCurve(std::move(keys));
 }
 

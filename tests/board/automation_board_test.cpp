@@ -1,0 +1,89 @@
+// The board through the automation protocol: boot by level, the state section, taps.
+#include "board_support.hpp"
+#include "platform/automation.hpp"
+#include "platform/scene.hpp"
+
+using namespace board_test;
+using nlohmann::json;
+
+namespace {
+
+class BoardProtocol : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("pellavo-board-proto-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        pellavo::set_assets_dir(PELLAVO_ASSETS_DIR);
+        ASSERT_EQ(board::register_play_scenes(), "");
+        board::register_board_automation();
+        pellavo::set_boot_hook([](const json& req) { return board::boot_with_level(req); });
+        DataManager::set_sound_loader([] {});
+    }
+    void TearDown() override {
+        pellavo::detail::clear_automation_registry();
+        pellavo::detail::clear_scene_registry();
+        pellavo::Engine::shutdown();
+        DataManager::set_sound_loader({});
+        DataManager::reset();
+        fs::remove_all(dir);
+    }
+    json ask(json req) { return pellavo::Automation::handle(req); }
+    json boot(int level) { return ask({{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", 3}, {"level", level}}); }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(BoardProtocol, LevelBootsItsAreaAndBoardAndStateReadsTheLiveBoard) {
+    json r = boot(21);
+    ASSERT_TRUE(r["ok"]) << r.dump();
+    EXPECT_EQ(r["scene"], "area_2");
+    EXPECT_EQ(DataManager::Data.CurrentLevel, 21);
+    EXPECT_EQ(DataManager::Data.currentArea, 2);
+    ask({{"cmd", "advance"}, {"seconds", 3.0}});
+    json s = ask({{"cmd", "state"}});
+    ASSERT_TRUE(s["board"].is_object()) << s.dump();
+    const json& b = s["board"];
+    EXPECT_EQ(b["rule"], "sum13");
+    EXPECT_EQ(b["current_board"], 0);
+    EXPECT_EQ(b["total_card_on_board"], b["cards"].size());
+    EXPECT_EQ(b["stock_left"], 24);
+    ASSERT_FALSE(b["cards"].empty());
+    int free = 0;
+    for (auto& c : b["cards"]) {
+        for (const char* k : {"index", "name", "suit", "rank", "type", "joker", "padlock", "hp", "active", "free",
+                              "face_up", "x", "y", "z", "covered_by"})
+            EXPECT_TRUE(c.contains(k)) << k;
+        EXPECT_EQ(c["type"], "normal");
+        free += c["free"].get<bool>();
+        if (!c["free"].get<bool>()) EXPECT_FALSE(c["covered_by"].empty());
+        for (auto& k : c["covered_by"]) EXPECT_LT(k.get<int>(), static_cast<int>(b["cards"].size()));
+    }
+    EXPECT_GT(free, 0);
+    EXPECT_TRUE(b["stock"].is_array());
+    EXPECT_TRUE(b["pile"].is_array());
+}
+
+TEST_F(BoardProtocol, BadLevelAndNoBoardAreClearErrors) {
+    json r = boot(61);
+    EXPECT_FALSE(r["ok"]);
+    EXPECT_NE(r["error"].get<std::string>().find("level"), std::string::npos) << r.dump();
+    EXPECT_TRUE(ask({{"cmd", "state"}})["board"].is_null()) << "no play scene, no board";
+    r = ask({{"cmd", "boot"}, {"data_dir", dir.string()}, {"scene", "area_1"}});
+    ASSERT_TRUE(r["ok"]) << r.dump();
+    r = ask({{"cmd", "tap_card"}, {"index", 999}});
+    EXPECT_FALSE(r["ok"]);
+    EXPECT_NE(r["error"].get<std::string>().find("index"), std::string::npos);
+}
+
+TEST_F(BoardProtocol, TapsReachTheBoardObjects) {
+    ASSERT_TRUE(boot(1)["ok"]);
+    ask({{"cmd", "advance"}, {"seconds", 3.0}});
+    json r = ask({{"cmd", "tap_card"}, {"index", 0}});
+    EXPECT_TRUE(r["ok"]) << r.dump();
+    r = ask({{"cmd", "tap_stock"}});
+    EXPECT_TRUE(r["ok"]) << r.dump();
+    json s = ask({{"cmd", "state"}});
+    EXPECT_EQ(s["board"]["rule"], "chain");
+}

@@ -1,0 +1,159 @@
+// Content files: every shipped file loads, and a bad one stops with one message naming the file,
+// the card and the field.
+#include <cstdio>
+#include <fstream>
+#include <regex>
+
+#include "board_support.hpp"
+#include "platform/scene.hpp"
+
+using namespace board_test;
+
+namespace {
+
+const char* kGoodCard =
+    R"({"name": "c0", "x": 0, "y": 0, "z": 0, "rotation_z": 0, "my_setup_selected": "automatic",
+        "card_type_selected": "normal", "collectable_bonus_selected": "none", "joker_type_selected": "none",
+        "card_suit_selected": "random", "card_rank_selected": "random", "my_suit": 0, "my_rank": 0,
+        "always_face_up": false, "big_radius": 0.5, "small_radius": 0.2, "overlap_small": [[-0.6, 0.9]],
+        "padlock_model_selected": "none", "padlock_hp": 0, "collider": {"width": 1.5, "height": 2.1}})";
+
+std::string board_text(const std::string& card_json) {
+    return std::string(R"({"level_script": {"totalCard": 10, "maxUselessCard": 3, "firstCardAlwaysUsual": true,
+        "neverSameCardRankTwiceInARow": false, "allowCheatWhenGiveANewCard": true,
+        "useMinimumAmountOfDecksToFillBoardAndBottomDeck": false}, "cards": [)") +
+           card_json + "]}";
+}
+
+std::string with(const std::string& from, const std::string& to) {
+    std::string s = kGoodCard;
+    auto at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return s.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+TEST(Content, ShippedScenesAndBoardsLoad) {
+    const auto dir = board::content_dir();
+    pellavo::detail::clear_scene_registry();
+    EXPECT_EQ(board::register_play_scenes(dir), "");
+    for (const char* s : {"area_1", "area_2", "area_3"}) EXPECT_TRUE(pellavo::scene_exists(s)) << s;
+    board::board_library lib(dir / "boards");
+    auto peaks = lib.get("area1_three_peaks");
+    ASSERT_TRUE(peaks) << peaks.error;
+    EXPECT_EQ(peaks.value->cards.size(), 28u);
+    auto pyramid = lib.get("area1_pyramid");
+    ASSERT_TRUE(pyramid) << pyramid.error;
+    EXPECT_EQ(pyramid.value->cards.size(), 28u);
+    pellavo::detail::clear_scene_registry();
+}
+
+TEST(Content, GoodBoardParses) {
+    auto b = board::parse_board(board_text(kGoodCard), "good.json", "good");
+    ASSERT_TRUE(b) << b.error;
+    EXPECT_EQ(b.value->cards[0].overlap_small.size(), 1u);
+    EXPECT_EQ(b.value->level_script.totalCard, 10);
+}
+
+TEST(Content, BadBoardGivesOneMessageNamingFileCardAndField) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"cards\": [", {"bad.json", "not valid JSON"}},
+        {"missing field", board_text(with("\"big_radius\": 0.5, ", "")), {"bad.json", "card \"c0\"", "\"big_radius\"", "missing"}},
+        {"mistyped field", board_text(with("\"x\": 0", "\"x\": \"left\"")), {"card \"c0\"", "\"x\"", "expected a number"}},
+        {"unknown enum name", board_text(with("\"card_suit_selected\": \"random\"", "\"card_suit_selected\": \"Hearts\"")),
+         {"card \"c0\"", "\"card_suit_selected\"", "unknown value \"Hearts\"", "hearts"}},
+        {"rank written as a number", board_text(with("\"card_rank_selected\": \"random\"", "\"card_rank_selected\": 3")),
+         {"\"card_rank_selected\"", "a number"}},
+        {"card without collider", board_text(with(", \"collider\": {\"width\": 1.5, \"height\": 2.1}", "")),
+         {"card \"c0\"", "\"collider\"", "needs a collider"}},
+        {"misspelt field", board_text(with("\"padlock_hp\": 0", "\"padlock_hp\": 0, \"padlok_hp\": 1")),
+         {"card \"c0\"", "\"padlok_hp\"", "unknown field"}},
+        {"fixed rank not stored", board_text(with("\"card_rank_selected\": \"random\"", "\"card_rank_selected\": \"_K\"")),
+         {"\"my_rank\"", "12"}},
+        {"collider of no size", board_text(with("\"width\": 1.5", "\"width\": 0")), {"\"collider.width\""}},
+        {"bad point", board_text(with("[[-0.6, 0.9]]", "[[-0.6]]")), {"\"overlap_small[0]\""}},
+        {"no cards", board_text(""), {"\"cards\"", "at least one card"}},
+        {"missing level script", "{\"cards\": []}", {"\"level_script\"", "missing"}},
+        {"card not an object", board_text("7"), {"card #0", "expected an object"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = board::parse_board(c.text, "bad.json", "bad");
+        EXPECT_FALSE(b);
+        EXPECT_EQ(b.error.find('\n'), std::string::npos) << "one line: " << b.error;
+        EXPECT_EQ(b.error.rfind("bad.json", 0), 0u) << b.error;
+        for (const auto& s : c.says) EXPECT_NE(b.error.find(s), std::string::npos) << "\"" << s << "\" in: " << b.error;
+    }
+}
+
+TEST(Content, BadSceneNamesTheSceneAndTheBoard) {
+    const auto tmp = fs::temp_directory_path() / ("pellavo-content-" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    fs::create_directories(tmp / "boards");
+    fs::create_directories(tmp / "scenes");
+    std::ofstream(tmp / "boards" / "ok.json") << board_text(kGoodCard);
+    std::ofstream(tmp / "boards" / "broken.json") << board_text(with("\"z\": 0", "\"z\": null"));
+    board::board_library lib(tmp / "boards");
+    auto scene = [&](const std::string& deck_fields) {
+        return std::string(R"({"deck": {"main_rule_selected": "chain", "boards_to_use_selected": "multiple",
+            "arrayLength": 1, "board_array_length": 1, "deck_card_left": 5, "animation_duration": 0.25,
+            "rotation_duration": 0.25, "enhanced_animation": false, "verticalVariation": [],
+            "verticalVariationMultiplier": 0, "distribute_card_metod_for_turn_up_a_covered_card": "none",
+            "chance_of_turn_up_a_covered_card_at_start": 0, "percentage_of_turn_up_a_covered_card_at_start": 0,
+            "useMinimumAmountOfDecksToFillBoardAndBottomDeck": false, "card_back_sprite": "Textures/Cards/back_0",
+            "background_image": "Textures/UI/table_0", )") +
+               deck_fields + "}}";
+    };
+    EXPECT_TRUE(board::parse_scene(scene(R"("board_array": ["ok"])"), "area_9.json", "area_9", lib));
+    struct Case {
+        std::string fields;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {R"("board_array": ["nowhere"])", {"area_9.json", "deck.board_array[0]", "nowhere.json", "cannot be read"}},
+        {R"("board_array": ["broken"])", {"area_9.json", "broken.json", "card \"c0\"", "\"z\"", "expected a number"}},
+        {R"("board_array": ["../ok"])", {"deck.board_array[0]", "letters, digits"}},
+        {R"("board_array": [], "main_rule_selected2": 1)", {"deck.board_array", "at least one board"}},
+        {R"("board_array": ["ok"], "extra": 5)", {"deck.extra", "expected an object"}},
+    };
+    for (const Case& c : cases) {
+        auto s = board::parse_scene(scene(c.fields), "area_9.json", "area_9", lib);
+        EXPECT_FALSE(s) << c.fields;
+        for (const auto& w : c.says) EXPECT_NE(s.error.find(w), std::string::npos) << "\"" << w << "\" in: " << s.error;
+    }
+    auto rule = board::parse_scene(std::regex_replace(scene(R"("board_array": ["ok"])"), std::regex("\"chain\""), "\"chains\""),
+                                   "area_9.json", "area_9", lib);
+    EXPECT_NE(rule.error.find("deck.main_rule_selected"), std::string::npos) << rule.error;
+    EXPECT_NE(rule.error.find("matchSameRank"), std::string::npos) << rule.error;
+    fs::remove_all(tmp);
+}
+
+TEST(Content, GameStopsOnBadContentWithTheMessageAndNonZeroExit) {
+    const auto tmp = fs::temp_directory_path() / ("pellavo-badcontent-" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    fs::copy(board::content_dir(), tmp, fs::copy_options::recursive);
+    {
+        std::ifstream in(tmp / "boards" / "area1_pyramid.json");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string s = ss.str();
+        s.replace(s.find("\"small_radius\": 0.2, "), std::string("\"small_radius\": 0.2, ").size(), "");
+        std::ofstream(tmp / "boards" / "area1_pyramid.json") << s;
+    }
+    const std::string cmd = "PELLAVO_CONTENT_DIR='" + tmp.string() + "' '" + PELLAVO_BINARY +
+                            "' --headless </dev/null 2>'" + (tmp / "err.txt").string() + "' >/dev/null";
+    const int status = std::system(cmd.c_str());
+    EXPECT_NE(status, 0);
+    std::ifstream err(tmp / "err.txt");
+    std::string all((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("area1_pyramid.json"), std::string::npos) << all;
+    EXPECT_NE(all.find("card \"p0_0\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"small_radius\""), std::string::npos) << all;
+    fs::remove_all(tmp);
+}

@@ -4,6 +4,7 @@
 
 #include "app/demo_scene.hpp"
 #include "board/play_scene.hpp"
+#include "frontend/launcher.hpp"
 #include "frontend/profile_state.hpp"
 #include "platform/scene.hpp"
 #include "services/sound_manager.hpp"
@@ -11,6 +12,8 @@
 namespace pellavo::app {
 
 void register_game() {
+    // First, so a run that names no scene starts in the launcher.
+    frontend::register_launcher_scene();
     frontend::register_profile_state_sections();
     // Content is checked whole at start: a bad file stops the game with its message.
     if (std::string error = board::register_play_scenes(); !error.empty()) throw std::runtime_error(error);
@@ -25,6 +28,13 @@ std::string first_scene() {
     return names.empty() ? std::string() : names.front();
 }
 
-std::string game_boot(const Json& request) { return board::boot_with_level(request); }
+std::string game_boot(const Json& request) {
+    const bool level = request.contains("level");
+    // A run straight into a scene reads the profile first, as the launcher would have; a level
+    // boot reads it itself before setting the level.
+    frontend::boot_profile(request.contains("scene") && !level);
+    if (level) return board::boot_with_level(request);
+    return frontend::kLauncherScene;
+}
 
 }  // namespace pellavo::app

@@ -118,9 +118,15 @@ int run_headless(const Options& o) {
     // The command line gives defaults; a boot request's own fields win.
     set_boot_hook([o](const Json& req) {
         if (o.seed && !req.contains("seed")) random_seed(*o.seed);
-        std::string scene = app::game_boot(req);
-        if (scene.empty()) scene = o.scene;
-        return scene;
+        // --scene stands in for a request that names no scene (nor a level, which picks its
+        // own), reading the profile included.
+        if (!req.contains("scene") && !req.contains("level") && !o.scene.empty()) {
+            Json with_scene = req;
+            with_scene["scene"] = o.scene;
+            app::game_boot(with_scene);
+            return o.scene;
+        }
+        return app::game_boot(req);
     });
     return Automation::run(std::cin, std::cout);
 }
@@ -140,6 +146,7 @@ int run_desktop(const Options& o) {
         config.assets_dir = o.assets_dir;
         config.seed = o.seed.value_or(0);
         Engine::boot(config);
+        app::game_boot(o.scene.empty() ? Json::object() : Json{{"scene", o.scene}});
         if (scene.empty()) log_warning("no scene registered; showing an empty table");
         else load_scene(scene);
     });

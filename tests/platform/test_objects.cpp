@@ -119,7 +119,8 @@ TEST_F(Objects, RoutineRunsFirstStepAtOnceThenWaits) {
     ASSERT_EQ(s->log, std::vector<std::string>{"first"});
     Engine::advance(0.45);
     EXPECT_EQ(s->log.size(), 1u);
-    Engine::advance(0.1);
+    while (s->log.size() < 2) Engine::step(kFixedStep);
+    EXPECT_NEAR(time().time, 0.5, kFixedStep);
     ASSERT_EQ(s->log.size(), 2u);
     Engine::step(kFixedStep);
     EXPECT_EQ(s->log.back(), "after frame");

@@ -603,10 +603,14 @@ Tween::Ptr rotate_tween(Transform& tr, Vec3 euler, float duration, RotateMode mo
             else t->set_rotation(q);
         };
         switch (mode) {
-            case RotateMode::Fast: {
-                Quat q1 = Quat::euler(rel ? q0.euler_angles() + euler : euler);
-                return [set, q0, q1](float e) { set(slerp_unclamped(q0, q1, e)); };
-            }
+            case RotateMode::Fast:
+                if (!rel) {
+                    Quat q1 = Quat::euler(euler);
+                    return [set, q0, q1](float e) { set(slerp_unclamped(q0, q1, e)); };
+                }
+                // A relative turn means the turn asked for, spins included (a spinner's +360 in
+                // fast mode must go round, not stand still): same as below.
+                [[fallthrough]];
             case RotateMode::FastBeyond360: {
                 // Angles are interpolated as numbers, so +1440 about z makes four whole turns.
                 Vec3 e0 = q0.euler_angles();

@@ -31,7 +31,7 @@ enum class LoopType { Restart, Yoyo, Incremental };
 
 // How a rotation tween reads its target angles.
 enum class RotateMode {
-    Fast,              // shortest way to the target rotation
+    Fast,              // shortest way to the target rotation (a relative turn is taken as given)
     FastBeyond360,     // target angles taken literally, full turns included
     WorldAxisAdd,      // add the angles about world axes
     LocalAxisAdd,      // add the angles about local axes

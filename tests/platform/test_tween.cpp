@@ -185,7 +185,8 @@ TEST_F(Tweens, RelativeTurnsTakeTheWayTheModeSays) {
         {"beyond 360, face down", {0, 180, 10}, RotateMode::FastBeyond360, -1440},
         {"local axis add", {0, 0, 45}, RotateMode::LocalAxisAdd, 1440},
         {"world axis add", {0, 180, 0}, RotateMode::WorldAxisAdd, 1440},
-        {"fast: shortest way, no turn", {0, 0, 0}, RotateMode::Fast, 0},
+        // Fast mode takes a relative turn as given: spinners and refusal shakes rely on it.
+        {"fast, relative", {0, 0, 20}, RotateMode::Fast, 1440},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +209,21 @@ TEST_F(Tweens, RelativeTurnsTakeTheWayTheModeSays) {
         EXPECT_EQ(against, 0) << "turned back on the way";
         EXPECT_LT(angle_between(g->transform().rotation(), start), 0.1f);
     }
+}
+
+TEST_F(Tweens, FastModeToAnAbsoluteRotationTakesTheShortWay) {
+    auto* g = GameObject::create("g");
+    g->transform().set_euler_angles({0, 0, 10});
+    tween::rotate(g->transform(), {0, 0, 350}, 1.0f, RotateMode::Fast)->set_ease(Ease::Linear);
+    auto* h = GameObject::create("h");
+    h->transform().set_euler_angles({0, 0, 10});
+    tween::rotate(h->transform(), {0, 0, 350}, 1.0f, RotateMode::FastBeyond360)->set_ease(Ease::Linear);
+    tick(0.25f);
+    EXPECT_NEAR(plane_angle(g->transform()), 5, 0.01f);   // back through 0, 20 degrees in all
+    EXPECT_NEAR(plane_angle(h->transform()), 95, 0.01f);  // the long way, up through 180
+    tick(0.75f);
+    EXPECT_NEAR(plane_angle(g->transform()), -10, 0.01f);
+    EXPECT_NEAR(plane_angle(h->transform()), -10, 0.01f);
 }
 
 TEST_F(Tweens, EveryEaseStartsAtZeroAndEndsAtOne) {

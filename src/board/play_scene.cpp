@@ -125,7 +125,7 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     ghost->set_active(false);
 
     GameObject* count = GameObject::create("deck_card_left_text");
-    count->transform().set_position(play_layout::stock + Vec3{0, -1.3f, -0.5f});
+    count->transform().set_position(play_layout::stock + Vec3{0, 0, -0.5f});
     auto* count_text = count->add_component<Text>();
     count_text->font_size = 34;
     count_text->bold = true;

@@ -16,7 +16,8 @@ namespace board {
 struct play_layout {
     static constexpr pellavo::Vec3 stock{-1.0f, -4.05f, 0.0f};
     static constexpr pellavo::Vec3 pile{1.0f, -4.05f, 0.0f};
-    static constexpr pellavo::Vec3 stock_stack{-4.6f, -4.05f, 0.2f};
+    // The stack display fans out to the right and slides under the stock top.
+    static constexpr pellavo::Vec3 stock_stack{-3.6f, -4.05f, 0.5f};
     static constexpr pellavo::Vec2 card_size{1.5f, 2.1f};
 };
 

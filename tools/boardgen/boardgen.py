@@ -118,12 +118,11 @@ def diamond():
     """A diamond of 25 cards (rows 1-2-3-4-5-4-3-2-1) with two fixed Aces on top."""
     cards = []
     counts = [1, 2, 3, 4, 5, 4, 3, 2, 1]
-    y_top = 3.1
+    y_top = 3.2
     for r, n in enumerate(counts):
-        depth = r if r <= 4 else 8 - r
         for i in range(n):
             x = (i - (n - 1) / 2.0) * 1.7
-            y = y_top - r * 0.62
+            y = y_top - r * 0.58
             cards.append(card(f"d{r}_{i}", x, y, -0.1 * (r), big=0.35, small=0.2))
     # Two manual fixed cards, to see fixed cards and always-face-up on screen.
     for c, suit, suit_name in ((cards[-1], 3, "hearts"), (cards[-2], 1, "spades")):

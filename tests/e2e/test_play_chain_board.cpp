@@ -1,0 +1,93 @@
+// A whole chain board played through the automation protocol, as a driver would: each move is
+// taken from the board's own move list, and the stock is tapped only when the list is empty.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "board/play_scene.hpp"
+#include "frontend/data_manager.hpp"
+#include "platform/automation.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+json send(const json& request) {
+    const std::string line = pellavo::Automation::handle_line(request.dump());
+    json answer = json::parse(line);
+    EXPECT_TRUE(answer.value("ok", false)) << request.dump() << " -> " << line;
+    return answer;
+}
+
+class PlayThrough : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("pellavo-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        pellavo::detail::clear_automation_registry();
+        pellavo::detail::clear_scene_registry();
+        DataManager::set_data_dir(dir);
+        DataManager::reset();
+        const std::string error = board::register_play_scenes(fs::path(PELLAVO_FIXTURES_DIR) / "rules" / "content");
+        ASSERT_EQ(error, "");
+        board::register_board_automation();
+    }
+    void TearDown() override {
+        pellavo::Engine::shutdown();
+        pellavo::detail::clear_automation_registry();
+        pellavo::detail::clear_scene_registry();
+        DataManager::reset();
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(PlayThrough, AChainBoardIsClearedFromItsMoveList) {
+    send({{"cmd", "boot"}, {"scene", "area_1"}, {"seed", 5}, {"data_dir", dir.string()}});
+    send({{"cmd", "advance"}, {"seconds", 3.5}});
+
+    json board = send({{"cmd", "state"}})["board"];
+    ASSERT_TRUE(board.is_object());
+    ASSERT_EQ(board["rule"], "chain");
+    ASSERT_EQ(board["current_total_card_on_board"], 21);
+    ASSERT_TRUE(board["game_started"].get<bool>());
+
+    int plays = 0, draws = 0;
+    for (int step = 0; step < 2000 && board["current_total_card_on_board"] != 0; ++step) {
+        if (!board["player_can_move"].get<bool>()) {
+            send({{"cmd", "advance"}, {"seconds", 0.1}});
+        } else if (!board["moves"].empty()) {
+            const int index = board["moves"][0];
+            ASSERT_TRUE(board["cards"][index]["free"].get<bool>()) << "a listed move is a free card";
+            send({{"cmd", "tap_card"}, {"index", index}});
+            json after = send({{"cmd", "state"}})["board"];
+            ASSERT_FALSE(after["cards"][index]["active"].get<bool>()) << "the listed card " << index << " played";
+            ++plays;
+            send({{"cmd", "advance"}, {"seconds", 0.3}});
+        } else {
+            ASSERT_GT(board["stock_left"].get<int>(), 1) << "stuck with " << board["current_total_card_on_board"]
+                                                         << " cards on the board";
+            send({{"cmd", "tap_stock"}});
+            ++draws;
+            send({{"cmd", "advance"}, {"seconds", 0.3}});
+        }
+        board = send({{"cmd", "state"}})["board"];
+    }
+    EXPECT_EQ(board["current_total_card_on_board"], 0);
+    EXPECT_EQ(plays, 21);
+    EXPECT_GT(draws, 0);
+    EXPECT_EQ(board["pile"].size(), static_cast<std::size_t>(1 + draws + plays));
+    EXPECT_TRUE(board["moves"].empty());
+    EXPECT_GE(board["unused_card_count"].get<int>(), 0);
+}

@@ -208,18 +208,49 @@ void pairing_moves(int rule, const std::vector<board_entry>& cards, const face& 
     out.clear();
     const bool snake_free = first_free_snake(cards) >= 0;
     const int n = static_cast<int>(cards.size());
+    // The cards that can be picked first, looked up once: partners come only from these. Plain
+    // cards (no joker, nothing on them) pair by rank alone, so they are counted by rank; the
+    // others are tried one by one.
+    thread_local std::vector<int> special;
+    special.clear();
+    std::array<int, 13> plain_by_rank{};
+    auto plain = [](const board_entry& c) { return c.f.joker == kNoJoker && c.padlock_hp == 0; };
+    for (int j = 0; j < n; ++j) {
+        const auto& y = cards[static_cast<std::size_t>(j)];
+        if (!selectable(rule, y)) continue;
+        if (plain(y) && y.f.rank >= 0 && y.f.rank <= 12) ++plain_by_rank[static_cast<std::size_t>(y.f.rank)];
+        else special.push_back(j);
+    }
     for (int i = 0; i < n; ++i) {
         const auto& x = cards[static_cast<std::size_t>(i)];
         if (!x.free) continue;
         bool counts = solo_effect(rule, x, selection, snake_free) ||
                       (i != selection_index && pair_effect(rule, x, selection)) || pairs_with_pile(rule, x, pile);
         const bool x_selectable = selectable(rule, x);
-        for (int j = 0; j < n && !counts; ++j) {
-            if (j == i) continue;
-            const auto& y = cards[static_cast<std::size_t>(j)];
-            if (!selectable(rule, y)) continue;
-            if (x.f.type == kSuitOnlyCard) counts = y.f.suit == x.f.suit;  // pick y, then tap x
-            else counts = pair_effect(rule, x, y.f) || (x_selectable && pair_effect(rule, y, x.f));
+        if (!counts && x.f.type == kSuitOnlyCard) {
+            for (int j = 0; j < n && !counts; ++j)  // pick a card of its suit, then tap it
+                counts = j != i && selectable(rule, cards[static_cast<std::size_t>(j)]) &&
+                         cards[static_cast<std::size_t>(j)].f.suit == x.f.suit;
+        } else if (!counts && x.f.type == kNormalType) {
+            if (plain(x) && !sum13_king(rule, x)) {
+                const int want = rule == kSum13 ? 11 - x.f.rank : x.f.rank;
+                if (want >= 0 && want <= 12) {
+                    const int self = (x_selectable && x.f.rank == want) ? 1 : 0;
+                    counts = plain_by_rank[static_cast<std::size_t>(want)] - self > 0;
+                }
+            } else {
+                for (int j = 0; j < n && !counts; ++j) {  // a joker or a covered-by-obstacle card
+                    const auto& y = cards[static_cast<std::size_t>(j)];
+                    if (j == i || !selectable(rule, y)) continue;
+                    counts = pair_effect(rule, x, y.f) || (x_selectable && pair_effect(rule, y, x.f));
+                }
+            }
+            for (std::size_t k = 0; k < special.size() && !counts; ++k) {
+                const int j = special[k];
+                if (j == i) continue;
+                const auto& y = cards[static_cast<std::size_t>(j)];
+                counts = pair_effect(rule, x, y.f) || (x_selectable && pair_effect(rule, y, x.f));
+            }
         }
         if (counts) out.push_back(x.index);
     }

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,8 @@ using namespace pellavo::sdl;
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kRunLimitMs = 60 * 1000;
 
 struct RunResult {
     int exit_code = -1;
@@ -73,8 +76,18 @@ RunResult run_pellavo(const std::vector<std::string>& args, const std::map<std::
         r.err = "cannot start " + std::string(PELLAVO_BINARY);
         return r;
     }
+    // A run that should end but does not (a window opened where none should) is stopped, so a
+    // failure cannot hang the suite.
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool stopped = false;
+    for (int waited_ms = 0;; waited_ms += 20) {
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (waited_ms > kRunLimitMs && !stopped) {
+            kill(pid, SIGKILL);
+            stopped = true;
+        }
+        usleep(20 * 1000);
+    }
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::ifstream in(err_file);
     std::stringstream ss;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
@@ -160,16 +162,36 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         std::fprintf(stderr, "%s\n", no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set").c_str());
         return kExitNoDisplay;
     }
+    // Left to itself SDL falls back to its offscreen driver when no X or Wayland server answers,
+    // and the game would run in a window nobody sees. Unless a driver is named, try only the
+    // display systems the environment points at.
+    const bool driver_named = env_set("SDL_VIDEODRIVER");
+    if (!driver_named) {
+        std::string drivers;
+        if (env_set("WAYLAND_DISPLAY")) drivers = "wayland";
+        if (env_set("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     Session s;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        std::string why = SDL_GetError();
+        std::string why = "video: " + std::string(SDL_GetError());
+        if (!driver_named) {
+            why = "cannot reach the display server at";
+            if (env_set("WAYLAND_DISPLAY")) why += std::string(" WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
+            if (env_set("DISPLAY")) why += std::string(" DISPLAY=") + std::getenv("DISPLAY");
+        }
         SDL_Quit();
-        std::fprintf(stderr, "%s\n", no_display_message("video: " + why).c_str());
+        std::fprintf(stderr, "%s\n", no_display_message(why).c_str());
         return kExitNoDisplay;
     }
     s.sdl = true;
+    if (const char* d = SDL_GetCurrentVideoDriver(); !driver_named && d &&
+        (std::string_view(d) == "offscreen" || std::string_view(d) == "dummy")) {
+        std::fprintf(stderr, "%s\n", no_display_message("no X or Wayland server answered").c_str());
+        return kExitNoDisplay;
+    }
     if (TTF_Init() != 0) log_error(std::string("desktop: fonts unavailable: ") + TTF_GetError());
     else s.ttf = true;
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) log_error(std::string("desktop: PNG loading unavailable: ") + IMG_GetError());

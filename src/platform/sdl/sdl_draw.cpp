@@ -108,7 +108,8 @@ struct Drawer::Impl {
 
     // ---- textures ------------------------------------------------------------------------
 
-    std::string file_of(const std::string& path) const { return (assets_dir() / (path + ".png")).string(); }
+    // Through the resources, which refuse paths that leave the assets directory.
+    std::string file_of(const std::string& path) const { return resource_file(path, ".png").string(); }
 
     // Null (and logged once) for a path without an image.
     Texture* texture(const std::string& path) {
@@ -116,10 +117,12 @@ struct Drawer::Impl {
         if (auto it = textures.find(path); it != textures.end()) return it->second.tex ? &it->second : nullptr;
         Texture& t = textures[path];
         std::string file = file_of(path);
-        SDL_Surface* s = IMG_Load(file.c_str());
+        SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
         if (!s) {
-            if (missing.insert(path).second)
-                log_warning("draw: no image for sprite '" + path + "' (" + file + "): " + IMG_GetError() +
+            // The resources already named a sprite they do not know; say it only of one they
+            // know but whose file does not load.
+            if (sprite_exists(path) && missing.insert(path).second)
+                log_warning("draw: cannot load the image of sprite '" + path + "' (" + file + "): " + IMG_GetError() +
                             "; drawing a placeholder");
             return nullptr;
         }

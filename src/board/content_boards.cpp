@@ -227,27 +227,6 @@ GameObject* instantiate_board(const board_template& tpl, Transform* parent, Vec3
         auto* back_sr = back->add_component<SpriteRenderer>();
         back_sr->size = card_size;
 
-        // Obstacle overlays, hidden until an obstacle shows them.
-        GameObject* pf = GameObject::create("padlock_front", &t);
-        pf->transform().set_local_position({0, 0, -0.002f});
-        auto* pf_sr = pf->add_component<SpriteRenderer>();
-        pf_sr->size = card_size;
-        pf_sr->set_enabled(false);
-        auto* pf_text = pf->add_component<Text>();
-        pf_text->set_enabled(false);
-        pf_text->font_size = 40;
-        pf_text->bold = true;
-        GameObject* pb = GameObject::create("padlock_back", &t);
-        pb->transform().set_local_position({0, 0, 0.002f});
-        pb->transform().set_local_euler_angles({0, 180, 0});
-        auto* pb_sr = pb->add_component<SpriteRenderer>();
-        pb_sr->size = card_size;
-        pb_sr->set_enabled(false);
-        auto* pb_text = pb->add_component<Text>();
-        pb_text->set_enabled(false);
-        pb_text->font_size = 40;
-        pb_text->bold = true;
-
         auto* c = go->add_component<card>();
         c->my_setup_selected = d.my_setup_selected;
         c->card_type_selected = d.card_type_selected;
@@ -266,10 +245,28 @@ GameObject* instantiate_board(const board_template& tpl, Transform* parent, Vec3
         c->editor_show_advanced = d.editor_show_advanced;
         c->my_face = Ref<SpriteRenderer>(face_sr);
         c->my_back = Ref<SpriteRenderer>(back_sr);
-        c->padlock_front = Ref<SpriteRenderer>(pf_sr);
-        c->padlock_front_text = Ref<Text>(pf_text);
-        c->padlock_back = Ref<SpriteRenderer>(pb_sr);
-        c->padlock_back_text = Ref<Text>(pb_text);
+        // Obstacle overlays, only on cards that carry an obstacle, hidden until it shows them.
+        if (d.padlock_model_selected != card::padlock_model::none) {
+            auto overlay = [&](const char* name, float z, bool turned) {
+                GameObject* o = GameObject::create(name, &t);
+                o->transform().set_local_position({0, 0, z});
+                if (turned) o->transform().set_local_euler_angles({0, 180, 0});
+                auto* sr = o->add_component<SpriteRenderer>();
+                sr->size = card_size;
+                sr->set_enabled(false);
+                auto* text = o->add_component<Text>();
+                text->set_enabled(false);
+                text->font_size = 40;
+                text->bold = true;
+                return std::pair{sr, text};
+            };
+            auto [pf_sr, pf_text] = overlay("padlock_front", -0.002f, false);
+            auto [pb_sr, pb_text] = overlay("padlock_back", 0.002f, true);
+            c->padlock_front = Ref<SpriteRenderer>(pf_sr);
+            c->padlock_front_text = Ref<Text>(pf_text);
+            c->padlock_back = Ref<SpriteRenderer>(pb_sr);
+            c->padlock_back_text = Ref<Text>(pb_text);
+        }
         for (std::size_t i = 0; i < d.overlap_small.size(); ++i) {
             GameObject* p = GameObject::create("overlap_" + std::to_string(i), &t);
             p->transform().set_local_position({d.overlap_small[i].x, d.overlap_small[i].y, 0});

@@ -157,3 +157,16 @@ TEST(Content, GameStopsOnBadContentWithTheMessageAndNonZeroExit) {
     EXPECT_NE(all.find("\"small_radius\""), std::string::npos) << all;
     fs::remove_all(tmp);
 }
+
+TEST(Content, ExampleInTheContentGuideLoads) {
+    std::ifstream in(fs::path(PELLAVO_FIXTURES_DIR) / ".." / ".." / "docs" / "content.md");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string doc = ss.str();
+    const auto start = doc.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    const auto end = doc.find("```", start + 8);
+    auto b = board::parse_board(doc.substr(start + 8, end - start - 8), "content.md", "example");
+    ASSERT_TRUE(b) << b.error;
+    EXPECT_EQ(b.value->cards.size(), 3u);
+}

@@ -150,8 +150,9 @@ Sprite load_sprite(const std::string& raw_path) {
         asset->height = e->height;
         asset->pixels_per_unit = e->pixels_per_unit;
     } else if (r.warned.insert(path).second) {
-        // The host draws a placeholder for it; a 1 x 1 unit square keeps layouts usable.
-        log_warning("missing sprite '" + raw_path + "' in " + r.dir.string() + ": using a placeholder");
+        // A debug line only: the desktop host warns (once) when it comes to draw it, and headless
+        // runs draw nothing, so missing art is not their concern.
+        log_debug("missing sprite '" + raw_path + "' in " + r.dir.string() + ": using a placeholder");
     }
     Sprite s = asset;
     r.cache.emplace(path, s);

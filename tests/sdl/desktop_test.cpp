@@ -277,8 +277,13 @@ TEST_F(Desktop, MissingArtDrawsAPlaceholderLoggedOnce) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     Picture pic(shot());
     ASSERT_TRUE(pic.ok());
-    Box b = card_box(letterbox(960, 540), dealt(2));
+    const Viewport v = letterbox(960, 540);
+    Box b = card_box(v, dealt(2));
     EXPECT_GT(pic.fraction(b.x0, b.y0, b.x1, b.y1, magenta), 0.9);
+    // The card's own placeholder, not just the table's: its diagonals cross at its centre.
+    Vec2 c = v.to_pixels(project(Camera{}, dealt(2)));
+    const int cx = static_cast<int>(c.x), cy = static_cast<int>(c.y);
+    EXPECT_GT(pic.fraction(cx - 1, cy - 1, cx + 2, cy + 2, [](const Uint8* p) { return p[0] < 150 && p[1] < 40; }), 0);
     int mentions = 0;
     for (auto& l : lines_of(r.err))
         if (l.find("face_2_6") != std::string::npos) ++mentions;

@@ -28,6 +28,7 @@ constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 
 // Missing art shows as this, so a wrong path is seen at once but the scene stays usable.
 constexpr SDL_Color kPlaceholder{235, 40, 200, 220};
+constexpr SDL_Color kPlaceholderInk{90, 0, 70, 255};  // its outline and cross, so shapes stay apart
 // The card highlight: a warm white laid over the opaque face. Capped below full so a face at
 // highlight 1 (a bomb card) still shows its pips through the glow.
 constexpr SDL_Color kHighlightTint{255, 250, 225, 255};
@@ -119,11 +120,10 @@ struct Drawer::Impl {
         std::string file = file_of(path);
         SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
         if (!s) {
-            // The resources already named a sprite they do not know; say it only of one they
-            // know but whose file does not load.
-            if (sprite_exists(path) && missing.insert(path).second)
-                log_warning("draw: cannot load the image of sprite '" + path + "' (" + file + "): " + IMG_GetError() +
-                            "; drawing a placeholder");
+            // Once per sprite, however often it is drawn (headless runs never get here).
+            if (missing.insert(path).second)
+                log_warning("draw: no image for sprite '" + path + "'" + (file.empty() ? "" : " (" + file + ")") +
+                            ": " + (file.empty() ? "path refused" : IMG_GetError()) + "; drawing a placeholder");
             return nullptr;
         }
         t.tex = SDL_CreateTextureFromSurface(r, s);
@@ -198,6 +198,17 @@ struct Drawer::Impl {
                 idx.insert(idx.end(), {a, b, e, a, e, d});
             }
         SDL_RenderGeometry(r, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    }
+
+    // Missing art: a filled quad with its outline and diagonals.
+    void placeholder(const std::array<Vec2, 4>& px) {
+        geometry(nullptr, px, sprite_uvs(false, false), kPlaceholder);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, kPlaceholderInk.r, kPlaceholderInk.g, kPlaceholderInk.b, kPlaceholderInk.a);
+        SDL_FPoint outline[5] = {fpoint(px[0]), fpoint(px[1]), fpoint(px[2]), fpoint(px[3]), fpoint(px[0])};
+        SDL_RenderDrawLinesF(r, outline, 5);
+        SDL_RenderDrawLineF(r, px[0].x, px[0].y, px[2].x, px[2].y);
+        SDL_RenderDrawLineF(r, px[1].x, px[1].y, px[3].x, px[3].y);
     }
 
     // A textured quad. An unturned one is a plain (much faster) scaled copy.
@@ -325,7 +336,7 @@ struct Drawer::Impl {
         Texture* t = sr.sprite ? texture(sr.sprite->path) : nullptr;
         const auto uv = sprite_uvs(sr.flip_x, sr.flip_y);
         if (!t) {
-            geometry(nullptr, px, uv, kPlaceholder);
+            placeholder(px);
             return;
         }
         SDL_Color c = to_sdl(sr.color);
@@ -428,6 +439,10 @@ struct Drawer::Impl {
             SDL_SetRenderDrawColor(r, fill.r, fill.g, fill.b, fill.a);
             if (img.type == Image::Type::filled && img.fill_method != Image::FillMethod::radial360)
                 d = linear_fill(d, img.fill_amount, img.fill_method == Image::FillMethod::vertical).dst;
+            if (img.sprite) {
+                placeholder({Vec2{d.x, d.y + d.h}, Vec2{d.x + d.w, d.y + d.h}, Vec2{d.x + d.w, d.y}, Vec2{d.x, d.y}});
+                return;
+            }
             SDL_FRect fr = frect(d);
             SDL_RenderFillRectF(r, &fr);
             return;

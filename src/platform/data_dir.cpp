@@ -10,7 +10,7 @@ namespace pellavo {
 
 namespace {
 std::optional<std::filesystem::path> g_dir;
-std::filesystem::path g_created;  // last directory made (or found), so we try once per path
+std::filesystem::path g_failed;  // last directory that could not be made: reported once
 }  // namespace
 
 std::filesystem::path default_data_dir() {
@@ -28,11 +28,14 @@ void set_data_dir(const std::filesystem::path& dir) { g_dir = dir; }
 
 const std::filesystem::path& data_dir() {
     if (!g_dir) g_dir = default_data_dir();
-    if (g_created != *g_dir) {
-        std::error_code ec;
+    std::error_code ec;
+    // Checked every time: the directory may have been removed while the game runs.
+    if (!std::filesystem::is_directory(*g_dir, ec)) {
         std::filesystem::create_directories(*g_dir, ec);
-        if (ec) log_error("cannot create data directory " + g_dir->string() + ": " + ec.message());
-        g_created = *g_dir;
+        if (ec && g_failed != *g_dir) {
+            log_error("cannot create data directory " + g_dir->string() + ": " + ec.message());
+            g_failed = *g_dir;
+        }
     }
     return *g_dir;
 }

@@ -1,0 +1,133 @@
+// Booting the game through the automation protocol of the real binary: without a scene the
+// launcher runs as in the game; straight into a scene, the saved profile is read first.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "frontend/constants.hpp"
+#include "frontend/data_manager.hpp"
+#include "frontend/launcher.hpp"
+#include "platform/automation.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pellavo::Json;
+
+class BootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("pellavo-launcher-boot-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        DataManager::reset();
+        DataManager::set_data_dir({});
+        fs::remove_all(dir);
+    }
+
+    // A profile as an earlier session saved it, written by the game's own writer.
+    void save_profile(const fs::path& data, const DataInfo& info) {
+        fs::create_directories(data);
+        DataManager::set_data_dir(data);
+        DataManager::Data = info;
+        ASSERT_TRUE(DataManager::Save());
+        DataManager::reset();
+    }
+
+    // Runs the headless binary on the requests; returns one answer per request.
+    std::vector<Json> run(const std::vector<Json>& requests) {
+        const fs::path in = dir / "in.jsonl", out = dir / "out.jsonl", err = dir / "err.txt";
+        {
+            std::ofstream f(in);
+            for (const Json& r : requests) f << r.dump() << "\n";
+            f << R"({"cmd":"quit"})" << "\n";
+        }
+        const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(PELLAVO_BINARY) +
+                                "' --headless --assets-dir '" + PELLAVO_ASSETS_DIR + "' < '" + in.string() + "' > '" +
+                                out.string() + "' 2> '" + err.string() + "'";
+        const int rc = std::system(cmd.c_str());
+        std::ifstream e(err);
+        std::stringstream err_text;
+        err_text << e.rdbuf();
+        EXPECT_EQ(rc, 0) << err_text.str();
+        std::vector<Json> answers;
+        std::ifstream o(out);
+        for (std::string line; std::getline(o, line);) {
+            Json j = Json::parse(line, nullptr, false);
+            EXPECT_FALSE(j.is_discarded()) << line;
+            answers.push_back(j);
+        }
+        EXPECT_EQ(answers.size(), requests.size() + 1) << err_text.str();
+        answers.resize(requests.size() + 1);
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            EXPECT_EQ(answers[i].value("ok", false), true) << requests[i].dump() << " -> " << answers[i].dump();
+        return answers;
+    }
+    static Json boot(const fs::path& data, Json extra = Json::object()) {
+        Json r{{"cmd", "boot"}, {"data_dir", data.string()}, {"seed", 5}, {"now", 1700000000}};
+        r.update(extra);
+        return r;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(BootTest, WithoutASceneTheLauncherRunsAndANewPlayerLandsInArea1) {
+    const fs::path data = dir / "data";
+    auto a = run({boot(data), {{"cmd", "state"}}, {{"cmd", "advance"}, {"seconds", 4.1}}, {{"cmd", "state"}}});
+    EXPECT_EQ(a[0]["scene"], frontend::kLauncherScene);
+    EXPECT_EQ(a[1]["profile"]["Golds"], Constants::beginGold) << "the launcher read the profile on its first frame";
+    EXPECT_TRUE(fs::exists(data / "gamesave.save")) << "the first-run grant was saved";
+    EXPECT_EQ(a[3]["scene"], "area_1");
+    EXPECT_EQ(a[3]["profile"]["CurrentLevel"], 1);
+    EXPECT_EQ(a[3]["profile"]["MaxLevel"], 0);
+}
+
+TEST_F(BootTest, StraightIntoASceneSeesTheSavedProfileAndNothingOfAnEarlierBoot) {
+    DataInfo saved;
+    saved.IAmNew = true;
+    saved.SoundOff = true;
+    saved.currentArea = 1;
+    saved.CurrentLevel = 8;
+    saved.MaxLevel = 7;
+    saved.Golds = 4321;
+    saved.Tutorials[3] = true;
+    saved.timeBonusCoinBegin = 1699990000;
+    saved.lastDailyBonusDate = 20231114;
+    saved.freeTick = 2;
+    const fs::path with_profile = dir / "returning", fresh = dir / "fresh";
+    save_profile(with_profile, saved);
+
+    auto a = run({boot(with_profile, {{"scene", "area_1"}}), {{"cmd", "state"}},
+                  boot(fresh, {{"scene", "area_1"}}), {{"cmd", "state"}}});
+    EXPECT_EQ(a[0]["scene"], "area_1");
+    const Json& p = a[1]["profile"];
+    EXPECT_EQ(p["Golds"], 4321);
+    EXPECT_EQ(p["MaxLevel"], 7);
+    EXPECT_EQ(p["CurrentLevel"], 8);
+    EXPECT_EQ(p["SoundOff"], true);
+    EXPECT_EQ(p["Tutorials"][3], true);
+    EXPECT_EQ(p["timeBonusCoinBegin"], 1699990000);
+    EXPECT_EQ(p["lastDailyBonusDate"], 20231114);
+    EXPECT_EQ(p["freeTick"], 2);
+
+    // The second boot has no saved profile: a new player, not the one the first boot read.
+    const Json& q = a[3]["profile"];
+    EXPECT_EQ(q["Golds"], Constants::beginGold);
+    EXPECT_EQ(q["MaxLevel"], 0);
+    EXPECT_EQ(q["CurrentLevel"], 1);
+    EXPECT_EQ(q["SoundOff"], false);
+    EXPECT_TRUE(fs::exists(fresh / "gamesave.save"));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The launcher in the engine: what it reads on its first frame, when it closes and where it goes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "frontend/constants.hpp"
+#include "frontend/data_manager.hpp"
+#include "frontend/launcher.hpp"
+#include "platform/engine.hpp"
+#include "platform/object.hpp"
+#include "platform/scene.hpp"
+#include "platform/time.hpp"
+#include "services/sound_manager.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pellavo;
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("pellavo-launcher-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        EngineConfig config;
+        config.data_dir = dir;
+        config.assets_dir = PELLAVO_ASSETS_DIR;
+        config.seed = 7;
+        config.now = 1700000000;
+        Engine::boot(config);
+        frontend::boot_profile(false);
+        detail::clear_scene_registry();
+        frontend::register_launcher_scene();
+        register_scene("area_1", [] { GameObject::create("area_1 table"); });
+    }
+    void TearDown() override {
+        Engine::shutdown();
+        detail::clear_scene_registry();
+        DataManager::reset();
+        fs::remove_all(dir);
+    }
+
+    static void register_menu() {
+        register_scene("MainMenu", [] { GameObject::create("menu"); });
+    }
+    // A profile on disk as an earlier session left it.
+    void save_profile(int max_level) {
+        DataManager::Data.IAmNew = true;
+        DataManager::Data.timeBonusCoinBegin = 1700000000;
+        DataManager::Data.MaxLevel = max_level;
+        DataManager::Data.CurrentLevel = max_level + 1;
+        DataManager::Data.Golds = 777;
+        ASSERT_TRUE(DataManager::Save());
+        DataManager::reset();
+    }
+    static void start_launcher() {
+        ASSERT_TRUE(load_scene(frontend::kLauncherScene));
+        ASSERT_EQ(active_scene_name(), frontend::kLauncherScene);
+    }
+    // Steps frames until engine time reaches t seconds since boot.
+    static void run_until(double t) {
+        while (time().time + 1e-6 < t) Engine::step(kFixedStep);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(LauncherTest, FirstFrameReadsTheProfileAndANewPlayerGoesStraightToArea1AfterFourSeconds) {
+    start_launcher();
+    EXPECT_FALSE(fs::exists(DataManager::save_path())) << "nothing is read or written before the first frame";
+
+    Engine::step(kFixedStep);
+    EXPECT_TRUE(fs::exists(DataManager::save_path())) << "the first-run grant is saved on the first frame";
+    EXPECT_TRUE(DataManager::Data.IAmNew);
+    EXPECT_EQ(DataManager::Data.Golds, Constants::beginGold) << "nothing paid on the way in";
+    EXPECT_EQ(DataManager::Data.CurrentLevel, 1);
+    EXPECT_EQ(DataManager::Data.currentArea, 1);
+
+    run_until(3.95);
+    EXPECT_EQ(active_scene_name(), frontend::kLauncherScene) << "still closing at " << time().time << " s";
+    run_until(4.05);
+    EXPECT_EQ(active_scene_name(), "area_1");
+    EXPECT_EQ(DataManager::Data.Golds, Constants::beginGold);
+}
+
+TEST_F(LauncherTest, RoutesByTheSavedProfileAndTheScenesThatExist) {
+    struct Case {
+        int max_level;
+        bool menu_registered;
+        const char* expected;
+    };
+    // A registered scene cannot be taken back, so the cases without a menu come first.
+    const Case cases[] = {
+        {3, false, "area_1"},    // until the menu exists, everyone starts in the first area
+        {0, true, "area_1"},     // never won a level: no menu, no fee
+        {3, true, "MainMenu"},   // a returning player sees the menu
+        {60, true, "MainMenu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("MaxLevel " + std::to_string(c.max_level) + (c.menu_registered ? " with" : " without") + " a menu");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Engine::boot(EngineConfig{dir, PELLAVO_ASSETS_DIR, 7, 1700000000.0});
+        frontend::boot_profile(false);
+        if (c.menu_registered) register_menu();
+        if (c.max_level > 0) save_profile(c.max_level);
+
+        start_launcher();
+        run_until(4.1);
+        EXPECT_EQ(active_scene_name(), c.expected);
+        EXPECT_EQ(DataManager::Data.MaxLevel, c.max_level) << "the launcher read the saved profile";
+    }
+}
+
+TEST_F(LauncherTest, OpensSilentlyIntoTheCircleAndClosesWithTheCircleOutSoundAndTheFade) {
+    start_launcher();
+    GameObject* logo = GameObject::find("logo");
+    GameObject* mask = GameObject::find("mask");
+    GameObject* image = GameObject::find("image");
+    ASSERT_TRUE(logo && mask && image);
+    auto* mask_rt = mask->get_component<RectTransform>();
+    auto* circle = mask->get_component<frontend::CircleMask>();
+    auto* image_sr = image->get_component<SpriteRenderer>();
+    ASSERT_TRUE(mask_rt && circle && image_sr);
+    EXPECT_EQ(circle->radius(), 0.0f) << "the table opens out of black";
+
+    run_until(1.05);
+    EXPECT_NEAR(mask_rt->size().x, 250, 0.01);
+    EXPECT_NEAR(mask_rt->size().y, 250, 0.01);
+    EXPECT_NEAR(logo->transform().local_scale().x, 1, 1e-4);
+    run_until(2.05);
+    // Whole turns asked for in the fast mode: the logo ends upright, not tilted by a half step.
+    const float z = logo->transform().local_euler_angles().z;
+    EXPECT_NEAR(std::min(z, 360 - z), 0, 0.01);
+
+    run_until(2.95);
+    EXPECT_EQ(SoundManager::Instance().TakeSoundsReport()["effects"].size(), 0u) << "no sound while opening";
+    EXPECT_EQ(image_sr->color.a, 0.0f);
+
+    run_until(3.5);
+    auto effects = SoundManager::Instance().TakeSoundsReport()["effects"];
+    ASSERT_EQ(effects.size(), 1u) << effects.dump();
+    EXPECT_EQ(effects[0]["clip"], "soundCircleOut");
+    EXPECT_GT(image_sr->color.a, 0.2f);
+    EXPECT_LT(mask_rt->size().x, 250);
+    EXPECT_GT(mask_rt->size().x, 0);
+
+    run_until(3.99);
+    EXPECT_NEAR(image_sr->color.a, 1, 0.05);
+    EXPECT_LT(circle->radius(), 0.5f);
+}
+
+}  // namespace

@@ -88,7 +88,7 @@ void deck::Hide_end_game_offers() {
 }
 
 // The offers' buttons, made once per play scene when the scene gives none: a row at the bottom
-// of the screen, below its edge until shown.
+// right of the screen, clear of the stock and the pile, below the screen's edge until shown.
 void deck::Make_end_game_offers() {
     if (gameEndButton && freeFiveCardButton && freeThreeCardButton) return;
     GameObject* canvas_obj = GameObject::create("end_game_offers");
@@ -107,14 +107,14 @@ void deck::Make_end_game_offers() {
         {"freeFiveCardButton", "+5 cards", "Textures/UI/button_green", 1, 4},
         {"freeThreeCardButton", "+3 cards", "Textures/UI/button_blue", 2, 2},
     };
-    const float xs[] = {-320, 0, 320};
+    const float xs[] = {330, 580, 830};
     for (int k = 0; k < 3; ++k) {
         const Spec& s = specs[k];
         GameObject* b = GameObject::create(s.name, &canvas_obj->transform());
         auto* rt = b->add_component<RectTransform>();
         rt->anchor_min = rt->anchor_max = {0.5f, 0};
         rt->pivot = {0.5f, 0};
-        rt->size_delta = {280, 110};
+        rt->size_delta = {230, 100};
         rt->anchored_position = {xs[k], EndGame::kHiddenY};
         auto* img = b->add_component<Image>();
         img->sprite = load_sprite(s.button);
@@ -135,7 +135,7 @@ void deck::Make_end_game_offers() {
         lrt->size_delta = {0, 0};
         auto* ltext = label->add_component<Text>();
         ltext->text = s.label;
-        ltext->font_size = 34;
+        ltext->font_size = 30;
         ltext->bold = true;
 
         if (s.id == 1) {

@@ -51,3 +51,35 @@ TEST_F(RulesTest, APairedPileCardComesBack) {
     EXPECT_FALSE(d->ghost_card->game_object().active_self());
     EXPECT_EQ(d->target_new_card->sprite, d->Assign_the_sprite_of_this_card(*d->current_deck_card));
 }
+
+TEST_F(RulesTest, TheStockStackComesInTopFirstAndTakesAddedCards) {
+    play(deck::main_rule::chain, {at(0, 0, 5)}, {{0, 0}, {1, 9}, {2, 10}, {3, 11}, {0, 1}});
+    auto* stack = d->stock_container->get_component<stock_container>();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->total_count(), 5);
+    EXPECT_EQ(stack->shown_count(), 4);
+    const auto& list = stack->stock_list();
+    for (int i = 0; i < 4; ++i) {
+        const pellavo::Vec3 p = list[static_cast<std::size_t>(i)]->transform().local_position();
+        EXPECT_NEAR(p.x, 0.1f * i, 1e-4f);
+        EXPECT_NEAR(p.y, 0.0f, 1e-4f) << "entry " << i << " has come in";
+        EXPECT_NEAR(p.z, -0.01f * i, 1e-4f);
+    }
+
+    // The stack made again comes in from below, the top card first.
+    stack->InitStocks(5);
+    stack->AnimatingComeIn(4);
+    advance(0.1);
+    EXPECT_GT(list[3]->transform().local_position().y, -2.0f + 1e-3f);
+    EXPECT_NEAR(list[0]->transform().local_position().y, -2.0f, 1e-4f) << "the bottom card waits its turn";
+    advance(1.0);
+    EXPECT_NEAR(list[0]->transform().local_position().y, 0.0f, 1e-4f);
+
+    // More cards join at the end of the stack, shown by the next count.
+    stack->AddMoreCards(3, d->card_back_sprite);
+    EXPECT_EQ(stack->total_count(), 8);
+    ASSERT_EQ(stack->stock_list().size(), 8u);
+    EXPECT_NEAR(stack->stock_list()[6]->transform().local_position().x, 0.4f + 0.1f, 1e-4f);
+    stack->updateStocks(7);
+    EXPECT_EQ(stack->shown_count(), 7);
+}

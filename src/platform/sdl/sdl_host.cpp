@@ -173,6 +173,9 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // A screenshot run shows nothing: keep the software renderer's window surface plain memory
+    // rather than a GL texture uploaded every frame.
+    if (!options.screenshot.empty()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     Session s;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -232,6 +235,7 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const double min_frame = 1.0 / kFallbackFps;
     Uint64 last = SDL_GetPerformanceCounter();
+    Uint64 rate_mark = last;
     int frame = 0;
     try {
         for (;;) {
@@ -258,6 +262,12 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                 const double spent = (SDL_GetPerformanceCounter() - now) / freq;
                 const double left = min_frame - spent;
                 if (left > 0.002) SDL_Delay(static_cast<Uint32>(left * 1000));
+                // Frame rate now and then, for PELLAVO_VERBOSE=1 runs.
+                if (frame % 600 == 0) {
+                    const double secs = (SDL_GetPerformanceCounter() - rate_mark) / freq;
+                    rate_mark = SDL_GetPerformanceCounter();
+                    log_debug("desktop: " + std::to_string(static_cast<int>(600 / secs + 0.5)) + " fps");
+                }
             }
         }
     } catch (const std::exception& e) {

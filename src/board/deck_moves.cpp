@@ -95,21 +95,21 @@ void deck::Make_end_game_offers() {
     canvas_obj->add_component<Canvas>()->sorting_order = 5;
     canvas_obj->add_component<RectTransform>()->stretch();
 
-    struct Spec {
+    struct Offer {
         const char* name;
         const char* label;
         const char* button;
         int id;
         int cards;
     };
-    const Spec specs[] = {
+    const Offer offers[] = {
         {"gameEndButton", "End board", "Textures/UI/button_orange", 0, 0},
         {"freeFiveCardButton", "+5 cards", "Textures/UI/button_green", 1, 4},
         {"freeThreeCardButton", "+3 cards", "Textures/UI/button_blue", 2, 2},
     };
     const float xs[] = {330, 580, 830};
     for (int k = 0; k < 3; ++k) {
-        const Spec& s = specs[k];
+        const Offer& s = offers[k];
         GameObject* b = GameObject::create(s.name, &canvas_obj->transform());
         auto* rt = b->add_component<RectTransform>();
         rt->anchor_min = rt->anchor_max = {0.5f, 0};

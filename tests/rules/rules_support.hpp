@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 using card_type = card_class::card_type;
 using joker_type = card_class::joker_type;
 
-struct card_spec {
+struct card_plan {
     float x = 0, y = 0, z = 0;
     int suit = 0, rank = 0;
     card_type type = card_type::normal;
@@ -40,18 +40,18 @@ struct card_spec {
 };
 
 // A card at column `col` of a row of cards that never touch: free unless something covers it.
-inline card_spec at(int col, int suit, int rank, int row = 0) {
-    return card_spec{-8.0f + 2.0f * static_cast<float>(col), 2.0f - 3.0f * static_cast<float>(row), 0, suit, rank};
+inline card_plan at(int col, int suit, int rank, int row = 0) {
+    return card_plan{-8.0f + 2.0f * static_cast<float>(col), 2.0f - 3.0f * static_cast<float>(row), 0, suit, rank};
 }
 // The same place, nearer the viewer: it covers the card at `col`.
-inline card_spec over(int col, int suit, int rank) {
-    card_spec c = at(col, suit, rank);
+inline card_plan over(int col, int suit, int rank) {
+    card_plan c = at(col, suit, rank);
     c.z = -1;
     c.y -= 0.4f;
     return c;
 }
 
-inline std::shared_ptr<board::board_template> make_board(const std::vector<card_spec>& cards) {
+inline std::shared_ptr<board::board_template> make_board(const std::vector<card_plan>& cards) {
     auto b = std::make_shared<board::board_template>();
     b->name = "rules_test";
     int i = 0;
@@ -107,7 +107,7 @@ protected:
     // Builds the scene with `stock` cards in the stock (index 0 is flipped first) and runs the
     // deal and the first flip. `setup` sets the controller's design values before its start.
     template <typename Setup>
-    deck* play(deck::main_rule rule, const std::vector<card_spec>& cards, const std::vector<std::pair<int, int>>& stock,
+    deck* play(deck::main_rule rule, const std::vector<card_plan>& cards, const std::vector<std::pair<int, int>>& stock,
                Setup setup) {
         auto s = std::make_shared<board::scene_design>();
         s->name = "rules_test";
@@ -127,7 +127,7 @@ protected:
         settle_until_can_move();
         return d;
     }
-    deck* play(deck::main_rule rule, const std::vector<card_spec>& cards, const std::vector<std::pair<int, int>>& stock) {
+    deck* play(deck::main_rule rule, const std::vector<card_plan>& cards, const std::vector<std::pair<int, int>>& stock) {
         return play(rule, cards, stock, [](deck&) {});
     }
 
@@ -141,19 +141,19 @@ protected:
     }
 
     card& card_at(int i) { return *d->cards_on_board.at(static_cast<std::size_t>(i)); }
-    // Index in cards_on_board of the card made from spec i (the deal sorts the list).
-    int index_of(int spec) {
-        const std::string name = "card_" + std::to_string(spec);
+    // Index in cards_on_board of the card made from plan entry n (the deal sorts the list).
+    int index_of(int n) {
+        const std::string name = "card_" + std::to_string(n);
         for (std::size_t i = 0; i < d->cards_on_board.size(); ++i)
             if (d->cards_on_board[i]->game_object().name() == name) return static_cast<int>(i);
         ADD_FAILURE() << "no " << name;
         return -1;
     }
-    card& spec_card(int spec) { return card_at(index_of(spec)); }
-    bool active(int spec) { return spec_card(spec).game_object().active_self(); }
+    card& planned_card(int n) { return card_at(index_of(n)); }
+    bool active(int n) { return planned_card(n).game_object().active_self(); }
 
-    void tap_card(int spec) {
-        pellavo::tap_object(spec_card(spec).game_object());
+    void tap_card(int n) {
+        pellavo::tap_object(planned_card(n).game_object());
         step();
         collect_scores();
     }

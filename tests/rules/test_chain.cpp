@@ -8,12 +8,12 @@ using namespace rules_test;
 
 TEST_F(RulesTest, TwelveCardsInARowAfterADrawPay204) {
     // An Ace on the pile and the twelve ranks above it, free, side by side.
-    std::vector<card_spec> cards;
+    std::vector<card_plan> cards;
     for (int r = 1; r <= 12; ++r) cards.push_back(at((r - 1) % 6, r % 4, r, (r - 1) / 6));
     play(deck::main_rule::chain, cards, {{0, 0}, {1, 5}});
     ASSERT_EQ(d->current_deck_card->rank, 0);
-    for (int spec = 0; spec < 12; ++spec) {
-        tap_card(spec);
+    for (int n = 0; n < 12; ++n) {
+        tap_card(n);
         settle_until_can_move();
     }
     settle();
@@ -30,11 +30,11 @@ TEST_F(RulesTest, TwelveCardsInARowAfterADrawPay204) {
 }
 
 TEST_F(RulesTest, ChainRefusesWhatIsNotNextAndPlaysWildAndSuitOnlyCards) {
-    card_spec wild = at(2, 0, 7);
+    card_plan wild = at(2, 0, 7);
     wild.type = card_type::WildCard;
-    card_spec suit_only = at(3, 2, 0);
+    card_plan suit_only = at(3, 2, 0);
     suit_only.type = card_type::SuitOnlyCard;
-    card_spec covered = at(4, 0, 4);
+    card_plan covered = at(4, 0, 4);
     play(deck::main_rule::chain, {at(0, 1, 4), at(1, 3, 7), wild, suit_only, covered, over(4, 1, 9)},
          {{2, 5}, {3, 9}});
     ASSERT_EQ(d->current_deck_card->rank, 5);
@@ -44,10 +44,10 @@ TEST_F(RulesTest, ChainRefusesWhatIsNotNextAndPlaysWildAndSuitOnlyCards) {
     tap_card(1);
     step(3);
     EXPECT_EQ(plays_of("SoundOgg/soundWrongCard"), wrong + 1);
-    EXPECT_GT(pellavo::angle_between(spec_card(1).transform().rotation(), spec_card(1).my_start_rotation), 0.5f)
+    EXPECT_GT(pellavo::angle_between(planned_card(1).transform().rotation(), planned_card(1).my_start_rotation), 0.5f)
         << "the refused card shakes";
     settle();
-    EXPECT_LT(pellavo::angle_between(spec_card(1).transform().rotation(), spec_card(1).my_start_rotation), 0.01f)
+    EXPECT_LT(pellavo::angle_between(planned_card(1).transform().rotation(), planned_card(1).my_start_rotation), 0.01f)
         << "and comes back to rest";
     EXPECT_TRUE(active(1));
 
@@ -78,7 +78,7 @@ TEST_F(RulesTest, ChainRefusesWhatIsNotNextAndPlaysWildAndSuitOnlyCards) {
 TEST_F(RulesTest, AWildCardPlaysOntoThePileUnderThePairingRules) {
     for (auto rule : {deck::main_rule::sum13, deck::main_rule::matchSameRank}) {
         SCOPED_TRACE(static_cast<int>(rule));
-        card_spec wild = at(0, 0, 3);
+        card_plan wild = at(0, 0, 3);
         wild.type = card_type::WildCard;
         play(rule, {wild, at(1, 1, 9)}, {{2, 5}, {3, 9}});
         tap_card(0);

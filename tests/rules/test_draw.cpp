@@ -42,7 +42,7 @@ TEST_F(RulesTest, WithAtMostTwoFreeCardsTheThresholdHalves) {
     const Case cases[] = {{3, false, 4}, {3, true, 2}, {1, true, 1}, {1, false, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE("N=" + std::to_string(c.n) + (c.few_free ? " with two free cards" : " with four free cards"));
-        std::vector<card_spec> board = {at(0, 0, 9), over(0, 0, 5), at(1, 1, 9), over(1, 1, 5)};
+        std::vector<card_plan> board = {at(0, 0, 9), over(0, 0, 5), at(1, 1, 9), over(1, 1, 5)};
         if (!c.few_free) {
             board.push_back(at(2, 2, 5));
             board.push_back(at(3, 3, 5));
@@ -93,7 +93,7 @@ TEST_F(RulesTest, TheHonestSwapFiresAgainUntilACardLeaves) {
 TEST_F(RulesTest, AnUpKingCountsAsAnAceForBothGuarantees) {
     for (bool composed : {false, true}) {
         SCOPED_TRACE(composed ? "honest swap" : "rank change");
-        card_spec up_king = at(0, 1, 12);
+        card_plan up_king = at(0, 1, 12);
         up_king.padlock = card::padlock_model::up;
         play(deck::main_rule::matchSameRank, {up_king}, {{2, 7}, {3, 9}, {1, 5}, {3, 0}, {0, 12}}, [&](deck& d) {
             d.first_card_is_always_useful = true;

@@ -30,9 +30,9 @@ TEST_P(Pairing, SelectDeselectCompareAndRemove) {
 
     // First tap selects and puts the marker on the card.
     tap_card(0);
-    EXPECT_EQ(d->selected_card->board_card.get(), &spec_card(0));
+    EXPECT_EQ(d->selected_card->board_card.get(), &planned_card(0));
     ASSERT_TRUE(d->ghost_card->game_object().active_self());
-    EXPECT_FLOAT_EQ(d->ghost_card->position().x, spec_card(0).transform().position().x);
+    EXPECT_FLOAT_EQ(d->ghost_card->position().x, planned_card(0).transform().position().x);
 
     // The same card again deselects.
     tap_card(0);
@@ -56,24 +56,24 @@ TEST_P(Pairing, SelectDeselectCompareAndRemove) {
     EXPECT_FALSE(active(0));
     EXPECT_FALSE(active(1));
     EXPECT_EQ(d->current_total_card_on_board, 2);
-    EXPECT_EQ(d->previous_match_card_A->board_card.get(), &spec_card(0));
-    EXPECT_EQ(d->previous_match_card_B->board_card.get(), &spec_card(1));
+    EXPECT_EQ(d->previous_match_card_A->board_card.get(), &planned_card(0));
+    EXPECT_EQ(d->previous_match_card_B->board_card.get(), &planned_card(1));
     EXPECT_TRUE(d->selected_card->is_empty());
 
     // The next tap is a first selection again.
     tap_card(3);
-    EXPECT_EQ(d->selected_card->board_card.get(), &spec_card(3));
+    EXPECT_EQ(d->selected_card->board_card.get(), &planned_card(3));
 }
 
 TEST_P(Pairing, AMatchedWebbedCardStaysWhileItsPartnerGoes) {
     const PairCase& pc = GetParam();
-    card_spec webbed = at(1, 2, pc.b);
+    card_plan webbed = at(1, 2, pc.b);
     webbed.padlock = card::padlock_model::web;
     play(pc.rule, {at(0, 0, pc.a), webbed, at(2, 1, pc.other)}, {{3, 9}, {3, 9}});
-    spec_card(1).current_padlock_hp = 2;  // the web's hit points
+    planned_card(1).current_padlock_hp = 2;  // the web's hit points
 
     tap_card(1);  // a webbed card can be picked first
-    EXPECT_EQ(d->selected_card->board_card.get(), &spec_card(1));
+    EXPECT_EQ(d->selected_card->board_card.get(), &planned_card(1));
     tap_card(0);
     settle();
     EXPECT_FALSE(active(0)) << "the open partner leaves";
@@ -126,10 +126,10 @@ TEST_F(RulesTest, Sum13KingOnThePileIsTakenOffWithoutScore) {
 }
 
 TEST_F(RulesTest, Sum13KingOnTheBoardGoesAloneAndScoresLikeOneCard) {
-    card_spec webbed_king = at(1, 1, 12);
+    card_plan webbed_king = at(1, 1, 12);
     webbed_king.padlock = card::padlock_model::web;
     play(deck::main_rule::sum13, {at(0, 0, 12), webbed_king, at(2, 2, 3)}, {{1, 4}, {3, 9}});
-    spec_card(1).current_padlock_hp = 1;
+    planned_card(1).current_padlock_hp = 1;
     tap_card(0);
     settle();
     EXPECT_FALSE(active(0));

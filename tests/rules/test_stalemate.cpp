@@ -44,7 +44,7 @@ TEST_F(RulesTest, APlayableCardHoldsTheOffersUntilItIsPlayed) {
 }
 
 TEST_F(RulesTest, AFreeWildCardBlocksTheStalemate) {
-    card_spec wild = at(1, 0, 0);
+    card_plan wild = at(1, 0, 0);
     wild.type = card_type::WildCard;
     play(deck::main_rule::chain, {at(0, 0, 5), wild}, {{0, 0}, {2, 9}});
     draw();

@@ -1,5 +1,6 @@
 #include "frontend/launcher.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
@@ -82,7 +83,12 @@ void build_fan() {
 // ---- CircleMask ----------------------------------------------------------------------------
 
 void CircleMask::awake() {
+    sides_.clear();
     edges_.clear();
+    for (int i = 0; i < 4; ++i) {
+        GameObject* e = GameObject::create("side_" + std::to_string(i), &transform());
+        sides_.emplace_back(add_sprite(e, kSolid, {1, 1}, sorting_order, color));
+    }
     for (int i = 0; i < kEdges; ++i) {
         GameObject* e = GameObject::create("edge_" + std::to_string(i), &transform());
         edges_.emplace_back(add_sprite(e, kSolid, {1, 1}, sorting_order, color));
@@ -101,28 +107,53 @@ void CircleMask::layout() {
     if (!rt) return;
     const Camera& cam = main_camera();
     const Vec3 c = rt->world_center();
-    // Far enough out to cover the whole view from wherever the centre is.
-    const float half_w = cam.half_height * cam.aspect, half_h = cam.half_height;
-    const float dx = std::abs(c.x - cam.position.x) + half_w, dy = std::abs(c.y - cam.position.y) + half_h;
-    const float outer = std::sqrt(dx * dx + dy * dy) + 0.5f;
     const float r = radius();
-    const bool shown = r < outer;
-    const float length = outer - r;
-    // Each quad covers its wedge out to `outer`; neighbours overlap, which the flat colour hides.
-    const float width = 2 * outer * std::tan(kPi / kEdges) + 0.02f;
+    // The view with a margin, and whether the circle leaves anything of it to cover.
+    const float m = 0.1f;
+    const float left = cam.position.x - cam.half_height * cam.aspect - m, right = cam.position.x + cam.half_height * cam.aspect + m;
+    const float bottom = cam.position.y - cam.half_height - m, top = cam.position.y + cam.half_height + m;
+    const float fx = std::max(std::abs(left - c.x), std::abs(right - c.x)), fy = std::max(std::abs(bottom - c.y), std::abs(top - c.y));
+    const bool shown = r * r < fx * fx + fy * fy;
+
+    auto place = [&](SpriteRenderer* sr, Vec3 at, Vec2 size, float degrees) {
+        sr->color = color;
+        sr->sorting_order = sorting_order;
+        sr->size = size;
+        sr->transform().set_position(at);
+        sr->transform().set_rotation(Quat::angle_axis(degrees, {0, 0, 1}));
+    };
+    // Outside the circle's bounding square: four upright bands (cheap to draw at any size).
+    // The top and bottom bands reach a little under the side ones so no seam shows between them.
+    const float sq_l = c.x - r, sq_r = c.x + r, sq_b = c.y - r, sq_t = c.y + r, o = 0.05f;
+    const std::array<Rect, 4> bands{{
+        {left, bottom, sq_l - left, top - bottom},
+        {sq_r, bottom, right - sq_r, top - bottom},
+        {sq_l - o, sq_t, sq_r - sq_l + 2 * o, top - sq_t},
+        {sq_l - o, bottom, sq_r - sq_l + 2 * o, sq_b - bottom},
+    }};
+    for (std::size_t i = 0; i < sides_.size(); ++i) {
+        SpriteRenderer* sr = sides_[i].get();
+        if (!sr) continue;
+        const Rect& b = bands[i];
+        const bool on = shown && b.width > 0 && b.height > 0;
+        sr->set_enabled(on);
+        if (on) place(sr, {b.x + b.width / 2, b.y + b.height / 2, c.z}, {b.width, b.height}, 0);
+    }
+    // Between the circle and the square: short quads tangent to the circle, each reaching the
+    // square across its whole wedge (neighbours overlap, which the flat colour hides).
+    const float half_step = kPi / kEdges;
+    auto to_square = [r](float a) { return r / std::max(std::abs(std::cos(a)), std::abs(std::sin(a))); };
     for (int i = 0; i < static_cast<int>(edges_.size()); ++i) {
         SpriteRenderer* sr = edges_[i].get();
         if (!sr) continue;
         sr->set_enabled(shown);
         if (!shown) continue;
         const float a = 2 * kPi * static_cast<float>(i) / kEdges;
+        const float reach = std::max({to_square(a - half_step), to_square(a), to_square(a + half_step)});
+        const float length = reach - r + 0.04f;
+        const float width = 2 * reach * std::tan(half_step) + 0.02f;
         const Vec3 dir{std::cos(a), std::sin(a), 0};
-        sr->color = color;
-        sr->sorting_order = sorting_order;
-        sr->size = {width, length};
-        Transform& t = sr->transform();
-        t.set_position(c + dir * (r + length / 2));
-        t.set_rotation(Quat::angle_axis(a * 180 / kPi - 90, {0, 0, 1}));
+        place(sr, c + dir * (r + length / 2), {width, length}, a * 180 / kPi - 90);
     }
 }
 
@@ -131,7 +162,7 @@ void CircleMask::layout() {
 void LauncherScript::awake() {
     if (GameObject* l = logo.get()) {
         tween::scale(l->transform(), 1.0f, 1.0f);
-        // Whole turns in the fast mode end where they began: the logo grows without spinning.
+        // Two whole turns while it grows: it ends upright.
         tween::rotate(l->transform(), {0, 0, 720}, 2.0f, RotateMode::Fast)->set_relative();
         if (auto* sr = l->get_component<SpriteRenderer>()) tween::fade(*sr, 1.0f, 0.6f);
     }

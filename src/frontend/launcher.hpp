@@ -16,8 +16,8 @@ inline constexpr const char* kLauncherScene = "Launcher";
 
 // Covers everything outside the circle inscribed in its object's rectangle; scenes animate the
 // rectangle's size to open and close. The renderer has no clipping, so the outside is built from
-// dark quads whose inner edges are tangent to the circle (a polygon of kEdges sides, which reads
-// as a circle at any size on screen).
+// flat quads: upright bands outside the circle's bounding square, and inside it short quads whose
+// inner edges are tangent to the circle (a polygon of kEdges sides, which reads as a circle).
 class CircleMask : public pellavo::Component {
 public:
     static constexpr int kEdges = 64;
@@ -36,6 +36,7 @@ public:
     float radius() const;
 
 private:
+    std::vector<pellavo::Ref<pellavo::SpriteRenderer>> sides_;
     std::vector<pellavo::Ref<pellavo::SpriteRenderer>> edges_;
 };
 

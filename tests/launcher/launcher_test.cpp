@@ -135,7 +135,7 @@ TEST_F(LauncherTest, OpensSilentlyIntoTheCircleAndClosesWithTheCircleOutSoundAnd
     EXPECT_NEAR(mask_rt->size().y, 250, 0.01);
     EXPECT_NEAR(logo->transform().local_scale().x, 1, 1e-4);
     run_until(2.05);
-    // Whole turns asked for in the fast mode: the logo ends upright, not tilted by a half step.
+    // The logo turns by whole turns: it ends upright.
     const float z = logo->transform().local_euler_angles().z;
     EXPECT_NEAR(std::min(z, 360 - z), 0, 0.01);
 

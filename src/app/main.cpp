@@ -50,6 +50,7 @@ struct Options {
     std::string screenshot;
     int frames = 0;
     int width = 1600, height = 900;
+    bool window_given = false;
     bool fullscreen = false;
     bool help = false;
 };
@@ -97,6 +98,7 @@ std::string parse(int argc, char** argv, Options& o) {
                 return "--window needs a size like 1280x720 (from 160x90 to 16384x16384)";
             o.width = w;
             o.height = h;
+            o.window_given = true;
         } else {
             return "unknown option '" + std::string(a) + "'";
         }
@@ -137,6 +139,7 @@ int run_desktop(const Options& o) {
     host.width = o.width;
     host.height = o.height;
     host.fullscreen = o.fullscreen;
+    host.fit_display = !o.window_given;
     host.screenshot = o.screenshot;
     host.frames = o.frames;  // the host takes at least one frame for a screenshot
     const std::string scene = o.scene.empty() ? app::first_scene() : o.scene;

@@ -202,7 +202,7 @@ int run(const HostOptions& options, const std::function<void()>& start) {
 
     const bool shooting = !options.screenshot.empty();
     int w = options.width, h = options.height;
-    if (!shooting) fit_to_display(w, h);
+    if (!shooting && options.fit_display) fit_to_display(w, h);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -239,6 +239,7 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     int frame = 0;
     try {
         for (;;) {
+            if (options.before_frame) options.before_frame(frame);
             SDL_Event e;
             bool open = true;
             while (SDL_PollEvent(&e))

@@ -9,12 +9,16 @@ namespace pellavo::sdl {
 struct HostOptions {
     int width = 1600;  // window size at start (points)
     int height = 900;
+    bool fit_display = true;  // shrink the size (keeping 16:9) when the desktop is smaller
     bool fullscreen = false;
     std::string title = "Pellavo";
     // With a screenshot file: run `frames` frames at fixed 1/60 s steps, write the last one as a
     // PNG and return. Without: run until the window closes (frames > 0 stops after that many).
     std::string screenshot;
     int frames = 0;
+    // Called at the start of every frame, before events are read, with the frame's index (tests
+    // push input events here).
+    std::function<void(int frame)> before_frame;
 };
 
 // Exit codes of run().

@@ -179,10 +179,16 @@ void build_demo() {
         seq->append(tween::rotate_local(dc->pivot->transform(), {0, 180, 0}, kTurn, RotateMode::LocalAxisAdd)
                         ->set_ease(Ease::InOutSine)
                         .shared_from_this());
-        seq->append_callback([ref] {
+        const bool glows = i == static_cast<int>(kFaces.size()) - 1;
+        seq->append_callback([ref, glows] {
             if (!ref) return;
             ref->busy = false;
             ref->face_up = true;
+            // The last card glows like a hinted card: its face's alpha is a highlight amount.
+            if (glows && ref->pivot)
+                if (Transform* f = ref->pivot->transform().find("face"))
+                    if (auto* sr = f->game_object().get_component<SpriteRenderer>())
+                        tween::fade(*sr, 0.7f, 0.8f)->set_ease(Ease::InOutSine).set_loops(-1, LoopType::Yoyo).set_target(&f->game_object());
         });
         seq->set_target(card);
     }

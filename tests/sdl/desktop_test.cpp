@@ -250,6 +250,16 @@ TEST_F(Desktop, DemoScreenshotShowsCardFacesAndACardBack) {
         EXPECT_LT(colour_distance(pic.mean(b.x0, b.y0, b.x1, b.y1), art_mean(f.art)), 24);
     }
 
+    // The last card glows: its face alpha is a highlight laid over the opaque face, so the face
+    // is still there, only lighter.
+    {
+        Box b = card_box(v, dealt(4));
+        Rgb shown = pic.mean(b.x0, b.y0, b.x1, b.y1), art = art_mean("Textures/Cards/face_3_11");
+        EXPECT_GT(shown.r + shown.g + shown.b, art.r + art.g + art.b + 24);
+        EXPECT_GT(pic.fraction(b.x0, b.y0, b.x1, b.y1, [](const Uint8* p) { return p[0] > 150 && p[1] < 150; }), 0.002)
+            << "the face's red should still show through the glow";
+    }
+
     // The stock's top card is face down: the back's colours, no paper white.
     Box s = card_box(v, kStock);
     EXPECT_LT(pic.fraction(s.x0, s.y0, s.x1, s.y1, near_white), 0.05);

@@ -261,8 +261,8 @@ struct Drawer::Impl {
                                    : key.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                     : TTF_WRAPPED_ALIGN_CENTER);
         const SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* s = key.wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white, key.wrap)
-                                      : TTF_RenderUTF8_Blended(f, key.text.c_str(), white);
+        // Wrapped rendering also breaks at newlines; a wrap width of 0 breaks only there.
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white, std::max(0, key.wrap));
         TTF_SetFontOutline(f, 0);
         if (!s) return nullptr;
         img.tex = SDL_CreateTextureFromSurface(r, s);

@@ -26,6 +26,7 @@ namespace {
 
 constexpr float kMaxFrameDt = 0.1f;  // a stall (window drag, breakpoint) does not jump the game
 constexpr double kFallbackFps = 60;
+constexpr double kHiddenFrame = 0.05;
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -73,8 +74,7 @@ void set_window_icon(SDL_Window* window) {
     }
 }
 
-SDL_Renderer* make_renderer(SDL_Window* window, bool vsync, bool& got_vsync) {
-    got_vsync = false;
+SDL_Renderer* make_renderer(SDL_Window* window, bool vsync) {
     Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
     if (!r) r = SDL_CreateRenderer(window, -1, flags);
@@ -82,7 +82,7 @@ SDL_Renderer* make_renderer(SDL_Window* window, bool vsync, bool& got_vsync) {
     if (!r) return nullptr;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r, &info) == 0) {
-        got_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        const bool got_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         log_info(std::string("desktop: renderer ") + info.name + (got_vsync ? " with vsync" : " without vsync"));
     }
     return r;
@@ -212,8 +212,7 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     }
     SDL_SetWindowMinimumSize(s.window, 480, 270);
     set_window_icon(s.window);
-    bool vsync = false;
-    s.renderer = make_renderer(s.window, !shooting, vsync);
+    s.renderer = make_renderer(s.window, !shooting);
     if (!s.renderer) {
         log_error(std::string("desktop: no renderer: ") + SDL_GetError());
         return kExitFailed;
@@ -261,7 +260,9 @@ int run(const HostOptions& options, const std::function<void()>& start) {
 
             if (!shooting) {
                 const double spent = (SDL_GetPerformanceCounter() - now) / freq;
-                const double left = min_frame - spent;
+                // A minimised window shows nothing: tick slowly.
+                const bool hidden = (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+                const double left = (hidden ? kHiddenFrame : min_frame) - spent;
                 if (left > 0.002) SDL_Delay(static_cast<Uint32>(left * 1000));
                 // Frame rate now and then, for PELLAVO_VERBOSE=1 runs.
                 if (frame % 600 == 0) {
@@ -275,7 +276,6 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         log_error(std::string("desktop: game code failed in frame ") + std::to_string(frame) + ": " + e.what());
         return kExitFailed;
     }
-    (void)vsync;
     return kExitOk;
 }
 

@@ -358,6 +358,7 @@ struct Drawer::Impl {
     }
 
     void draw_world_text(const Camera& cam, const Text& t) {
+        if (t.color.a <= 0) return;
         const Transform& tf = t.transform();
         const float px_per_world = vp.scale * (kRefH / (2 * cam.half_height));
         const float size = t.font_size / Camera::kUnitsPerWorld * std::abs(tf.lossy_scale().y) * px_per_world;
@@ -384,7 +385,7 @@ struct Drawer::Impl {
                 ++sub;
                 if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) {
                     if (!sr->enabled()) continue;
-                    items.push_back({{sr->sorting_order, g->transform().position().z, order * 64 + sub}, sr, nullptr});
+                    items.push_back({{sr->sorting_order, g->transform().position().z, (order << 16) + sub}, sr, nullptr});
                 } else if (auto* tx = dynamic_cast<const Text*>(c.get())) {
                     if (!tx->enabled() || g->get_component<RectTransform>()) continue;
                     if (!checked_canvas) {
@@ -392,7 +393,7 @@ struct Drawer::Impl {
                         checked_canvas = true;
                     }
                     if (in_canvas) continue;
-                    items.push_back({{tx->sorting_order, g->transform().position().z, order * 64 + sub}, nullptr, tx});
+                    items.push_back({{tx->sorting_order, g->transform().position().z, (order << 16) + sub}, nullptr, tx});
                 }
             }
         }

@@ -340,30 +340,36 @@ GameObject* World::find(const std::string& name_or_path) const {
 }
 
 void World::update_components() {
-    std::vector<Ref<GameObject>> snapshot;
-    snapshot.reserve(order_.size());
-    for (auto* g : order_) snapshot.emplace_back(g);
-    auto each = [&](auto&& fn) {
-        for (auto& ref : snapshot) {
-            GameObject* g = ref.get();
-            if (!g || !g->active_in_hierarchy()) continue;
-            for (size_t i = 0; i < g->components_.size(); ++i) {
-                Component* c = g->components_[i].get();
-                if (!c->enabled_) continue;
-                fn(c);
-                if (!ref.get() || !g->active_in_hierarchy()) break;
-            }
-        }
+    struct Entry {
+        GameObject* obj;
+        std::uint32_t generation;
     };
-    each([](Component* c) {
-        if (!c->started_) {
+    std::vector<Entry> snapshot;
+    snapshot.reserve(order_.size());
+    for (auto* g : order_)
+        if (g->components_.size() > 1) snapshot.push_back({g, g->generation_});  // [0] is the Transform
+    auto live = [this](const Entry& e) { return alive(e.obj->id_, e.generation); };
+    // Objects destroyed during the walk stay in memory until the end of the frame, so the
+    // pointers in the snapshot may be read; alive() tells whether they still count.
+    for (const Entry& e : snapshot) {
+        if (!live(e) || !e.obj->active_in_hierarchy()) continue;
+        for (size_t i = 1; i < e.obj->components_.size(); ++i) {
+            Component* c = e.obj->components_[i].get();
+            if (!c->enabled_ || c->started_) continue;
             c->started_ = true;
             c->start();
+            if (!live(e) || !e.obj->active_in_hierarchy()) break;
         }
-    });
-    each([](Component* c) {
-        if (c->started_) c->update();
-    });
+    }
+    for (const Entry& e : snapshot) {
+        if (!live(e) || !e.obj->active_in_hierarchy()) continue;
+        for (size_t i = 1; i < e.obj->components_.size(); ++i) {
+            Component* c = e.obj->components_[i].get();
+            if (!c->enabled_ || !c->started_ || !c->wants_update_) continue;
+            c->update();
+            if (!live(e) || !e.obj->active_in_hierarchy()) break;
+        }
+    }
 }
 
 void World::collect_garbage() {

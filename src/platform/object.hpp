@@ -74,7 +74,9 @@ public:
     // active and enabled, on_tap when a finger taps the object.
     virtual void awake() {}
     virtual void start() {}
-    virtual void update() {}
+    // The base body marks the component as not needing the per-frame call, so plain
+    // components (sprites, colliders) cost nothing per frame. Overrides don't call it.
+    virtual void update() { wants_update_ = false; }
     virtual void on_tap() {}
     virtual void on_enable() {}
     virtual void on_disable() {}
@@ -92,6 +94,7 @@ private:
     bool enabled_ = true;
     bool started_ = false;
     bool awoken_ = false;
+    bool wants_update_ = true;
 };
 
 // Position, rotation and scale relative to the parent, with world accessors.

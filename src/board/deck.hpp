@@ -132,6 +132,10 @@ public:
     bool isShowFreeThreeCard = true;
     // The goals window is on screen (the goals code opens and closes it).
     bool goals_window_is_open = false;
+    // Coins gained on this board; 0 at every board start.
+    int current_score = 0;
+    // The play screen's coin counter: the player's balance, "N0" (made by the play scene's top bar).
+    pellavo::Ref<pellavo::Text> score_text;
 
     // ---- Deck composition ----
     distribute_card_metod distribute_card_metod_for_turn_up_a_covered_card = distribute_card_metod::none;

@@ -1,5 +1,6 @@
 // Building the play scenes from their content files.
 #include "board/play_scene.hpp"
+#include "board/play_hud.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -135,6 +136,9 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     // The board in the scene: the designed one, or an empty place the level's board replaces.
     GameObject* placed = s.board ? instantiate_board(*s.board, nullptr, {0, 0, 0}) : GameObject::create("board");
 
+    // The top bar: coin counter and level label.
+    const play_hud hud = build_play_hud(s);
+
     stock->add_component<SpriteRenderer>()->size = play_layout::card_size;
     stock->add_component<BoxCollider2D>()->size = play_layout::card_size;
 
@@ -153,6 +157,7 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
         d.new_card_anim = Ref<GameObject>(anim);
         d.stock_container = Ref<GameObject>(stack);
         d.ghost_card = Ref<Transform>(&ghost->transform());
+        d.score_text = Ref<Text>(hud.score_text);
 
         d.animation_duration = s.animation_duration;
         d.rotation_duration = s.rotation_duration;

@@ -1,5 +1,18 @@
-// Board-start steps of scoring and combos. Empty until scoring is built.
+// Board-start steps of scoring and combos.
 #include "board/deck.hpp"
+#include "frontend/data_manager.hpp"
+#include "frontend/number_format.hpp"
 
-void deck::Restart_score() {}
+// A new board pays from zero: no score, no streak, the counter shows the balance as it stands,
+// and both fees go back to this level's first price.
+void deck::Restart_score() {
+    current_score = 0;
+    DataManager::Streak = 0;
+    if (pellavo::Text* t = score_text.get()) t->text = frontend::format_n0(DataManager::Data.Golds);
+    DataManager::UndoFee = 0;
+    DataManager::CalculateUndoFee();
+    DataManager::MoreCardFee = 0;
+    DataManager::CalculateMoreCardFee();
+}
+
 void deck::Update_combo_text() {}

@@ -1,0 +1,123 @@
+// The play screen's top bar.
+#include "board/play_hud.hpp"
+
+#include <cctype>
+
+#include "frontend/data_manager.hpp"
+#include "platform/resources.hpp"
+
+using namespace pellavo;
+
+namespace board {
+
+namespace {
+
+using L = play_hud_layout;
+
+constexpr int kCanvasOrder = 1;  // over the table and cards, under the offers and dialogs
+const Color kPillTint = Color(1, 1, 1, 0.9f);
+const Color kGold = Color::rgb8(255, 216, 110);
+const Color kShadow = Color(0, 0, 0, 0.75f);
+
+RectTransform* add_rect(GameObject* g, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+    auto* rt = g->add_component<RectTransform>();
+    rt->anchor_min = rt->anchor_max = anchor;
+    rt->pivot = pivot;
+    rt->anchored_position = pos;
+    rt->size_delta = size;
+    return rt;
+}
+
+// A decoration: drawn, never a tap target.
+Image* add_image(GameObject* g, const std::string& sprite) {
+    auto* img = g->add_component<Image>();
+    img->sprite = load_sprite(sprite);
+    img->raycast_target = false;
+    return img;
+}
+
+Image* add_pill(GameObject* g) {
+    Image* img = add_image(g, "Textures/UI/board_panel");
+    img->type = Image::Type::sliced;
+    img->slice_border = L::pill_height / 2;
+    img->color = kPillTint;
+    return img;
+}
+
+Text* add_text(GameObject* g, float size, bool bold, Text::Align align, Color color) {
+    auto* t = g->add_component<Text>();
+    t->font_size = size;
+    t->bold = bold;
+    t->align = align;
+    t->color = color;
+    t->outline = kShadow;
+    t->raycast_target = false;
+    return t;
+}
+
+}  // namespace
+
+std::string level_label(int level) { return "Level " + std::to_string(level); }
+
+std::string area_label(const std::string& scene_name) {
+    const std::string prefix = "area_";
+    if (scene_name.size() <= prefix.size() || scene_name.compare(0, prefix.size(), prefix) != 0) return {};
+    const std::string number = scene_name.substr(prefix.size());
+    for (char c : number)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return {};
+    return "AREA " + number;
+}
+
+play_hud build_play_hud(const scene_design& design) {
+    play_hud hud;
+    GameObject* canvas = GameObject::create("hud");
+    canvas->add_component<Canvas>()->sorting_order = kCanvasOrder;
+    canvas->add_component<RectTransform>()->stretch();
+    hud.canvas = canvas;
+
+    const float pill_center_y = -L::top_margin - L::coin_size / 2;
+
+    // Coins, top left: the coin sits on the pill's left end, the balance beside it.
+    GameObject* coins = GameObject::create("coins", &canvas->transform());
+    add_rect(coins, {0, 1}, {0, 0.5f}, {L::side_margin + L::coin_size / 2, pill_center_y},
+             {L::coin_pill_width, L::pill_height});
+    add_pill(coins);
+
+    GameObject* coin = GameObject::create("coin", &coins->transform());
+    hud.coin_icon = add_rect(coin, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {L::coin_size, L::coin_size});
+    add_image(coin, "Textures/UI/coin")->preserve_aspect = true;
+
+    GameObject* score = GameObject::create("score_text", &coins->transform());
+    auto* score_rt = score->add_component<RectTransform>();
+    score_rt->stretch();
+    score_rt->set_offset_min({L::coin_size / 2 + 14, 0});
+    score_rt->set_offset_max({-20, 0});
+    hud.score_text = add_text(score, 40, true, Text::Align::left, Color::white());
+
+    // Level, top centre: the area above, the level under it.
+    GameObject* level = GameObject::create("level", &canvas->transform());
+    add_rect(level, {0.5f, 1}, {0.5f, 0.5f}, {0, pill_center_y}, {L::level_pill_width, L::pill_height});
+    add_pill(level);
+
+    hud.area_text = nullptr;
+    const std::string area = area_label(design.name);
+    GameObject* level_line = GameObject::create("level_text", &level->transform());
+    auto* level_rt = level_line->add_component<RectTransform>();
+    level_rt->stretch();
+    if (!area.empty()) {
+        GameObject* area_line = GameObject::create("area_text", &level->transform());
+        auto* area_rt = area_line->add_component<RectTransform>();
+        area_rt->stretch();
+        area_rt->anchor_min = {0, 0.62f};
+        area_rt->set_offset_max({0, -4});
+        hud.area_text = add_text(area_line, 20, true, Text::Align::center, kGold);
+        hud.area_text->text = area;
+        level_rt->anchor_max = {1, 0.62f};
+        level_rt->set_offset_min({0, 6});
+    }
+    hud.level_text = add_text(level_line, 36, true, Text::Align::center, Color::white());
+    hud.level_text->text = level_label(DataManager::Data.CurrentLevel);
+    return hud;
+}
+
+}  // namespace board

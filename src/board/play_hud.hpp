@@ -1,0 +1,43 @@
+#pragma once
+// The play screen's top bar: the coin counter (the deck's score_text) and the level label. It
+// only shows what the game already keeps; nothing on it takes taps, so cards under a stray
+// finger still get them.
+#include <string>
+
+#include "board/board_template.hpp"
+#include "platform/object.hpp"
+#include "platform/ui.hpp"
+
+namespace board {
+
+// On the 1920 x 1080 layout canvas (origin lower-left, y up). Boards keep their cards below
+// y = 4.3 world units (layout 970), so the bar's pieces stay above that.
+struct play_hud_layout {
+    static constexpr float top_margin = 16;
+    static constexpr float side_margin = 28;
+    static constexpr float pill_height = 70;
+    static constexpr float coin_pill_width = 300;
+    static constexpr float coin_size = 84;
+    static constexpr float level_pill_width = 300;
+    // Lowest layout y any piece of the bar reaches (the coin is the tallest piece).
+    static constexpr float bottom = 1080 - top_margin - coin_size;
+};
+
+struct play_hud {
+    pellavo::GameObject* canvas = nullptr;
+    pellavo::Text* score_text = nullptr;     // the deck's score_text
+    pellavo::RectTransform* coin_icon = nullptr;  // where flying coins end
+    pellavo::Text* level_text = nullptr;     // "Level N"
+    pellavo::Text* area_text = nullptr;      // "AREA N", empty outside the area scenes
+};
+
+// "Level 7".
+std::string level_label(int level);
+// "area_2" -> "AREA 2"; "" for a scene that is not an area's.
+std::string area_label(const std::string& scene_name);
+
+// Builds the bar on its own canvas. The level label reads the profile's CurrentLevel now; the
+// coin counter is filled at every board start (deck::Restart_score).
+play_hud build_play_hud(const scene_design& design);
+
+}  // namespace board

@@ -55,6 +55,28 @@ Text* add_text(GameObject* g, float size, bool bold, Text::Align align, Color co
     return t;
 }
 
+// Keeps a long balance inside its pill: the font shrinks when the text would run past the
+// rectangle. Widths are those of the bold face's figures, comma and minus, in ems.
+class hud_fit_text : public Component {
+public:
+    float base_size = 40;
+    void update() override {
+        Text* t = game_object().get_component<Text>();
+        RectTransform* rt = game_object().get_component<RectTransform>();
+        if (!t || !rt || t->text == fitted_) return;
+        fitted_ = t->text;
+        float ems = 0;
+        for (char c : fitted_) ems += (c >= '0' && c <= '9') ? 0.70f : (c == ',' || c == '.') ? 0.38f : 0.45f;
+        // The outline is drawn a little wider than the text and wraps at the same width: keep
+        // clear of the edge so neither breaks onto a second line.
+        const float width = rt->rect().width * 0.86f;
+        t->font_size = (ems > 0 && ems * base_size > width) ? width / ems : base_size;
+    }
+
+private:
+    std::string fitted_;
+};
+
 }  // namespace
 
 std::string level_label(int level) { return "Level " + std::to_string(level); }
@@ -93,6 +115,7 @@ play_hud build_play_hud(const scene_design& design) {
     score_rt->set_offset_min({L::coin_size / 2 + 14, 0});
     score_rt->set_offset_max({-20, 0});
     hud.score_text = add_text(score, 40, true, Text::Align::left, Color::white());
+    score->add_component<hud_fit_text>()->base_size = 40;
 
     // Level, top centre: the area above, the level under it.
     GameObject* level = GameObject::create("level", &canvas->transform());

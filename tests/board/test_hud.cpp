@@ -172,3 +172,22 @@ TEST_F(PlayHudReplay, ReplayShowsTheBalanceOfThatMomentAndStartsScoreAndFeesOver
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayHudReplay, ALongBalanceShrinksToStayInItsPillAndAShortOneGrowsBack) {
+    build_board(spread_board(2));
+    deal();
+    pellavo::Text* t = d->score_text.get();
+    ASSERT_NE(t, nullptr);
+    const float normal = t->font_size;
+    t->text = "1,234,567,890";
+    step();
+    EXPECT_LT(t->font_size, normal);
+    EXPECT_GT(t->font_size, normal / 2) << "still readable";
+    t->text = "13,000";
+    step();
+    EXPECT_EQ(t->font_size, normal);
+}
+
+}  // namespace

@@ -28,6 +28,8 @@ std::string first_scene() {
     return names.empty() ? std::string() : names.front();
 }
 
+void check_boot(const Json& request) { board::check_boot_level(request); }
+
 std::string game_boot(const Json& request) {
     const bool level = request.contains("level");
     // A run straight into a scene reads the profile first, as the launcher would have; a level

@@ -130,6 +130,7 @@ int run_headless(const Options& o) {
         }
         return app::game_boot(req);
     });
+    set_boot_check(app::check_boot);
     return Automation::run(std::cin, std::cout);
 }
 

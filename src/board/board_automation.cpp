@@ -141,13 +141,19 @@ void register_board_automation() {
     });
 }
 
-std::string boot_with_level(const json& request) {
-    if (!request.contains("level")) return {};
-    // The profile is read first, so the level set here is what the play scene sees.
-    DataManager::Load();
+void check_boot_level(const json& request) {
+    if (!request.contains("level")) return;
     const int level = json_int(request, "level");
     if (level < 1 || level > Constants::totalLevel)
         throw std::invalid_argument("field 'level' must be from 1 to " + std::to_string(Constants::totalLevel));
+}
+
+std::string boot_with_level(const json& request) {
+    if (!request.contains("level")) return {};
+    check_boot_level(request);
+    // The profile is read first, so the level set here is what the play scene sees.
+    DataManager::Load();
+    const int level = json_int(request, "level");
     const int area = (level - 1) / Constants::levelsPerArea + 1;
     DataManager::Data.CurrentLevel = level;
     DataManager::Data.currentArea = area;

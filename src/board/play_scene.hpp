@@ -42,6 +42,8 @@ void register_board_automation();
 // Boot with "level": loads the profile, sets CurrentLevel and currentArea, returns "area_N"
 // ("" when the request names no level). Throws std::invalid_argument for a bad level.
 std::string boot_with_level(const nlohmann::json& request);
+// Throws std::invalid_argument for a "level" outside the game, without touching anything.
+void check_boot_level(const nlohmann::json& request);
 // The "board" section: null outside a play scene.
 nlohmann::json board_state();
 

@@ -54,6 +54,7 @@ struct Registry {
     std::map<std::string, CommandHandler> commands;
     std::vector<std::pair<std::string, StateSection>> sections;  // in registration order
     BootHook boot_hook;
+    BootCheck boot_check;
     bool quit = false;
 };
 
@@ -164,6 +165,8 @@ Json cmd_boot(const Json& req) {
                                         ")");
         }
     }
+
+    if (BootCheck check = registry().boot_check) check(req);
 
     Engine::boot(config);
     // The engine takes seed 0 as "from the system clock"; here every seed is taken literally so
@@ -373,6 +376,7 @@ void register_state_section(const std::string& name, StateSection fn) {
 }
 
 void set_boot_hook(BootHook hook) { registry().boot_hook = std::move(hook); }
+void set_boot_check(BootCheck check) { registry().boot_check = std::move(check); }
 
 namespace detail {
 void clear_automation_registry() { registry() = Registry{}; }

@@ -30,6 +30,11 @@ void register_state_section(const std::string& name, StateSection fn);
 using BootHook = std::function<std::string(const Json& request)>;
 void set_boot_hook(BootHook hook);
 
+// Game check run by boot before anything is reset: throws std::invalid_argument for a bad game
+// field (such as "level"), so a refused boot leaves the running game as it was.
+using BootCheck = std::function<void(const Json& request)>;
+void set_boot_check(BootCheck check);
+
 class Automation {
 public:
     // Longest request line accepted, in bytes (longer lines answer an error).

@@ -18,6 +18,7 @@ protected:
         ASSERT_EQ(board::register_play_scenes(), "");
         board::register_board_automation();
         pellavo::set_boot_hook([](const json& req) { return board::boot_with_level(req); });
+        pellavo::set_boot_check([](const json& req) { board::check_boot_level(req); });
         DataManager::set_sound_loader([] {});
     }
     void TearDown() override {
@@ -69,9 +70,16 @@ TEST_F(BoardProtocol, BadLevelAndNoBoardAreClearErrors) {
     json r = boot(61);
     EXPECT_FALSE(r["ok"]);
     EXPECT_NE(r["error"].get<std::string>().find("level"), std::string::npos) << r.dump();
-    EXPECT_TRUE(ask({{"cmd", "state"}})["board"].is_null()) << "no play scene, no board";
+    EXPECT_FALSE(fs::exists(dir / "gamesave.save")) << "a refused boot writes nothing";
     r = ask({{"cmd", "boot"}, {"data_dir", dir.string()}, {"scene", "area_1"}});
     ASSERT_TRUE(r["ok"]) << r.dump();
+    ask({{"cmd", "advance"}, {"seconds", 3.0}});
+    // A refused boot leaves the running game as it was.
+    const double frame = ask({{"cmd", "state"}})["frame"].get<double>();
+    EXPECT_FALSE(boot(0)["ok"]);
+    json s = ask({{"cmd", "state"}});
+    EXPECT_TRUE(s["board"].is_object()) << s.dump();
+    EXPECT_EQ(s["frame"].get<double>(), frame);
     r = ask({{"cmd", "tap_card"}, {"index", 999}});
     EXPECT_FALSE(r["ok"]);
     EXPECT_NE(r["error"].get<std::string>().find("index"), std::string::npos);

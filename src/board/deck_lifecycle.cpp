@@ -126,11 +126,6 @@ void deck::Restart(bool after_reset) {
 
     // 4. Score, streak, fees.
     Restart_score();
-    DataManager::Streak = 0;
-    DataManager::UndoFee = 0;
-    DataManager::CalculateUndoFee();
-    DataManager::MoreCardFee = 0;
-    DataManager::CalculateMoreCardFee();
 
     // 5. Stock top, pile face, result screen, play screen.
     if (auto* own = game_object().get_component<SpriteRenderer>()) own->set_enabled(true);

@@ -3,24 +3,13 @@
 #include <string>
 
 #include "frontend/data_manager.hpp"
+#include "frontend/number_format.hpp"
 #include "platform/tween.hpp"
 
 using namespace pellavo;
 
 namespace {
 constexpr float kSlideSeconds = 0.5f;
-}
-
-std::string format_n0(long long value) {
-    const bool negative = value < 0;
-    std::string digits = std::to_string(negative ? -value : value);
-    std::string out;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += ',';
-        out += digits[static_cast<std::size_t>(i)];
-    }
-    return negative ? "-" + out : out;
 }
 
 void EndGame::Slide(float y, bool fan_out) {
@@ -39,7 +28,7 @@ void EndGame::Slide(float y, bool fan_out) {
 
 void EndGame::Show_me() {
     if (my_id == 1)
-        if (Text* t = text.get()) t->text = format_n0(DataManager::MoreCardFee);
+        if (Text* t = text.get()) t->text = frontend::format_n0(DataManager::MoreCardFee);
     shown_ = true;
     Slide(kShownY, true);
 }

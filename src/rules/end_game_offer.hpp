@@ -30,5 +30,3 @@ private:
     bool shown_ = false;
 };
 
-// "N0": whole number with group separators.
-std::string format_n0(long long value);

@@ -110,9 +110,9 @@ json board_state() {
                              {"active", c->game_object().active_in_hierarchy()},
                              {"free", c->This_card_is_free()},
                              {"face_up", c->face_up},
-                             {"x", p.x},
-                             {"y", p.y},
-                             {"z", p.z},
+                             {"x", json_float(p.x)},
+                             {"y", json_float(p.y)},
+                             {"z", json_float(p.z)},
                              {"covered_by", std::move(covered)}});
     }
     b["cards"] = std::move(cards);

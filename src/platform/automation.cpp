@@ -90,15 +90,7 @@ void require_booted() {
     if (!Engine::booted()) throw std::invalid_argument("not booted yet: send {\"cmd\":\"boot\"} first");
 }
 
-// Numbers for people and scripts to read: a float as its shortest decimal form (-7.6, not
-// -7.599999904632568), times to the microsecond (frames are 16667 us apart).
-double tidy(float f) {
-    if (!std::isfinite(f)) return f;
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, f);
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
-}
+// Times to the microsecond (frames are 16667 us apart).
 double tidy_seconds(double t) { return std::isfinite(t) ? std::round(t * 1e6) / 1e6 : t; }
 
 Json with_frame(Json answer) {
@@ -264,10 +256,10 @@ Json cmd_objects(const Json&) {
                             {"name", g->name()},
                             {"takes_taps", takes_taps(*g)},
                             {"ui", canvas_of(*g) != nullptr},
-                            {"x", tidy(p.x)},
-                            {"y", tidy(p.y)},
-                            {"z", tidy(p.z)},
-                            {"screen", Json::array({tidy(s.x), tidy(s.y)})}});
+                            {"x", json_float(p.x)},
+                            {"y", json_float(p.y)},
+                            {"z", json_float(p.z)},
+                            {"screen", Json::array({json_float(s.x), json_float(s.y)})}});
     }
     return with_frame(Json{{"ok", true}, {"objects", std::move(list)}});
 }
@@ -383,6 +375,14 @@ void clear_automation_registry() { registry() = Registry{}; }
 }  // namespace detail
 
 // ---- argument helpers ---------------------------------------------------------------------
+
+double json_float(float f) {
+    if (!std::isfinite(f)) return f;
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, f);
+    *res.ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
 
 double json_number(const Json& req, const char* field) {
     if (!req.is_object() || !req.contains(field)) throw std::invalid_argument(std::string("missing field '") + field + "'");

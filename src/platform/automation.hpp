@@ -54,6 +54,10 @@ double json_number_or(const Json& req, const char* field, double fallback);
 std::string json_string(const Json& req, const char* field);
 int json_int(const Json& req, const char* field);
 
+// A float for people and scripts to read: its shortest decimal form (-7.6, not
+// -7.599999904632568).
+double json_float(float f);
+
 namespace detail {
 // Forgets registered commands, state sections and the boot hook, and clears the quit request
 // (tests).

@@ -219,3 +219,93 @@ TEST(ImageLayout, RadialFillRunsClockwiseFromTwelveAlongTheEdge) {
         EXPECT_LE(p.x, 1 + 1e-5);
     }
 }
+
+namespace {
+void expect_near(Vec2 a, Vec2 b, float tol = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+}
+}  // namespace
+
+TEST(UiTurn, ARectTurnsAboutItsPivot) {
+    // 100 x 50 with its pivot at the centre (50, 25), turned 30 degrees (y up, counter-clockwise).
+    PlaneTurn t = PlaneTurn{}.nested({50, 25}, 30);
+    const float c = std::cos(30 * kDeg2Rad), s = std::sin(30 * kDeg2Rad);
+    auto turned = [&](Vec2 p) { return Vec2{50 + c * (p.x - 50) - s * (p.y - 25), 25 + s * (p.x - 50) + c * (p.y - 25)}; };
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{100, 0}, Vec2{100, 50}, Vec2{0, 50}}) expect_near(t.apply(corner), turned(corner));
+    expect_near(t.apply({100, 25}), {50 + 50 * c, 25 + 50 * s});  // the right edge's middle rises
+    expect_near(t.apply({50, 25}), {50, 25});                       // the pivot stays
+    EXPECT_TRUE(t.rotates());
+    // A pivot at the lower-left corner keeps that corner and swings the rest.
+    PlaneTurn corner = PlaneTurn{}.nested({0, 0}, 90);
+    expect_near(corner.apply({100, 0}), {0, 100});
+    expect_near(corner.apply({100, 50}), {-50, 100});
+}
+
+TEST(UiTurn, AChildTurnsInsideItsTurnedParent) {
+    // Parent turns 90 about the origin; the child turns another 90 about (10, 0), a point of the
+    // unturned layout. (20, 0): child turn -> (10, 10), then the parent's -> (-10, 10).
+    PlaneTurn parent = PlaneTurn{}.nested({0, 0}, 90);
+    PlaneTurn child = parent.nested({10, 0}, 90);
+    expect_near(child.apply({20, 0}), {-10, 10});
+    EXPECT_NEAR(child.degrees, 180, 1e-4);
+    // The child's pivot goes where the parent alone takes it.
+    expect_near(child.apply({10, 0}), parent.apply({10, 0}));
+    // Parent 20 + child 10 about the same pivot is one 30-degree turn.
+    PlaneTurn both = PlaneTurn{}.nested({5, 5}, 20).nested({5, 5}, 10);
+    PlaneTurn once = PlaneTurn{}.nested({5, 5}, 30);
+    expect_near(both.apply({105, 55}), once.apply({105, 55}));
+    // Turns that cancel about different pivots leave a plain shift: still upright, moved.
+    PlaneTurn shift = PlaneTurn{}.nested({0, 0}, 90).nested({10, 0}, -90);
+    EXPECT_FALSE(shift.rotates());
+    expect_near(shift.apply({0, 0}), {-10, 10});  // (p - pivot) + parent-turned pivot
+    // Unturned stays exact (the fast upright path).
+    auto corners = turned_corners({10, 20, 30, 40}, PlaneTurn{});
+    EXPECT_EQ(upright_rect(corners), (ScreenRect{10, 20, 30, 40}));
+    EXPECT_FALSE(upright_rect(turned_corners({10, 20, 30, 40}, PlaneTurn{}.nested({25, 40}, 30))));
+    // Half a turn is upside down, not an upright copy.
+    EXPECT_FALSE(upright_rect(turned_corners({10, 20, 30, 40}, PlaneTurn{}.nested({25, 40}, 180))));
+}
+
+TEST(UiTurn, LayoutTurnsAreCounterClockwiseOnScreen) {
+    // A 100 x 50 layout rect centred at (960, 540) in a 960 x 540 window (half scale).
+    Viewport v = letterbox(960, 540);
+    PlaneTurn t = pixel_turn_nested(v, PlaneTurn{}, {960, 540}, 30);
+    ScreenRect px = layout_to_pixels(v, Rect{910, 515, 100, 50});
+    auto c = turned_corners(px, t);
+    // Its pivot is the window centre; the right edge's middle goes up (smaller y) on screen.
+    Vec2 right_mid = t.apply({px.x + px.w, px.y + px.h / 2});
+    expect_near(right_mid, {480 + 25 * std::cos(30 * kDeg2Rad), 270 - 25 * std::sin(30 * kDeg2Rad)});
+    // Turning keeps the quad's winding, so it is not taken for a mirrored one.
+    EXPECT_GT(signed_area_screen(c), 0);
+    EXPECT_NEAR(signed_area_screen(c), 2 * 50 * 25, 1e-1);
+}
+
+TEST(TextWrap, BreaksAtTheLastFittingSpaceAndNewlines) {
+    // Ten pixels a byte.
+    auto measure = [](const std::string& s) { return static_cast<int>(s.size()) * 10; };
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"AB CD", 50, {"AB CD"}},          // exactly the width: one line
+        {"AB CD", 49, {"AB", "CD"}},
+        {"AB CD EF", 50, {"AB CD", "EF"}},
+        {"AB\nCD", 1000, {"AB", "CD"}},
+        {"AB CD", 0, {"AB CD"}},           // no width: newlines only
+        {"ABCDEFG", 30, {"ABC", "DEF", "G"}},  // a word wider than the line is cut
+        {"A ABCDEFG", 30, {"A", "ABC", "DEF", "G"}},
+        {"AB\n\nCD", 100, {"AB", "", "CD"}},
+        {"", 100, {""}},
+        {"X", 1, {"X"}},                   // at least one character a line, never an endless loop
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.width));
+        EXPECT_EQ(wrap_lines(c.text, c.width, measure), c.lines);
+    }
+    // Multi-byte characters are never split.
+    auto lines = wrap_lines("\xC3\xA9\xC3\xA9\xC3\xA9", 40, measure);  // three 2-byte letters
+    EXPECT_EQ(lines, (std::vector<std::string>{"\xC3\xA9\xC3\xA9", "\xC3\xA9"}));
+}

@@ -245,7 +245,10 @@ struct Drawer::Impl {
         return f;
     }
 
-    // A white image of the text (or of its outline), cached by everything that shapes it.
+    // A white image of the text (or of its outline), cached by everything that shapes it. Lines
+    // are broken by the plain text's widths, then each is rendered (outlined or not) and stacked
+    // at the font's line skip: an outline is wider than its text, and wrapped by its own widths
+    // a text that just fits would get a stray outline line.
     TextImage* text_image(const TextKey& key) {
         if (key.text.empty()) return nullptr;
         if (auto it = texts.find(key); it != texts.end()) {
@@ -256,19 +259,70 @@ struct Drawer::Impl {
         img.last_used = frame;
         TTF_Font* f = font(key.px, key.bold);
         if (!f) return nullptr;
-        TTF_SetFontOutline(f, key.outline);
-        TTF_SetFontWrappedAlign(f, key.align == 0 ? TTF_WRAPPED_ALIGN_LEFT
-                                   : key.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                                    : TTF_WRAPPED_ALIGN_CENTER);
-        const SDL_Color white{255, 255, 255, 255};
-        // Wrapped rendering also breaks at newlines; a wrap width of 0 breaks only there.
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white, std::max(0, key.wrap));
         TTF_SetFontOutline(f, 0);
-        if (!s) return nullptr;
-        img.tex = SDL_CreateTextureFromSurface(r, s);
-        img.w = s->w;
-        img.h = s->h;
-        SDL_FreeSurface(s);
+        const std::vector<std::string> lines = wrap_lines(key.text, key.wrap, [f](const std::string& piece) {
+            int w = 0, h = 0;
+            if (piece.empty() || TTF_SizeUTF8(f, piece.c_str(), &w, &h) != 0) return 0;
+            return w;
+        });
+        const int skip = TTF_FontLineSkip(f);
+        TTF_SetFontOutline(f, key.outline);
+        const SDL_Color white{255, 255, 255, 255};
+        std::vector<SDL_Surface*> rendered;
+        int w = 0, row_h = 0;
+        for (const std::string& line : lines) {
+            SDL_Surface* s = nullptr;
+            if (!line.empty())
+                if (SDL_Surface* raw = TTF_RenderUTF8_Blended(f, line.c_str(), white)) {
+                    s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+                    SDL_FreeSurface(raw);
+                }
+            if (s) {
+                w = std::max(w, s->w);
+                row_h = std::max(row_h, s->h);
+            }
+            rendered.push_back(s);
+        }
+        TTF_SetFontOutline(f, 0);
+        SDL_Surface* out = nullptr;
+        if (w > 0 && row_h > 0) {
+            const int h = static_cast<int>(lines.size() - 1) * skip + row_h;
+            out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        }
+        if (out) {
+            // White everywhere, coverage in alpha; overlapping rows (an outline's descender and the
+            // next line's ascender) keep the stronger coverage.
+            SDL_LockSurface(out);
+            auto* dst = static_cast<Uint8*>(out->pixels);
+            for (int y = 0; y < out->h; ++y)
+                for (int x = 0; x < out->w; ++x) {
+                    Uint8* p = dst + y * out->pitch + x * 4;
+                    p[0] = p[1] = p[2] = 255;
+                    p[3] = 0;
+                }
+            for (std::size_t i = 0; i < rendered.size(); ++i) {
+                SDL_Surface* s = rendered[i];
+                if (!s) continue;
+                const int x0 = key.align == 0 ? 0 : key.align == 2 ? w - s->w : (w - s->w) / 2;
+                const int y0 = static_cast<int>(i) * skip;
+                SDL_LockSurface(s);
+                const auto* src = static_cast<const Uint8*>(s->pixels);
+                for (int y = 0; y < s->h && y0 + y < out->h; ++y)
+                    for (int x = 0; x < s->w && x0 + x < out->w; ++x) {
+                        Uint8& a = dst[(y0 + y) * out->pitch + (x0 + x) * 4 + 3];
+                        a = std::max(a, src[y * s->pitch + x * 4 + 3]);
+                    }
+                SDL_UnlockSurface(s);
+            }
+            SDL_UnlockSurface(out);
+        }
+        for (SDL_Surface* s : rendered)
+            if (s) SDL_FreeSurface(s);
+        if (!out) return nullptr;
+        img.tex = SDL_CreateTextureFromSurface(r, out);
+        img.w = out->w;
+        img.h = out->h;
+        SDL_FreeSurface(out);
         if (!img.tex) return nullptr;
         SDL_SetTextureBlendMode(img.tex, SDL_BLENDMODE_BLEND);
         return &img;
@@ -288,8 +342,8 @@ struct Drawer::Impl {
     static int align_index(Text::Align a) { return a == Text::Align::left ? 0 : a == Text::Align::right ? 2 : 1; }
 
     // Draws text with its outline. `anchor_x` is the left edge, centre or right edge by alignment;
-    // the block is centred vertically on center_y.
-    void draw_text(const Text& t, int px, int wrap, float anchor_x, float center_y, float angle_deg = 0) {
+    // the block is centred vertically on center_y. `turn` (window pixels) then turns both images.
+    void draw_text(const Text& t, int px, int wrap, float anchor_x, float center_y, const PlaneTurn& turn = {}) {
         if (t.text.empty() || px <= 0) return;
         TextKey key{t.text, px, t.bold, wrap, align_index(t.align), 0};
         TextImage* body = text_image(key);
@@ -300,7 +354,11 @@ struct Drawer::Impl {
             if (key.align == 1) x -= img.w * 0.5f;
             else if (key.align == 2) x -= img.w - grow;
             else x -= grow;
-            return SDL_FRect{x, center_y - img.h * 0.5f, static_cast<float>(img.w), static_cast<float>(img.h)};
+            return ScreenRect{x, center_y - img.h * 0.5f, static_cast<float>(img.w), static_cast<float>(img.h)};
+        };
+        const auto uv = sub_uvs(0, 0, 1, 1);
+        auto draw = [&](const TextImage& img, int grow, SDL_Color c) {
+            quad(img.tex, turned_corners(place(img, grow), turn), uv, c);
         };
         if (outline_px > 0) {
             TextKey ok = key;
@@ -308,17 +366,10 @@ struct Drawer::Impl {
             if (TextImage* o = text_image(ok)) {
                 SDL_Color c = to_sdl(t.outline);
                 c.a = static_cast<Uint8>(c.a * std::clamp(t.color.a, 0.f, 1.f));
-                SDL_SetTextureColorMod(o->tex, c.r, c.g, c.b);
-                SDL_SetTextureAlphaMod(o->tex, c.a);
-                SDL_FRect d = place(*o, outline_px);
-                SDL_RenderCopyExF(r, o->tex, nullptr, &d, angle_deg, nullptr, SDL_FLIP_NONE);
+                draw(*o, outline_px, c);
             }
         }
-        SDL_Color c = to_sdl(t.color);
-        SDL_SetTextureColorMod(body->tex, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(body->tex, c.a);
-        SDL_FRect d = place(*body, 0);
-        SDL_RenderCopyExF(r, body->tex, nullptr, &d, angle_deg, nullptr, SDL_FLIP_NONE);
+        draw(*body, 0, to_sdl(t.color));
     }
 
     // ---- world ---------------------------------------------------------------------------
@@ -363,8 +414,8 @@ struct Drawer::Impl {
         const float px_per_world = vp.scale * (kRefH / (2 * cam.half_height));
         const float size = t.font_size / Camera::kUnitsPerWorld * std::abs(tf.lossy_scale().y) * px_per_world;
         Vec2 at = world_to_pixels(cam, tf.position());
-        float angle = -tf.euler_angles().z;  // screen y runs down
-        draw_text(t, font_pixels(size, 1), 0, at.x, at.y, angle);
+        // Counter-clockwise on screen, and screen y runs down.
+        draw_text(t, font_pixels(size, 1), 0, at.x, at.y, PlaneTurn::about(at, -tf.euler_angles().z));
     }
 
     void draw_world(World& world) {
@@ -406,12 +457,25 @@ struct Drawer::Impl {
 
     // ---- UI ------------------------------------------------------------------------------
 
-    void copy(SDL_Texture* tex, const SDL_Rect* src, const ScreenRect& dst) {
-        SDL_FRect d = frect(dst);
-        SDL_RenderCopyF(r, tex, src, &d);
+    // A piece of a texture (src in texels, null for all of it) into a destination rectangle, then
+    // turned. Unturned it is a plain scaled copy; turned, a textured quad.
+    void piece(const Texture& t, const SDL_Rect* src, const ScreenRect& dst, const PlaneTurn& turn, SDL_Color c) {
+        if (!turn.rotates()) {
+            SDL_SetTextureColorMod(t.tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t.tex, c.a);
+            SDL_FRect d{dst.x + turn.offset.x, dst.y + turn.offset.y, dst.w, dst.h};
+            SDL_RenderCopyF(r, t.tex, src, &d);
+            SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t.tex, 255);
+            return;
+        }
+        const float tw = static_cast<float>(std::max(1, t.w)), th = static_cast<float>(std::max(1, t.h));
+        const auto uv = src ? sub_uvs(src->x / tw, src->y / th, (src->x + src->w) / tw, (src->y + src->h) / th)
+                            : sub_uvs(0, 0, 1, 1);
+        geometry(t.tex, turned_corners(dst, turn), uv, c);
     }
 
-    void draw_sliced(Texture& t, const ScreenRect& d, float border) {
+    void draw_sliced(const Texture& t, const ScreenRect& d, float border, const PlaneTurn& turn, SDL_Color c) {
         SliceAxis ax = slice_axis(d.x, d.w, static_cast<float>(t.w), border, border * vp.scale);
         SliceAxis ay = slice_axis(d.y, d.h, static_cast<float>(t.h), border, border * vp.scale);
         // Whole-pixel cuts, so the nine pieces meet without a seam.
@@ -423,13 +487,14 @@ struct Drawer::Impl {
                              static_cast<int>(ax.src[i + 1] - ax.src[i]), static_cast<int>(ay.src[j + 1] - ay.src[j])};
                 ScreenRect dst{ax.dst[i], ay.dst[j], ax.dst[i + 1] - ax.dst[i], ay.dst[j + 1] - ay.dst[j]};
                 if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
-                copy(t.tex, &src, dst);
+                piece(t, &src, dst, turn, c);
             }
         }
     }
 
-    void draw_image(const Image& img, const RectTransform& rt) {
-        ScreenRect d = layout_to_pixels(vp, rt.rect());
+    // `turn` is the element's turn in window pixels (its own and its ancestors').
+    void draw_image(const Image& img, const Rect& layout, const PlaneTurn& turn) {
+        ScreenRect d = layout_to_pixels(vp, layout);
         if (d.w <= 0 || d.h <= 0) return;
         SDL_Color c = to_sdl(img.color);
         if (c.a == 0) return;
@@ -440,27 +505,28 @@ struct Drawer::Impl {
             SDL_SetRenderDrawColor(r, fill.r, fill.g, fill.b, fill.a);
             if (img.type == Image::Type::filled && img.fill_method != Image::FillMethod::radial360)
                 d = linear_fill(d, img.fill_amount, img.fill_method == Image::FillMethod::vertical).dst;
+            if (d.w <= 0 || d.h <= 0) return;
             if (img.sprite) {
-                placeholder({Vec2{d.x, d.y + d.h}, Vec2{d.x + d.w, d.y + d.h}, Vec2{d.x + d.w, d.y}, Vec2{d.x, d.y}});
-                return;
+                placeholder(turned_corners(d, turn));
+            } else if (turn.rotates()) {
+                geometry(nullptr, turned_corners(d, turn), sub_uvs(0, 0, 1, 1), fill);
+            } else {
+                SDL_FRect fr{d.x + turn.offset.x, d.y + turn.offset.y, d.w, d.h};
+                SDL_RenderFillRectF(r, &fr);
             }
-            SDL_FRect fr = frect(d);
-            SDL_RenderFillRectF(r, &fr);
             return;
         }
-        SDL_SetTextureColorMod(t->tex, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(t->tex, c.a);
         if (img.preserve_aspect && img.type != Image::Type::sliced) d = fit_aspect(d, static_cast<float>(t->w), static_cast<float>(t->h));
         switch (img.type) {
-        case Image::Type::simple: copy(t->tex, nullptr, d); break;
-        case Image::Type::sliced: draw_sliced(*t, d, img.slice_border); break;
+        case Image::Type::simple: piece(*t, nullptr, d, turn, c); break;
+        case Image::Type::sliced: draw_sliced(*t, d, img.slice_border, turn, c); break;
         case Image::Type::filled:
             if (img.fill_method == Image::FillMethod::radial360) {
                 auto poly = radial_fill_polygon(img.fill_amount);
                 if (poly.size() < 3) break;
                 std::vector<SDL_Vertex> v;
                 std::vector<int> idx;
-                for (auto& p : poly) v.push_back(SDL_Vertex{{d.x + p.x * d.w, d.y + p.y * d.h}, c, {p.x, p.y}});
+                for (auto& p : poly) v.push_back(SDL_Vertex{fpoint(turn.apply({d.x + p.x * d.w, d.y + p.y * d.h})), c, {p.x, p.y}});
                 for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
                 SDL_RenderGeometry(r, t->tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
             } else {
@@ -470,38 +536,46 @@ struct Drawer::Impl {
                              static_cast<int>(std::lround((f.u1 - f.u0) * t->w)),
                              static_cast<int>(std::lround((f.v1 - f.v0) * t->h))};
                 if (src.w <= 0 || src.h <= 0) break;
-                copy(t->tex, &src, f.dst);
+                piece(*t, &src, f.dst, turn, c);
             }
             break;
         }
-        SDL_SetTextureColorMod(t->tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t->tex, 255);
     }
 
-    void draw_ui_text(const Text& t, const RectTransform& rt) {
-        ScreenRect d = layout_to_pixels(vp, rt.rect());
+    void draw_ui_text(const Text& t, const Rect& layout, const PlaneTurn& turn) {
+        ScreenRect d = layout_to_pixels(vp, layout);
         if (t.color.a <= 0) return;
         const int px = font_pixels(t.font_size, vp.scale);
         const int wrap = std::max(1, static_cast<int>(d.w));
         float ax = t.align == Text::Align::left ? d.x : t.align == Text::Align::right ? d.x + d.w : d.x + d.w * 0.5f;
-        draw_text(t, px, wrap, ax, d.y + d.h * 0.5f);
+        draw_text(t, px, wrap, ax, d.y + d.h * 0.5f, turn);
     }
 
     // Depth-first in child order, like the UI hit test; a nested canvas is its own tree and
-    // draws in its own turn.
-    void draw_ui_node(const GameObject& g, bool root) {
+    // draws in its own turn. Each element below a canvas turns about its pivot by its local z
+    // rotation and carries its children with it (the rectangles themselves come from the
+    // layout, scale included). Taps still test the unturned rectangles.
+    void draw_ui_node(const GameObject& g, bool root, PlaneTurn turn) {
         if (g.destroyed() || !g.active_in_hierarchy()) return;
         if (!root && g.get_component<Canvas>()) return;
         if (auto* rt = g.get_component<RectTransform>()) {
+            const Rect layout = rt->rect();
+            const Quat q = g.transform().local_rotation();
+            if (!root && (q.x != 0 || q.y != 0 || q.z != 0)) {
+                if (float z = g.transform().local_euler_angles().z; z != 0) {
+                    const Vec2 pivot{layout.x + rt->pivot.x * layout.width, layout.y + rt->pivot.y * layout.height};
+                    turn = pixel_turn_nested(vp, turn, pivot, z);
+                }
+            }
             for (auto& c : g.components()) {
                 if (!c->enabled()) continue;
-                if (auto* img = dynamic_cast<const Image*>(c.get())) draw_image(*img, *rt);
-                else if (auto* tx = dynamic_cast<const Text*>(c.get())) draw_ui_text(*tx, *rt);
+                if (auto* img = dynamic_cast<const Image*>(c.get())) draw_image(*img, layout, turn);
+                else if (auto* tx = dynamic_cast<const Text*>(c.get())) draw_ui_text(*tx, layout, turn);
             }
         }
         const Transform& tf = g.transform();
         for (int i = 0; i < tf.child_count(); ++i)
-            if (Transform* ch = tf.child(i)) draw_ui_node(ch->game_object(), false);
+            if (Transform* ch = tf.child(i)) draw_ui_node(ch->game_object(), false, turn);
     }
 
     void draw_ui(World& world) {
@@ -514,7 +588,7 @@ struct Drawer::Impl {
         }
         std::stable_sort(canvases.begin(), canvases.end(),
                          [](auto& a, auto& b) { return a.first->sorting_order < b.first->sorting_order; });
-        for (auto& [cv, g] : canvases) draw_ui_node(*g, true);
+        for (auto& [cv, g] : canvases) draw_ui_node(*g, true, PlaneTurn{});
     }
 
     void draw_frame() {

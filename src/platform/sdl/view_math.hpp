@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -197,6 +198,102 @@ inline int tiles_for(float doubled_area_px, int texture_side) {
     const double load = static_cast<double>(doubled_area_px) * std::max(1, texture_side);
     if (!(load > kBudget)) return 1;
     return std::min(64, static_cast<int>(std::ceil(std::sqrt(load / kBudget))));
+}
+
+// A rigid turn of the plane, p -> R(degrees) p + offset, with degrees counter-clockwise when y
+// runs up. A UI element inherits the turns of its ancestors, each about that ancestor's pivot;
+// folded into one, every point of the element goes through the same map.
+struct PlaneTurn {
+    float degrees = 0;  // [0, 360)
+    float cos = 1, sin = 0;
+    Vec2 offset{};
+
+    Vec2 apply(Vec2 p) const { return {cos * p.x - sin * p.y + offset.x, sin * p.x + cos * p.y + offset.y}; }
+    // Anything but a plain shift (which still draws as an upright rectangle).
+    bool rotates() const { return std::abs(sin) > 1e-5f || cos < 0; }
+    // The turn of a child that turns by `child_degrees` about `pivot` (a point before any turn)
+    // inside this one: the child's own turn first, then this.
+    PlaneTurn nested(Vec2 pivot, float child_degrees) const {
+        PlaneTurn own = about(pivot, child_degrees);
+        PlaneTurn out = about({0, 0}, degrees + child_degrees);
+        out.offset = apply(own.offset);
+        return out;
+    }
+    static PlaneTurn about(Vec2 pivot, float deg) {
+        PlaneTurn t;
+        deg = std::fmod(deg, 360.f);
+        if (deg < 0) deg += 360.f;
+        t.degrees = deg;
+        const float a = deg * kDeg2Rad;
+        t.cos = std::cos(a);
+        t.sin = std::sin(a);
+        t.offset = pivot - Vec2{t.cos * pivot.x - t.sin * pivot.y, t.sin * pivot.x + t.cos * pivot.y};
+        return t;
+    }
+};
+
+// The same turn seen in window pixels (y down): a layout turn by d degrees about a layout point
+// is a turn by -d about that point's pixel position.
+inline PlaneTurn pixel_turn_nested(const Viewport& v, const PlaneTurn& parent_px, Vec2 layout_pivot, float layout_degrees) {
+    return parent_px.nested(v.to_pixels({layout_pivot.x, kRefH - layout_pivot.y}), -layout_degrees);
+}
+
+// Corners of a screen rectangle (y down) after a turn, in the sprite order: bottom-left,
+// bottom-right, top-right, top-left.
+inline std::array<Vec2, 4> turned_corners(const ScreenRect& r, const PlaneTurn& t) {
+    return {t.apply({r.x, r.y + r.h}), t.apply({r.x + r.w, r.y + r.h}), t.apply({r.x + r.w, r.y}), t.apply({r.x, r.y})};
+}
+
+// Texture coordinates of a sub-rectangle [u0,u1]x[v0,v1] for those corners.
+inline std::array<Vec2, 4> sub_uvs(float u0, float v0, float u1, float v1) {
+    return {Vec2{u0, v1}, Vec2{u1, v1}, Vec2{u1, v0}, Vec2{u0, v0}};
+}
+
+// Line breaks of a text: at newlines, and where a line would pass `width` at the last space or
+// tab that keeps it inside (a word longer than the width is cut between characters). The
+// breaking space itself is dropped. width <= 0 breaks at newlines only. `measure` gives the
+// width of a piece of UTF-8 text. Text and outline are wrapped by the same breaks, so an
+// outline (which is wider) never gets a line of its own.
+template <typename Measure>
+std::vector<std::string> wrap_lines(const std::string& text, int width, Measure&& measure) {
+    std::vector<std::string> lines;
+    auto fits = [&](std::size_t from, std::size_t to) { return measure(text.substr(from, to - from)) <= width; };
+    auto next_char = [&](std::size_t i) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        return i;
+    };
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        // One paragraph: [start, end).
+        std::size_t from = start;
+        while (width > 0 && from < end && !fits(from, end)) {
+            std::size_t brk = std::string::npos;
+            for (std::size_t i = from; i < end; ++i)
+                if ((text[i] == ' ' || text[i] == '\t') && i > from && fits(from, i)) brk = i;
+            if (brk != std::string::npos) {
+                lines.push_back(text.substr(from, brk - from));
+                from = brk + 1;
+                continue;
+            }
+            // No space keeps it inside: cut the first word between characters, one at least.
+            std::size_t cut = next_char(from);
+            for (std::size_t i = cut; i < end; i = next_char(i)) {
+                std::size_t n = next_char(i);
+                if (n > end || !fits(from, n)) break;
+                cut = n;
+            }
+            lines.push_back(text.substr(from, cut - from));
+            from = cut;
+        }
+        // The rest, unless a cut ended the paragraph exactly (an empty paragraph is a line).
+        if (from < end || from == start) lines.push_back(text.substr(from, end - from));
+        if (end >= text.size()) break;
+        start = end + 1;
+    }
+    return lines;
 }
 
 // Text pixel size for a font size in layout units.

@@ -1,6 +1,7 @@
 // Building the play scenes from their content files.
 #include "board/play_scene.hpp"
 #include "board/play_hud.hpp"
+#include "frontend/play_scene_script.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -183,7 +184,10 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
         d.useMinimumAmountOfDecksToFillBoardAndBottomDeck = s.useMinimumAmountOfDecksToFillBoardAndBottomDeck;
         assign_default_images(d, s);
     };
-    return stock->add_component<deck>(std::function<void(deck&)>(design_values));
+    deck* d = stock->add_component<deck>(std::function<void(deck&)>(design_values));
+    // The scene's controller sits beside the board controller; the circle opens on the board.
+    frontend::add_play_scene_script(*stock);
+    return d;
 }
 
 std::string register_play_scenes(const std::filesystem::path& dir) {

@@ -28,6 +28,8 @@ constexpr const char* kSolid = "Textures/UI/table_0";
 // Mask sizes the launcher animates to.
 constexpr Vec2 kMaskOpen{250, 250};
 constexpr Vec2 kMaskClosed{0, 0};
+// The size the menu and play scenes open their masks to.
+constexpr Vec2 kCircleOpen{1000, 1000};
 
 // The logo: 1024 x 384 art shown a little smaller, above the middle.
 constexpr Vec2 kLogoSize{9.6f, 3.6f};
@@ -82,16 +84,33 @@ void build_fan() {
 
 // ---- CircleMask ----------------------------------------------------------------------------
 
-void CircleMask::awake() {
+void CircleMask::awake() { build(); }
+
+void CircleMask::build() {
+    for (auto& r : sides_)
+        if (r) GameObject::destroy(&r->game_object());
+    for (auto& r : edges_)
+        if (r) GameObject::destroy(&r->game_object());
+    if (GameObject* cv = canvas_.get()) GameObject::destroy(cv);
     sides_.clear();
     edges_.clear();
-    for (int i = 0; i < 4; ++i) {
-        GameObject* e = GameObject::create("side_" + std::to_string(i), &transform());
-        sides_.emplace_back(add_sprite(e, kSolid, {1, 1}, sorting_order, color));
-    }
-    for (int i = 0; i < kEdges; ++i) {
-        GameObject* e = GameObject::create("edge_" + std::to_string(i), &transform());
-        edges_.emplace_back(add_sprite(e, kSolid, {1, 1}, sorting_order, color));
+    quads_.clear();
+    canvas_ = nullptr;
+    built_ = layer;
+    if (layer == Layer::ui) {
+        GameObject* cv = GameObject::create("mask_canvas", &transform());
+        cv->add_component<Canvas>()->sorting_order = canvas_order;
+        cv->add_component<RectTransform>()->stretch();
+        canvas_ = Ref<GameObject>(cv);
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            GameObject* e = GameObject::create("side_" + std::to_string(i), &transform());
+            sides_.emplace_back(add_sprite(e, kSolid, {1, 1}, sorting_order, color));
+        }
+        for (int i = 0; i < kEdges; ++i) {
+            GameObject* e = GameObject::create("edge_" + std::to_string(i), &transform());
+            edges_.emplace_back(add_sprite(e, kSolid, {1, 1}, sorting_order, color));
+        }
     }
     layout();
 }
@@ -103,6 +122,15 @@ float CircleMask::radius() const {
 }
 
 void CircleMask::layout() {
+    if (built_ != layer) {
+        build();
+        return;
+    }
+    if (layer == Layer::ui) layout_ui();
+    else layout_world();
+}
+
+void CircleMask::layout_world() {
     auto* rt = game_object().get_component<RectTransform>();
     if (!rt) return;
     const Camera& cam = main_camera();
@@ -155,6 +183,107 @@ void CircleMask::layout() {
         const Vec3 dir{std::cos(a), std::sin(a), 0};
         place(sr, c + dir * (r + length / 2), {width, length}, a * 180 / kPi - 90);
     }
+}
+
+void CircleMask::layout_ui() {
+    GameObject* cv = canvas_.get();
+    auto* rt = game_object().get_component<RectTransform>();
+    if (!cv || !rt) return;
+    cv->get_component<Canvas>()->sorting_order = canvas_order;
+    // Layout units throughout: the canvas is the reference screen.
+    const Vec2 c = rt->rect().center();
+    const float r = radius() * Camera::kUnitsPerWorld;
+    const float m = 10;
+    const float left = -m, right = Camera::kReferenceWidth + m, bottom = -m, top = Camera::kReferenceHeight + m;
+    const float fx = std::max(std::abs(left - c.x), std::abs(right - c.x)), fy = std::max(std::abs(bottom - c.y), std::abs(top - c.y));
+    const bool shown = r * r < fx * fx + fy * fy;
+    // Shut, the mask is one black screen: it keeps taps from the scene behind it. Opening, the
+    // player may already play what shows.
+    const bool shut = r <= 0;
+
+    std::size_t used = 0;
+    auto put = [&](float x0, float y0, float x1, float y1) {
+        x0 = std::max(x0, left);
+        y0 = std::max(y0, bottom);
+        x1 = std::min(x1, right);
+        y1 = std::min(y1, top);
+        if (x1 <= x0 || y1 <= y0) return;
+        if (used == quads_.size()) {
+            GameObject* q = GameObject::create("quad_" + std::to_string(used), &cv->transform());
+            auto* qrt = q->add_component<RectTransform>();
+            qrt->anchor_min = qrt->anchor_max = {0, 0};
+            qrt->pivot = {0, 0};
+            q->add_component<Image>();
+            quads_.emplace_back(qrt);
+        }
+        RectTransform* qrt = quads_[used++].get();
+        if (!qrt) return;
+        qrt->anchored_position = {x0, y0};
+        qrt->size_delta = {x1 - x0, y1 - y0};
+        auto* img = qrt->game_object().get_component<Image>();
+        img->color = color;
+        img->raycast_target = shut;
+        img->set_enabled(true);
+    };
+
+    if (shown) {
+        const float sq_l = c.x - r, sq_r = c.x + r, sq_b = c.y - r, sq_t = c.y + r;
+        // Every quad reaches a little further away from the circle than it must: the renderer
+        // may round rectangles to whole pixels, and a neighbour further out always covers that
+        // overlap anyway, so no seam shows and the circle keeps its shape.
+        const float o = 4;
+        // Outside the circle's bounding square: four upright bands.
+        put(left, bottom, sq_l, top);
+        put(sq_r, bottom, right, top);
+        put(sq_l - o, sq_t, sq_r + o, top);
+        put(sq_l - o, bottom, sq_r + o, sq_b);
+        if (r > 0) {
+            const float step = std::max(band, 0.5f);
+            const float diag = r * std::sqrt(0.5f);  // where the edge turns from steep to flat
+            const int k = static_cast<int>(std::ceil(diag / step));
+            auto half_chord = [r](float d) { return std::sqrt(std::max(0.0f, r * r - d * d)); };
+            // The square's corners beyond the diagonals lie wholly outside the circle.
+            put(sq_l - o, c.y + diag, c.x - diag, sq_t + o);
+            put(c.x + diag, c.y + diag, sq_r + o, sq_t + o);
+            put(sq_l - o, sq_b - o, c.x - diag, c.y - diag);
+            put(c.x + diag, sq_b - o, sq_r + o, c.y - diag);
+            // Rows beside the circle and columns above and below it; each quad's inner edge meets
+            // the circle in the middle of the quad. Only those on the screen are placed.
+            const int row_lo = std::max(-k, static_cast<int>(std::floor((bottom - c.y) / step)) - 1);
+            const int row_hi = std::min(k, static_cast<int>(std::ceil((top - c.y) / step)) + 1);
+            for (int i = row_lo; i < row_hi; ++i) {
+                const float y0 = c.y + i * step, y1 = y0 + step;
+                const float w = half_chord(y0 + step / 2 - c.y);
+                // Away from the centre: the row further out reaches further in.
+                const float lo = i < 0 ? y0 - o : y0 - (i == 0 ? o : 0);
+                const float hi = i >= 0 ? y1 + o : y1 + (i == -1 ? o : 0);
+                put(sq_l - o, lo, c.x - w, hi);
+                put(c.x + w, lo, sq_r + o, hi);
+            }
+            const int col_lo = std::max(-k, static_cast<int>(std::floor((left - c.x) / step)) - 1);
+            const int col_hi = std::min(k, static_cast<int>(std::ceil((right - c.x) / step)) + 1);
+            const bool above = c.y + diag < top, below = c.y - diag > bottom;
+            for (int i = col_lo; (above || below) && i < col_hi; ++i) {
+                const float x0 = c.x + i * step, x1 = x0 + step;
+                const float h = half_chord(x0 + step / 2 - c.x);
+                const float lo = i < 0 ? x0 - o : x0 - (i == 0 ? o : 0);
+                const float hi = i >= 0 ? x1 + o : x1 + (i == -1 ? o : 0);
+                if (above) put(lo, c.y + h, hi, sq_t + o);
+                if (below) put(lo, sq_b - o, hi, c.y - h);
+            }
+        }
+    }
+    for (std::size_t i = used; i < quads_.size(); ++i)
+        if (RectTransform* q = quads_[i].get()) q->game_object().get_component<Image>()->set_enabled(false);
+}
+
+void open_circle(GameObject& owner, RectTransform* mask, std::function<void()> after_open) {
+    SoundManager::Instance().PlaySoundCircleIn();
+    auto seq = tween::sequence();
+    if (mask) seq->append(tween::size(*mask, kCircleOpen, 1.0f));
+    else seq->append_interval(1.0f);
+    seq->append_callback(std::move(after_open));
+    seq->set_target(&owner);
 }
 
 // ---- LauncherScript ------------------------------------------------------------------------

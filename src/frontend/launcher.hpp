@@ -2,6 +2,7 @@
 // The launcher scene: the logo comes in on the table, the profile is read on the first frame,
 // and four seconds after start the player goes on to the menu, or straight into level 1 when
 // they have never won a level.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,17 +17,33 @@ inline constexpr const char* kLauncherScene = "Launcher";
 
 // Covers everything outside the circle inscribed in its object's rectangle; scenes animate the
 // rectangle's size to open and close. The renderer has no clipping, so the outside is built from
-// flat quads: upright bands outside the circle's bounding square, and inside it short quads whose
-// inner edges are tangent to the circle (a polygon of kEdges sides, which reads as a circle).
+// flat quads.
+//
+// On the world layer (the launcher, which has no canvas) the quads are sprites: upright bands
+// outside the circle's bounding square, and inside it short quads whose inner edges are tangent
+// to the circle (a polygon of kEdges sides, which reads as a circle). Canvases draw over every
+// sprite, so a scene with a screen bar or dialogs uses the UI layer: the quads are images on the
+// mask's own canvas, drawn over every other canvas. UI images are upright rectangles, so the
+// circle's edge is a fine staircase: rows where the edge is steep, columns where it is flat, so no
+// step is longer than `band`.
 class CircleMask : public pellavo::Component {
 public:
     static constexpr int kEdges = 64;
+    enum class Layer { world, ui };
+    // Sorting order of the UI layer's canvas: over the bars, offers and dialogs.
+    static constexpr int kCanvasOrder = 1000;
 
+    CircleMask() = default;
+    explicit CircleMask(Layer l) : layer(l) {}
+
+    Layer layer = Layer::world;
     // Circle diameter in layout units per layout unit of the rectangle's width: how large a
     // given mask size looks is scene content, the sizes the transitions animate to are not.
     float diameter_per_unit = 5.3f;
     pellavo::Color color = pellavo::Color::black();
-    int sorting_order = 100;
+    int sorting_order = 100;         // world layer: the sprites' order
+    int canvas_order = kCanvasOrder; // UI layer: the canvas's order
+    float band = 3;                  // UI layer: row and column thickness, layout units
 
     void awake() override;
     void update() override { layout(); }
@@ -34,11 +51,25 @@ public:
     void layout();
     // Radius of the open circle in world units.
     float radius() const;
+    // UI layer: the canvas that carries the quads (null on the world layer).
+    pellavo::GameObject* canvas() const { return canvas_.get(); }
 
 private:
+    void build();
+    void layout_world();
+    void layout_ui();
+
+    Layer built_ = Layer::world;
     std::vector<pellavo::Ref<pellavo::SpriteRenderer>> sides_;
     std::vector<pellavo::Ref<pellavo::SpriteRenderer>> edges_;
+    pellavo::Ref<pellavo::GameObject> canvas_;
+    std::vector<pellavo::Ref<pellavo::RectTransform>> quads_;  // UI layer, grown on demand
 };
+
+// The opening half of the menu and play scenes' circle transition: the circle-in sound, the mask
+// to 1000 x 1000 over 1 s with the default ease, then after_open. The sequence dies with owner.
+// Without a mask the wait is the same.
+void open_circle(pellavo::GameObject& owner, pellavo::RectTransform* mask, std::function<void()> after_open);
 
 // Controller of the launcher scene.
 class LauncherScript : public pellavo::Component {

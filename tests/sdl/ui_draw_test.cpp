@@ -82,6 +82,15 @@ struct Scratch {
         IMG_SavePNG(s, (dir / "assets" / "Test" / (name + ".png")).c_str());
         SDL_FreeSurface(s);
     }
+    // Red left half, blue right half.
+    void two_tone_png(const std::string& name, int w, int h) const {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Rect left{0, 0, w / 2, h}, right{w / 2, 0, w - w / 2, h};
+        SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+        SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+        IMG_SavePNG(s, (dir / "assets" / "Test" / (name + ".png")).c_str());
+        SDL_FreeSurface(s);
+    }
 };
 
 // Boots the engine in a 960x540 offscreen window, builds the scene and shoots the second frame.
@@ -182,6 +191,7 @@ TEST(UiDraw, TurnedElementsDrawTurnedAboutTheirPivotsAndCarryTheirChildren) {
     Scratch scratch("ui_turn");
     scratch.solid_png("cyan", 32, 16, 0, 255, 255);
     scratch.solid_png("magenta", 24, 24, 255, 0, 255);
+    scratch.two_tone_png("halves", 64, 32);
     render(scratch, [] {
         GameObject* root = canvas("root", 0);
         // A plain bar turned 30 degrees counter-clockwise, with an unturned child at its right end.
@@ -201,6 +211,10 @@ TEST(UiDraw, TurnedElementsDrawTurnedAboutTheirPivotsAndCarryTheirChildren) {
         pim->type = Image::Type::sliced;
         pim->slice_border = 8;
         turn(panel, 90);
+        // A quarter turn moves the texture with the quad: its left half ends at the bottom.
+        GameObject* halves = box("halves", &root->transform(), {960, 300}, {300, 80}, Color(1, 1, 1));
+        halves->get_component<Image>()->sprite = load_sprite("Test/halves");
+        turn(halves, 90);
         // A text standing on end.
         GameObject* label = GameObject::create("label", &root->transform());
         auto* lrt = label->add_component<RectTransform>();
@@ -237,6 +251,12 @@ TEST(UiDraw, TurnedElementsDrawTurnedAboutTheirPivotsAndCarryTheirChildren) {
     EXPECT_TRUE(is(shot.at_layout(480, 180), 255, 0, 255));
     EXPECT_FALSE(is(shot.at_layout(600, 300), 255, 0, 255));
     EXPECT_FALSE(is(shot.at_layout(360, 300), 255, 0, 255));
+
+    for (float x : {935.f, 985.f}) {
+        EXPECT_TRUE(is(shot.at_layout(x, 200), 255, 0, 0));
+        EXPECT_TRUE(is(shot.at_layout(x, 400), 0, 0, 255));
+    }
+    EXPECT_FALSE(is(shot.at_layout(1060, 300), 0, 0, 255));
 
     // The text's glyphs run up the screen: inside a column around its pivot, none to its sides.
     int column = 0, sides = 0;

@@ -169,11 +169,17 @@ struct Drawer::Impl {
             SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
             n = tiles_for(std::abs(signed_area_screen(px)), std::max(tw, th));
         }
+        // SDL's software renderer takes two triangles that make an axis-aligned rectangle for a
+        // plain copy and loses a quarter turn of the texture doing so (a quad turned 90 degrees
+        // comes out stretched, not turned). So no two consecutive triangles here ever make a
+        // rectangle: one quad is a fan about its centre, a grid draws all lower halves, then all
+        // upper halves.
         if (n == 1) {
-            SDL_Vertex v[4];
+            SDL_Vertex v[5];
             for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{fpoint(px[i]), c, fpoint(uv[i])};
-            static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
-            SDL_RenderGeometry(r, tex, v, 4, kIdx, 6);
+            v[4] = SDL_Vertex{fpoint((px[0] + px[2]) * 0.5f), c, fpoint((uv[0] + uv[2]) * 0.5f)};
+            static const int kIdx[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+            SDL_RenderGeometry(r, tex, v, 5, kIdx, 12);
             return;
         }
         // Corners of the quad run bottom-left, bottom-right, top-right, top-left; the grid is
@@ -192,11 +198,13 @@ struct Drawer::Impl {
             }
         std::vector<int> idx;
         idx.reserve(n * n * 6);
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                int a = j * (n + 1) + i, b = a + 1, d = a + (n + 1), e = d + 1;
-                idx.insert(idx.end(), {a, b, e, a, e, d});
-            }
+        for (int half = 0; half < 2; ++half)
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    int a = j * (n + 1) + i, b = a + 1, d = a + (n + 1), e = d + 1;
+                    if (half == 0) idx.insert(idx.end(), {a, b, e});
+                    else idx.insert(idx.end(), {a, e, d});
+                }
         SDL_RenderGeometry(r, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
     }
 

@@ -1,4 +1,5 @@
 // The board through the automation protocol: boot by level, the state section, taps.
+#include "support/game_env.hpp"
 #include "board_support.hpp"
 #include "platform/automation.hpp"
 #include "platform/scene.hpp"
@@ -11,9 +12,7 @@ namespace {
 class BoardProtocol : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("pellavo-board-proto-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_support::fresh_test_dir("pellavo-board-proto");
         pellavo::set_assets_dir(PELLAVO_ASSETS_DIR);
         ASSERT_EQ(board::register_play_scenes(), "");
         board::register_board_automation();

@@ -17,6 +17,7 @@
 #include "platform/null_audio.hpp"
 #include "platform/resources.hpp"
 #include "platform/time.hpp"
+#include "support/game_env.hpp"
 
 namespace board_test {
 
@@ -62,18 +63,9 @@ inline std::shared_ptr<board::scene_design> scene_with(std::shared_ptr<const boa
 class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("pellavo-board-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        pellavo::EngineConfig config;
-        config.data_dir = dir;
-        config.seed = 7;
-        config.assets_dir = PELLAVO_ASSETS_DIR;
-        pellavo::Engine::boot(config);
+        dir = test_support::fresh_test_dir("pellavo-board");
+        test_support::boot_game(dir, 7);
         pellavo::set_audio_device(nullptr);  // a fresh null device: an empty play log
-        DataManager::set_data_dir(dir);
-        DataManager::reset();
         DataManager::soundNewDeck = pellavo::AudioClip("SoundOgg/soundNewDeck");
         DataManager::soundLevelIntro = pellavo::AudioClip("SoundOgg/soundLevelIntro");
     }

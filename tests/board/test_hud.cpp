@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/game_env.hpp"
 #include "board/play_hud.hpp"
 #include "board_support.hpp"
 #include "platform/automation.hpp"
@@ -22,9 +23,7 @@ namespace {
 class PlayHud : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("pellavo-hud-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_support::fresh_test_dir("pellavo-hud");
         pellavo::set_assets_dir(PELLAVO_ASSETS_DIR);
         ASSERT_EQ(board::register_play_scenes(), "");
         board::register_board_automation();

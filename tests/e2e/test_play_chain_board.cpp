@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/game_env.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/data_manager.hpp"
 #include "platform/automation.hpp"
@@ -30,9 +31,7 @@ json send(const json& request) {
 class PlayThrough : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("pellavo-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_support::fresh_test_dir("pellavo-e2e");
         pellavo::detail::clear_automation_registry();
         pellavo::detail::clear_scene_registry();
         DataManager::set_data_dir(dir);

@@ -24,6 +24,7 @@
 #include "platform/ui.hpp"
 #include "rules/end_game_offer.hpp"
 #include "rules/target_deck.hpp"
+#include "support/game_env.hpp"
 
 namespace rules_test {
 
@@ -76,18 +77,8 @@ inline std::shared_ptr<board::board_template> make_board(const std::vector<card_
 class RulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("pellavo-rules-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        pellavo::EngineConfig config;
-        config.data_dir = dir;
-        config.seed = 11;
-        config.assets_dir = PELLAVO_ASSETS_DIR;
-        pellavo::Engine::boot(config);
-        DataManager::set_data_dir(dir);
-        DataManager::reset();
+        dir = test_support::fresh_test_dir("pellavo-rules");
+        test_support::boot_game(dir, 11);
         const std::pair<pellavo::AudioClip*, const char*> clips[] = {
             {&DataManager::soundNewDeck, "SoundOgg/soundNewDeck"},
             {&DataManager::soundWrongCard, "SoundOgg/soundWrongCard"},

@@ -79,10 +79,7 @@ GameObject* make_card(const std::string& name, const std::string& face, Vec3 at,
 
 RectTransform* ui_rect(GameObject* g, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
     auto* rt = g->add_component<RectTransform>();
-    rt->anchor_min = rt->anchor_max = anchor;
-    rt->pivot = pivot;
-    rt->anchored_position = pos;
-    rt->size_delta = size;
+    rt->place(anchor, pivot, pos, size);
     return rt;
 }
 

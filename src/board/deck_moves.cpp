@@ -111,11 +111,7 @@ void deck::Make_end_game_offers() {
     for (int k = 0; k < 3; ++k) {
         const Offer& s = offers[k];
         GameObject* b = GameObject::create(s.name, &canvas_obj->transform());
-        auto* rt = b->add_component<RectTransform>();
-        rt->anchor_min = rt->anchor_max = {0.5f, 0};
-        rt->pivot = {0.5f, 0};
-        rt->size_delta = {230, 100};
-        rt->anchored_position = {xs[k], EndGame::kHiddenY};
+        b->add_component<RectTransform>()->place({0.5f, 0}, {0.5f, 0}, {xs[k], EndGame::kHiddenY}, {230, 100});
         auto* img = b->add_component<Image>();
         img->sprite = load_sprite(s.button);
         img->type = Image::Type::sliced;
@@ -158,10 +154,7 @@ void deck::Make_end_game_offers() {
         for (int c = 0; c < s.cards; ++c) {
             GameObject* small = GameObject::create("card_" + std::to_string(c), &b->transform());
             auto* crt = small->add_component<RectTransform>();
-            crt->anchor_min = crt->anchor_max = {0, 1};
-            crt->pivot = {0.5f, 0};
-            crt->size_delta = {45, 63};
-            crt->anchored_position = {36, -8};
+            crt->place({0, 1}, {0.5f, 0}, {36, -8}, {45, 63});
             auto* cimg = small->add_component<Image>();
             cimg->sprite = card_back_sprite;
             cimg->raycast_target = false;

@@ -21,10 +21,7 @@ const Color kShadow = Color(0, 0, 0, 0.75f);
 
 RectTransform* add_rect(GameObject* g, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
     auto* rt = g->add_component<RectTransform>();
-    rt->anchor_min = rt->anchor_max = anchor;
-    rt->pivot = pivot;
-    rt->anchored_position = pos;
-    rt->size_delta = size;
+    rt->place(anchor, pivot, pos, size);
     return rt;
 }
 

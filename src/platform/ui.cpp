@@ -106,6 +106,13 @@ void RectTransform::stretch() {
     size_delta = {0, 0};
 }
 
+void RectTransform::place(Vec2 anchor, Vec2 pivot_, Vec2 position, Vec2 size) {
+    anchor_min = anchor_max = anchor;
+    pivot = pivot_;
+    anchored_position = position;
+    size_delta = size;
+}
+
 // ---- Widgets -------------------------------------------------------------------------------
 
 void Button::click() {

@@ -42,6 +42,9 @@ public:
     Vec3 world_center() const;
     // Fills the parent.
     void stretch();
+    // Places the rectangle at one point of the parent's: anchored there, its own pivot at
+    // `position` from it, `size` big.
+    void place(Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size);
     std::unique_ptr<Component> clone() const override { return std::make_unique<RectTransform>(*this); }
 };
 

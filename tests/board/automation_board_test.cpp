@@ -1,5 +1,4 @@
 // The board through the automation protocol: boot by level, the state section, taps.
-#include "support/game_env.hpp"
 #include "board_support.hpp"
 #include "platform/automation.hpp"
 #include "platform/scene.hpp"
@@ -7,33 +6,7 @@
 using namespace board_test;
 using nlohmann::json;
 
-namespace {
-
-class BoardProtocol : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = test_support::fresh_test_dir("pellavo-board-proto");
-        pellavo::set_assets_dir(PELLAVO_ASSETS_DIR);
-        ASSERT_EQ(board::register_play_scenes(), "");
-        board::register_board_automation();
-        pellavo::set_boot_hook([](const json& req) { return board::boot_with_level(req); });
-        pellavo::set_boot_check([](const json& req) { board::check_boot_level(req); });
-        DataManager::set_sound_loader([] {});
-    }
-    void TearDown() override {
-        pellavo::detail::clear_automation_registry();
-        pellavo::detail::clear_scene_registry();
-        pellavo::Engine::shutdown();
-        DataManager::set_sound_loader({});
-        DataManager::reset();
-        fs::remove_all(dir);
-    }
-    json ask(json req) { return pellavo::Automation::handle(req); }
-    json boot(int level) { return ask({{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", 3}, {"level", level}}); }
-    fs::path dir;
-};
-
-}  // namespace
+using BoardProtocol = ProtocolTest;
 
 TEST_F(BoardProtocol, LevelBootsItsAreaAndBoardAndStateReadsTheLiveBoard) {
     json r = boot(21);

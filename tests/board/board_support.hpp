@@ -13,9 +13,11 @@
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/data_manager.hpp"
+#include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/null_audio.hpp"
 #include "platform/resources.hpp"
+#include "platform/scene.hpp"
 #include "platform/time.hpp"
 #include "support/game_env.hpp"
 
@@ -110,6 +112,34 @@ protected:
 
     fs::path dir;
     deck* d = nullptr;
+};
+
+// The real area scenes booted through the automation protocol, by level.
+class ProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = test_support::fresh_test_dir("pellavo-board-proto");
+        pellavo::set_assets_dir(PELLAVO_ASSETS_DIR);
+        ASSERT_EQ(board::register_play_scenes(), "");
+        board::register_board_automation();
+        pellavo::set_boot_hook([](const nlohmann::json& req) { return board::boot_with_level(req); });
+        pellavo::set_boot_check([](const nlohmann::json& req) { board::check_boot_level(req); });
+        DataManager::set_sound_loader([] {});
+    }
+    void TearDown() override {
+        pellavo::detail::clear_automation_registry();
+        pellavo::detail::clear_scene_registry();
+        pellavo::Engine::shutdown();
+        DataManager::set_sound_loader({});
+        DataManager::set_data_dir({});
+        DataManager::reset();
+        fs::remove_all(dir);
+    }
+    static nlohmann::json ask(nlohmann::json req) { return pellavo::Automation::handle(req); }
+    nlohmann::json boot(int level) {
+        return ask({{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", 3}, {"now", 1700000000}, {"level", level}});
+    }
+    fs::path dir;
 };
 
 }  // namespace board_test

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "support/game_env.hpp"
 #include "board/play_hud.hpp"
 #include "board_support.hpp"
 #include "platform/automation.hpp"
@@ -20,26 +19,8 @@ using pellavo::GameObject;
 namespace {
 
 // The real area scenes booted through the protocol, on a profile saved beforehand.
-class PlayHud : public ::testing::Test {
+class PlayHud : public ProtocolTest {
 protected:
-    void SetUp() override {
-        dir = test_support::fresh_test_dir("pellavo-hud");
-        pellavo::set_assets_dir(PELLAVO_ASSETS_DIR);
-        ASSERT_EQ(board::register_play_scenes(), "");
-        board::register_board_automation();
-        pellavo::set_boot_hook([](const json& req) { return board::boot_with_level(req); });
-        DataManager::set_sound_loader([] {});
-    }
-    void TearDown() override {
-        pellavo::detail::clear_automation_registry();
-        pellavo::detail::clear_scene_registry();
-        pellavo::Engine::shutdown();
-        DataManager::set_sound_loader({});
-        DataManager::set_data_dir({});
-        DataManager::reset();
-        fs::remove_all(dir);
-    }
-
     // A returning player's save file in the run's data directory.
     void save_profile(int golds, int max_level) {
         DataManager::reset();
@@ -53,17 +34,10 @@ protected:
         DataManager::set_data_dir({});  // from here the boot's data_dir decides
     }
 
-    json ask(json req) { return pellavo::Automation::handle(req); }
-    json boot(int level) {
-        return ask({{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", 3}, {"now", 1700000000}, {"level", level}});
-    }
-
     static pellavo::Text* text_at(const std::string& path) {
         GameObject* g = GameObject::find(path);
         return g ? g->get_component<pellavo::Text>() : nullptr;
     }
-
-    fs::path dir;
 };
 
 TEST_F(PlayHud, BoardStartShowsTheSavedBalanceAndTheLevel) {

@@ -90,6 +90,11 @@ void DataManager::Load() {
         auto outcome = profile_file::read(path);
         if (outcome.status == profile_file::ReadStatus::ok) {
             Data = outcome.data;
+        } else if (outcome.status == profile_file::ReadStatus::inaccessible) {
+            // Possibly a good save we just can't reach now: never move it or write over it.
+            g_save_blocked = true;
+            log_line(path.string() + " cannot be read now (" + outcome.reason +
+                     "); playing without saving in this session so it is not overwritten");
         } else if (outcome.status == profile_file::ReadStatus::unreadable) {
             std::string error;
             if (auto kept = profile_file::keep_aside(path, error)) {

@@ -1,6 +1,8 @@
 // The live profile: first-run rules, saving, damaged save files, and the economy rules.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <unistd.h>
 
 #include <climits>
@@ -240,6 +242,30 @@ TEST_F(DataManagerTest, SomethingElseInPlaceOfTheFileIsKeptAside) {
     EXPECT_TRUE(fs::is_regular_file(save_file()));
     ASSERT_EQ(warnings().size(), 1u);
     EXPECT_NE(warnings()[0].find("not a regular file"), std::string::npos) << warnings()[0];
+}
+
+TEST_F(DataManagerTest, SaveThatCannotBeReachedNowIsLeftAloneAndNotOverwritten) {
+    DataManager::Data = returning_player();
+    ASSERT_TRUE(DataManager::Save());
+    const Bytes before = read_bytes(save_file());
+    DataManager::reset();
+    DataManager::set_data_dir(dir);
+
+    // No file handles left: opening fails although the file is fine.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = 3;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    DataManager::Load();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+
+    EXPECT_FALSE(fs::exists(dir / "gamesave.save.broken-1"));
+    EXPECT_EQ(read_bytes(save_file()), before);
+    EXPECT_FALSE(DataManager::Save()) << "saving stays off for the session";
+    EXPECT_EQ(read_bytes(save_file()), before);
+    ASSERT_FALSE(warnings().empty());
+    EXPECT_NE(warnings()[0].find("cannot be read now"), std::string::npos) << warnings()[0];
 }
 
 TEST_F(DataManagerTest, FailedSaveLeavesThePreviousFileIntact) {

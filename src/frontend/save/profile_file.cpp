@@ -50,6 +50,7 @@ ReadOutcome read(const fs::path& path) {
     if (st.type() == fs::file_type::not_found) return out;
     out.status = ReadStatus::unreadable;
     if (ec) {
+        out.status = ReadStatus::inaccessible;
         out.reason = "cannot inspect the file: " + ec.message();
         return out;
     }
@@ -60,6 +61,7 @@ ReadOutcome read(const fs::path& path) {
     // Non-blocking and checked again once open: a pipe swapped in meanwhile must not hang us.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
+        out.status = ReadStatus::inaccessible;
         out.reason = "cannot open: " + errno_text(errno);
         return out;
     }
@@ -75,6 +77,7 @@ ReadOutcome read(const fs::path& path) {
         const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
+            out.status = ReadStatus::inaccessible;
             out.reason = "cannot read: " + errno_text(errno);
             return out;
         }

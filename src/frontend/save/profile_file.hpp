@@ -15,12 +15,15 @@ namespace profile_file {
 // A profile is a few hundred bytes; anything far larger is not one of ours.
 inline constexpr std::size_t max_file_bytes = 64 * 1024;
 
-enum class ReadStatus { ok, missing, unreadable };
+// unreadable: the bytes are not a profile (kept aside). inaccessible: the file could not be
+// reached just now (permissions, no file handles left, an I/O error); it may be fine, so it is
+// left where it is.
+enum class ReadStatus { ok, missing, unreadable, inaccessible };
 
 struct ReadOutcome {
     ReadStatus status = ReadStatus::missing;
     DataInfo data;
-    std::string reason;  // for unreadable
+    std::string reason;  // for unreadable and inaccessible
 };
 
 ReadOutcome read(const std::filesystem::path& path);

@@ -4,6 +4,7 @@
 
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
+#include "platform/scene.hpp"
 #include "platform/ui.hpp"
 
 namespace pellavo {
@@ -119,6 +120,13 @@ void tap_point(Vec2 p) {
 
 bool tap_object(GameObject& obj) {
     if (obj.destroyed() || !obj.active_in_hierarchy()) return false;
+    // Delivered as inside a frame, so a scene load asked for by one listener waits for the end
+    // of the next frame instead of freeing what the other listeners still use.
+    struct AsInFrame {
+        bool was = detail::in_frame();
+        AsInFrame() { detail::set_in_frame(true); }
+        ~AsInFrame() { detail::set_in_frame(was); }
+    } as_in_frame;
     deliver_tap(obj);
     return true;
 }

@@ -113,6 +113,8 @@ void Transform::set_parent(Transform* new_parent, bool world_position_stays) {
     GameObject& g = game_object();
     GameObject* np = new_parent ? &new_parent->game_object() : nullptr;
     if (np == g.parent_) return;
+    // A dead object keeps its place; nothing moves under one that is going.
+    if (g.destroyed_ || g.dying_ || (np && (np->destroyed_ || np->dying_))) return;
     for (auto* a = np; a; a = a->parent_)
         if (a == &g) return;  // would make a cycle
     bool was_active = g.active_in_hierarchy();
@@ -158,7 +160,7 @@ GameObject* GameObject::find(const std::string& name_or_path) { return World::cu
 
 bool GameObject::active_in_hierarchy() const {
     for (auto* g = this; g; g = g->parent_)
-        if (!g->active_self_ || g->destroyed_) return false;
+        if (!g->active_self_ || g->destroyed_ || g->dying_) return false;
     return true;
 }
 
@@ -213,7 +215,7 @@ GameObject* GameObject::instantiate(const GameObject& original, Transform* paren
         g->layer_ = src.layer_;
         g->tag_ = src.tag_;
         g->active_self_ = src.active_self_;
-        if (p) {
+        if (p && !p->game_object().destroyed_) {
             g->parent_ = &p->game_object();
             g->parent_->children_.push_back(g);
         }
@@ -237,6 +239,7 @@ GameObject* GameObject::instantiate(const GameObject& original, Transform* paren
         return g;
     };
     GameObject* root = copy(original, parent);
+    const bool parent_dead = parent && parent->game_object().destroyed_;
     auto lookup = [&](GameObject* old) -> GameObject* {
         for (auto& [o, n] : map)
             if (o == old) return n;
@@ -244,6 +247,7 @@ GameObject* GameObject::instantiate(const GameObject& original, Transform* paren
     };
     for (auto* c : fresh) c->remap(lookup);
     for (auto* c : fresh) c->awake();
+    if (parent_dead) World::current().destroy(root);
     return root;
 }
 
@@ -277,11 +281,14 @@ GameObject* World::create(std::string name, Transform* parent) {
     t->awoken_ = true;
     g->transform_ = t.get();
     g->components_.push_back(std::move(t));
-    if (parent) {
+    const bool parent_dead = parent && parent->game_object().destroyed_;
+    if (parent && !parent_dead) {
         g->parent_ = &parent->game_object();
         g->parent_->children_.push_back(g);
     }
     order_.push_back(g);
+    // Made under an object that is gone: it is gone too (the pointer stays valid this frame).
+    if (parent_dead) destroy(g);
     return g;
 }
 
@@ -292,8 +299,9 @@ bool World::alive(ObjectId id, std::uint32_t generation) const {
 }
 
 void World::destroy(GameObject* obj) {
-    if (!obj || obj->destroyed_) return;
+    if (!obj || obj->destroyed_ || obj->dying_) return;
     bool was_active = obj->active_in_hierarchy();
+    obj->dying_ = true;
     // Children first, so on_destroy sees a live parent.
     std::vector<GameObject*> kids = obj->children_;
     for (auto* ch : kids) destroy(ch);
@@ -302,6 +310,10 @@ void World::destroy(GameObject* obj) {
         for (auto& c : obj->components_)
             if (c->enabled_) c->on_disable();
     for (auto& c : obj->components_) c->on_destroy();
+    // What the hooks made under it goes with it.
+    kids = obj->children_;
+    for (auto* ch : kids) destroy(ch);
+    detail::stop_routines_of_object(*obj);
     obj->destroyed_ = true;
     if (obj->parent_ && !obj->parent_->destroyed_) {
         auto& sib = obj->parent_->children_;

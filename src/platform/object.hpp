@@ -168,6 +168,9 @@ public:
     bool active_in_hierarchy() const;
     void set_active(bool active);
     bool destroyed() const { return destroyed_; }
+    // Being destroyed: its hooks are running. It counts as inactive, and nothing new attaches
+    // to it or starts on it.
+    bool dying() const { return dying_; }
     bool persistent() const { return persistent_; }
 
     Transform& transform() { return *transform_; }
@@ -208,6 +211,7 @@ private:
     int layer_ = 0;
     bool active_self_ = true;
     bool destroyed_ = false;
+    bool dying_ = false;
     bool persistent_ = false;
     Transform* transform_ = nullptr;
     GameObject* parent_ = nullptr;

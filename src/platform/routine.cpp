@@ -200,8 +200,9 @@ void resume_routines() {
 }
 
 void stop_routines_of_object(const GameObject& obj) {
+    // By the handle's pointer: the owner component may already be gone.
     for (auto& e : scheduler().entries)
-        if (!e->stopped && e->owner && &e->owner->game_object() == &obj) stop_entry(*e);
+        if (!e->stopped && e->object.raw() == &obj) stop_entry(*e);
 }
 
 void clear_routines() {

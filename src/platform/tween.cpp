@@ -315,7 +315,12 @@ void Tween::kill(bool complete_first) {
 }
 
 void Tween::complete() {
-    if (killed_) return;
+    if (killed_ || completing_) return;
+    completing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{completing_};
     if (target_gone()) {
         killed_ = true;
         kill_children_of(this, [](Tween& c) { c.killed_ = true; });

@@ -103,6 +103,7 @@ private:
     bool killed_ = false;
     bool finished_ = false;
     bool started_ = false;
+    bool completing_ = false;  // complete() is running: a callback asking again is ignored
     bool in_sequence_ = false;
     int completed_loops_ = 0;
     float elapsed_ = 0;  // includes the delay

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine.hpp"
+#include "platform/input.hpp"
 #include "platform/object.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
+#include "platform/ui.hpp"
 
 using namespace pellavo;
 
@@ -193,4 +195,65 @@ TEST_F(Objects, TimeScaleZeroPausesScaledTime) {
     EXPECT_EQ(time().delta_time, 0);
     EXPECT_GT(time().unscaled_time, 0);
     time().time_scale = 1;
+}
+
+namespace {
+
+// Starts a routine and makes a child from its teardown hooks, as careless game code might.
+struct Stubborn : Component {
+    std::vector<std::string>* log = nullptr;
+    Routine tick() {
+        while (true) {
+            co_await next_frame();
+            if (log) log->push_back("tick");
+        }
+    }
+    void on_disable() override { start_routine(*this, tick()); }
+    void on_destroy() override { GameObject::create("spark", &transform()); }
+};
+
+}  // namespace
+
+TEST_F(Objects, NothingStartsOnOrAttachesToAnObjectBeingDestroyed) {
+    std::vector<std::string> log;
+    register_scene("a", [&] { GameObject::create("holder")->add_component<Stubborn>()->log = &log; });
+    register_scene("b", [] {});
+    ASSERT_TRUE(load_scene("a"));
+    Engine::step(kFixedStep);
+    ASSERT_TRUE(load_scene("b"));  // runs the hooks of everything in "a"
+    EXPECT_EQ(running_routine_count(), 0u);
+    EXPECT_EQ(GameObject::find("spark"), nullptr) << "made under a dying object, it goes with it";
+    Engine::advance(0.1);
+    GameObject::destroy(GameObject::create("other"));
+    Engine::step(kFixedStep);
+    EXPECT_TRUE(log.empty());
+
+    // Re-parenting onto, or of, a destroyed object changes nothing.
+    auto* parent = GameObject::create("parent");
+    auto* child = GameObject::create("child");
+    GameObject::destroy(parent);
+    child->transform().set_parent(&parent->transform());
+    EXPECT_EQ(child->transform().parent(), nullptr);
+    auto* late = GameObject::create("late", &parent->transform());
+    EXPECT_FALSE(Ref<GameObject>(late));
+    Engine::step(kFixedStep);
+    EXPECT_EQ(child->path(), "child");
+}
+
+TEST_F(Objects, ASceneLoadFromATapWaitsUntilEveryListenerHasRun) {
+    int second = 0;
+    register_scene("next", [] {});
+    auto* g = GameObject::create("button");
+    auto* b = g->add_component<Button>();
+    b->add_listener([] { load_scene("next"); });
+    b->add_listener([&second, b] {
+        ++second;
+        EXPECT_TRUE(b->interactable);  // still alive to read
+    });
+    ASSERT_TRUE(tap_object(*g));
+    EXPECT_EQ(second, 1);
+    EXPECT_NE(GameObject::find("button"), nullptr);
+    Engine::step(kFixedStep);
+    EXPECT_EQ(active_scene_name(), "next");
+    EXPECT_EQ(GameObject::find("button"), nullptr);
 }

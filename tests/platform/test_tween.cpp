@@ -509,3 +509,23 @@ TEST_F(Tweens, FactoriesReachTheirEnds) {
     EXPECT_LT(angle_between(q->transform().rotation(), to), 0.05f);
     expect_near(q->transform().position(), {5, -2, 0});
 }
+
+TEST_F(Tweens, CompletingFromItsOwnCallbacksEndsOnce) {
+    float v = 0;
+    int completes = 0;
+    auto t = tween::value(0, 10, 1, [&](float x) { v = x; });
+    t->set_ease(Ease::Linear);
+    std::weak_ptr<Tween> self = t;
+    t->on_update([&] {
+        if (v > 2)
+            if (auto s = self.lock()) s->complete();
+    });
+    t->on_complete([&] {
+        ++completes;
+        if (auto s = self.lock()) s->kill(true);
+    });
+    tick(0.1f, 5);
+    EXPECT_FLOAT_EQ(v, 10);
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(t->alive());
+}

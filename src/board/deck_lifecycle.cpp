@@ -117,6 +117,7 @@ void deck::Restart(bool after_reset) {
     current_deck_position = 0;
     current_target_deck_position = 0;
     Restart_draw_state();
+    undo_previous_score = 0;
     isShowFreeThreeCard = true;
 
     // 3. Animation card, undo history, offers.
@@ -132,6 +133,7 @@ void deck::Restart(bool after_reset) {
     if (SpriteRenderer* pile = target_new_card.get()) pile->game_object().set_active(false);
     Hide_end_screen();
     if (GameObject* screen = game_screen.get()) screen->set_active(true);
+    Update_undo_button(false);
 
     // 6.
     card_on_board_by_rank.fill(0);

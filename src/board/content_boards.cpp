@@ -1,9 +1,7 @@
 // Board templates: reading content/boards/*.json and making the board object of a template.
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "board/board_template.hpp"
 #include "board/content_read.hpp"
@@ -124,14 +122,7 @@ card_design read_card(const json& v, const std::string& file, std::size_t index,
 }  // namespace
 
 loaded<board_template> parse_board(const std::string& text, const std::string& file, const std::string& name) {
-    loaded<board_template> out;
-    json doc;
-    std::string why;
-    if (!content::parse_json(text, doc, why)) {
-        out.error = file + ": not valid JSON (" + why + ")";
-        return out;
-    }
-    try {
+    return content::read_document<board_template>(text, file, [&](const json& doc) {
         auto tpl = std::make_shared<board_template>();
         tpl->name = name;
         tpl->file = file;
@@ -154,23 +145,15 @@ loaded<board_template> parse_board(const std::string& text, const std::string& f
         for (std::size_t i = 0; i < cards.size(); ++i) tpl->cards.push_back(read_card(cards[i], file, i, names));
         if (top.has("description")) (void)top.string("description");
         top.finish();
-        out.value = std::move(tpl);
-    } catch (const bad_content& e) {
-        out.error = e.message;
-    }
-    return out;
+        return tpl;
+    });
 }
 
 loaded<board_template> load_board_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        loaded<board_template> out;
-        out.error = path.string() + ": cannot be read (missing or not a file)";
-        return out;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_board(ss.str(), path.string(), path.stem().string());
+    loaded<board_template> out;
+    std::string text;
+    if (!content::read_text_file(path, text, out.error)) return out;
+    return parse_board(text, path.string(), path.stem().string());
 }
 
 loaded<board_template> board_library::get(const std::string& name) {

@@ -2,6 +2,8 @@
 // Checked reading of content JSON: every field is looked up by name, typed, range-checked, and
 // unknown fields are refused, so a typo stops the load with a message that names it.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <set>
@@ -9,6 +11,8 @@
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "board/board_template.hpp"
 
 namespace board::content {
 
@@ -145,5 +149,35 @@ private:
     std::string prefix_;
     mutable std::set<std::string> seen_;
 };
+
+// The frame every loader shares: `text` must be JSON, and `build` turns the document into the
+// value or throws bad_content; the answer holds the value or one message naming the file.
+template <typename T, typename Build>
+loaded<T> read_document(const std::string& text, const std::string& file, Build&& build) {
+    loaded<T> out;
+    json doc;
+    std::string why;
+    if (!parse_json(text, doc, why)) {
+        out.error = file + ": not valid JSON (" + why + ")";
+        return out;
+    }
+    try {
+        out.value = build(doc);
+    } catch (const bad_content& e) {
+        out.error = e.message;
+    }
+    return out;
+}
+
+// The whole file as text, or false with a message naming it.
+inline bool read_text_file(const std::filesystem::path& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path.string() + ": cannot be read (missing or not a file)";
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
 
 }  // namespace board::content

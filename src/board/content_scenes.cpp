@@ -1,7 +1,5 @@
 // Play-scene design values: reading content/scenes/area_N.json.
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "board/board_template.hpp"
 #include "board/content_read.hpp"
@@ -62,14 +60,7 @@ std::string read_resource(object_reader& r, const char* key) {
 
 loaded<scene_design> parse_scene(const std::string& text, const std::string& file, const std::string& name,
                                  board_library& boards) {
-    loaded<scene_design> out;
-    json doc;
-    std::string why;
-    if (!content::parse_json(text, doc, why)) {
-        out.error = file + ": not valid JSON (" + why + ")";
-        return out;
-    }
-    try {
+    return content::read_document<scene_design>(text, file, [&](const json& doc) {
         auto s = std::make_shared<scene_design>();
         s->name = name;
         s->file = file;
@@ -140,23 +131,15 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         d.finish();
         if (top.has("description")) (void)top.string("description");
         top.finish();
-        out.value = std::move(s);
-    } catch (const bad_content& e) {
-        out.error = e.message;
-    }
-    return out;
+        return s;
+    });
 }
 
 loaded<scene_design> load_scene_file(const std::filesystem::path& path, board_library& boards) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        loaded<scene_design> out;
-        out.error = path.string() + ": cannot be read (missing or not a file)";
-        return out;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_scene(ss.str(), path.string(), path.stem().string(), boards);
+    loaded<scene_design> out;
+    std::string text;
+    if (!content::read_text_file(path, text, out.error)) return out;
+    return parse_scene(text, path.string(), path.stem().string(), boards);
 }
 
 }  // namespace board

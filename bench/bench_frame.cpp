@@ -1,9 +1,9 @@
 // One headless frame of a busy board: 200 sprites with a small component each, 200 live tweens
 // and 50 routines waiting on the next frame or on a short timer. Goal: under 50 us on one core.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "platform/engine.hpp"
 #include "platform/object.hpp"

@@ -65,7 +65,9 @@ void run(benchmark::State& state, deck::main_rule rule) {
 
 void BM_CheckAllAvaibleMoves_chain(benchmark::State& state) { run(state, deck::main_rule::chain); }
 void BM_CheckAllAvaibleMoves_sum13(benchmark::State& state) { run(state, deck::main_rule::sum13); }
-void BM_CheckAllAvaibleMoves_matchSameRank(benchmark::State& state) { run(state, deck::main_rule::matchSameRank); }
+void BM_CheckAllAvaibleMoves_matchSameRank(benchmark::State& state) {
+    run(state, deck::main_rule::matchSameRank);
+}
 
 }  // namespace
 

@@ -29,7 +29,7 @@ std::string face_path(int suit, int rank) {
 
 // A card taps over: it jumps a little and turns 180 degrees about y, showing the other side.
 class DemoCard final : public Component {
-public:
+  public:
     Ref<GameObject> pivot;  // turns about y; carries the face and, back to back, the back
     bool busy = true;       // while dealing or turning
     bool face_up = false;
@@ -40,7 +40,9 @@ public:
         Transform& t = transform();
         auto seq = tween::sequence();
         seq->append(tween::jump(t, t.position(), 0.6f, 1, 0.45f));
-        seq->join(tween::rotate_local(pivot->transform(), {0, 180, 0}, 0.45f, RotateMode::LocalAxisAdd)->set_ease(Ease::InOutSine).shared_from_this());
+        seq->join(tween::rotate_local(pivot->transform(), {0, 180, 0}, 0.45f, RotateMode::LocalAxisAdd)
+                      ->set_ease(Ease::InOutSine)
+                      .shared_from_this());
         Ref<DemoCard> self(this);
         seq->append_callback([self] {
             if (!self) return;
@@ -141,7 +143,8 @@ void build_demo() {
     table->transform().set_position({0, 0, kTableZ});
     auto* ts = table->add_component<SpriteRenderer>();
     ts->sprite = load_sprite("Textures/UI/table_0");
-    ts->size = {Camera::kReferenceWidth / Camera::kUnitsPerWorld, Camera::kReferenceHeight / Camera::kUnitsPerWorld};
+    ts->size = {Camera::kReferenceWidth / Camera::kUnitsPerWorld,
+                Camera::kReferenceHeight / Camera::kUnitsPerWorld};
     ts->sorting_order = -10;
 
     // What is left in the stock after the deal: two cards face down, a little offset.
@@ -159,7 +162,8 @@ void build_demo() {
         // Undealt cards wait on the stock, the next to go on top (nearest the camera).
         Vec3 start = kStock + Vec3{0.1f, 0.1f, -0.1f + 0.01f * i};
         Vec3 target{-3.3f + 2.25f * i, kRowY, 0};
-        GameObject* card = make_card("card_" + std::to_string(i), face_path(kFaces[i][0], kFaces[i][1]), start, true);
+        GameObject* card =
+            make_card("card_" + std::to_string(i), face_path(kFaces[i][0], kFaces[i][1]), start, true);
         auto* dc = card->get_component<DemoCard>();
         Ref<DemoCard> ref(dc);
 
@@ -169,7 +173,8 @@ void build_demo() {
         seq->append_callback([ref] {
             if (ref) ref->transform().set_position(ref->transform().position() + Vec3{0, 0, -1});
         });
-        seq->append(tween::move(card->transform(), target, kFly)->set_ease(Ease::OutCubic).shared_from_this());
+        seq->append(
+            tween::move(card->transform(), target, kFly)->set_ease(Ease::OutCubic).shared_from_this());
         seq->join(tween::rotate_local(card->transform(), {0, 0, 360}, kFly, RotateMode::FastBeyond360)
                       ->set_ease(Ease::OutCubic)
                       .shared_from_this());
@@ -185,7 +190,10 @@ void build_demo() {
             if (glows && ref->pivot)
                 if (Transform* f = ref->pivot->transform().find("face"))
                     if (auto* sr = f->game_object().get_component<SpriteRenderer>())
-                        tween::fade(*sr, 0.7f, 0.8f)->set_ease(Ease::InOutSine).set_loops(-1, LoopType::Yoyo).set_target(&f->game_object());
+                        tween::fade(*sr, 0.7f, 0.8f)
+                            ->set_ease(Ease::InOutSine)
+                            .set_loops(-1, LoopType::Yoyo)
+                            .set_target(&f->game_object());
         });
         seq->set_target(card);
     }

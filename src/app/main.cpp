@@ -72,9 +72,12 @@ std::string parse(int argc, char** argv, Options& o) {
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--help" || a == "-h") o.help = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
         else if (a == "--data-dir") {
             if (!value(o.data_dir) || o.data_dir.empty()) return "--data-dir needs a directory";
         } else if (a == "--assets-dir") {
@@ -85,7 +88,8 @@ std::string parse(int argc, char** argv, Options& o) {
             if (!value(o.screenshot) || o.screenshot.empty()) return "--screenshot needs a file name";
         } else if (a == "--seed") {
             std::uint64_t s = 0;
-            if (!value(v) || !parse_number(v, s)) return "--seed needs a whole number from 0 to 18446744073709551615";
+            if (!value(v) || !parse_number(v, s))
+                return "--seed needs a whole number from 0 to 18446744073709551615";
             o.seed = s;
         } else if (a == "--frames") {
             if (!value(v) || !parse_number(v, o.frames) || o.frames < 1 || o.frames > 1000000)
@@ -94,7 +98,8 @@ std::string parse(int argc, char** argv, Options& o) {
             auto x = value(v) ? v.find('x') : std::string::npos;
             int w = 0, h = 0;
             if (x == std::string::npos || !parse_number(std::string_view(v).substr(0, x), w) ||
-                !parse_number(std::string_view(v).substr(x + 1), h) || w < 160 || h < 90 || w > 16384 || h > 16384)
+                !parse_number(std::string_view(v).substr(x + 1), h) || w < 160 || h < 90 || w > 16384 ||
+                h > 16384)
                 return "--window needs a size like 1280x720 (from 160x90 to 16384x16384)";
             o.width = w;
             o.height = h;
@@ -103,8 +108,10 @@ std::string parse(int argc, char** argv, Options& o) {
             return "unknown option '" + std::string(a) + "'";
         }
     }
-    if (o.frames > 0 && o.screenshot.empty() && o.headless) return "--frames goes with --screenshot, not --headless";
-    if (!o.screenshot.empty() && o.headless) return "--screenshot draws a window; it does not go with --headless";
+    if (o.frames > 0 && o.screenshot.empty() && o.headless)
+        return "--frames goes with --screenshot, not --headless";
+    if (!o.screenshot.empty() && o.headless)
+        return "--screenshot draws a window; it does not go with --headless";
     return {};
 }
 
@@ -151,8 +158,10 @@ int run_desktop(const Options& o) {
         config.seed = o.seed.value_or(0);
         Engine::boot(config);
         app::game_boot(o.scene.empty() ? Json::object() : Json{{"scene", o.scene}});
-        if (scene.empty()) log_warning("no scene registered; showing an empty table");
-        else load_scene(scene);
+        if (scene.empty())
+            log_warning("no scene registered; showing an empty table");
+        else
+            load_scene(scene);
     });
 }
 
@@ -172,7 +181,8 @@ int main(int argc, char** argv) {
         pellavo::set_assets_dir(o.assets_dir);
         pellavo::app::register_game();
         if (!o.scene.empty() && !pellavo::scene_exists(o.scene)) {
-            std::fprintf(stderr, "pellavo: unknown scene '%s' (known: %s)\n", o.scene.c_str(), known_scenes().c_str());
+            std::fprintf(stderr, "pellavo: unknown scene '%s' (known: %s)\n", o.scene.c_str(),
+                         known_scenes().c_str());
             return kExitUsage;
         }
         return o.headless ? run_headless(o) : run_desktop(o);

@@ -76,7 +76,8 @@ json board_state() {
     b["current_total_padlock_hp_on_board"] = d.current_total_padlock_hp_on_board;
     b["stock_left"] = d.deck_card_left;
     json stock = json::array();
-    for (std::size_t i = static_cast<std::size_t>(std::max(0, d.current_deck_position)); i < d.deck_cards.size(); ++i)
+    for (std::size_t i = static_cast<std::size_t>(std::max(0, d.current_deck_position));
+         i < d.deck_cards.size(); ++i)
         stock.push_back(record_json(d.deck_cards[i], false));
     b["stock"] = std::move(stock);
     json pile = json::array();
@@ -133,7 +134,8 @@ void register_board_automation() {
                                         std::to_string(static_cast<int>(d.cards_on_board.size()) - 1));
         return tap_and_step(&c->game_object(), ("card " + std::to_string(index)).c_str());
     });
-    register_command("tap_stock", [](const json&) { return tap_and_step(&live_deck().game_object(), "the stock"); });
+    register_command("tap_stock",
+                     [](const json&) { return tap_and_step(&live_deck().game_object(), "the stock"); });
     register_command("tap_pile", [](const json&) {
         deck& d = live_deck();
         SpriteRenderer* pile = d.target_new_card.get();
@@ -145,7 +147,8 @@ void check_boot_level(const json& request) {
     if (!request.contains("level")) return;
     const int level = json_int(request, "level");
     if (level < 1 || level > Constants::totalLevel)
-        throw std::invalid_argument("field 'level' must be from 1 to " + std::to_string(Constants::totalLevel));
+        throw std::invalid_argument("field 'level' must be from 1 to " +
+                                    std::to_string(Constants::totalLevel));
 }
 
 std::string boot_with_level(const json& request) {

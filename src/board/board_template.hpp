@@ -7,11 +7,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
@@ -79,13 +78,16 @@ struct scene_design {
     pellavo::AnimationCurve verticalVariation;
     float verticalVariationMultiplier = 0;
     // Composition
-    deck::distribute_card_metod distribute_card_metod_for_turn_up_a_covered_card = deck::distribute_card_metod::none;
+    deck::distribute_card_metod distribute_card_metod_for_turn_up_a_covered_card =
+        deck::distribute_card_metod::none;
     int chance_of_turn_up_a_covered_card_at_start = 0;
     int percentage_of_turn_up_a_covered_card_at_start = 0;
-    deck::distribute_card_metod distribute_card_metod_for_wild_card_on_board = deck::distribute_card_metod::none;
+    deck::distribute_card_metod distribute_card_metod_for_wild_card_on_board =
+        deck::distribute_card_metod::none;
     int chance_of_wild_card_on_board = 0;
     int percentage_of_wild_card_on_board = 0;
-    deck::distribute_card_metod distribute_card_metod_for_wild_card_on_deck = deck::distribute_card_metod::none;
+    deck::distribute_card_metod distribute_card_metod_for_wild_card_on_deck =
+        deck::distribute_card_metod::none;
     int chance_of_wild_card_on_deck = 0;
     int percentage_of_wild_card_on_deck = 0;
     deck::distribute_card_metod distribute_card_metod_for_joker_on_board = deck::distribute_card_metod::none;
@@ -116,12 +118,12 @@ loaded<board_template> load_board_file(const std::filesystem::path& path);
 
 // Board templates by name, loaded from one folder on demand and kept.
 class board_library {
-public:
+  public:
     explicit board_library(std::filesystem::path dir) : dir_(std::move(dir)) {}
     loaded<board_template> get(const std::string& name);
     const std::filesystem::path& dir() const { return dir_; }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::map<std::string, std::shared_ptr<const board_template>> cache_;
 };
@@ -133,7 +135,8 @@ loaded<scene_design> load_scene_file(const std::filesystem::path& path, board_li
 
 // The board object of a template: a root with the LevelScript and one card object per card, at
 // `position` under `parent`, with no rotation.
-pellavo::GameObject* instantiate_board(const board_template& tpl, pellavo::Transform* parent, pellavo::Vec3 position);
+pellavo::GameObject* instantiate_board(const board_template& tpl, pellavo::Transform* parent,
+                                       pellavo::Vec3 position);
 
 // Enumeration names as the content files write them.
 const char* name_of(deck::main_rule v);

@@ -21,7 +21,9 @@ constexpr Vec3 kYAxis{0, 1, 0};
 constexpr int kMaxRankDraws = 100;
 
 bool shows_face(const Quat& now, const Quat& up, const Quat& down) {
-    auto dot = [](const Quat& a, const Quat& b) { return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w); };
+    auto dot = [](const Quat& a, const Quat& b) {
+        return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+    };
     return dot(now, up) > dot(now, down);
 }
 
@@ -64,7 +66,9 @@ void card::Generate_me() {
                         log_warning("safety_stop");
                         break;
                     }
-                    if (d->card_on_board_by_rank[my_rank] <= d->max_number_of_card_with_the_same_rank_on_board) break;
+                    if (d->card_on_board_by_rank[my_rank] <=
+                        d->max_number_of_card_with_the_same_rank_on_board)
+                        break;
                 }
             }
             if (my_rank >= 0 && my_rank < 13) d->card_on_board_by_rank[my_rank] += 1;
@@ -95,48 +99,57 @@ void card::Setup_card_appearance() {
         if (face) face->sprite = s;
     };
     switch (card_type_selected) {
-    case card_type::normal:
-        if (back) back->sprite = d->card_back_sprite;
-        switch (joker_type_selected) {
-        case joker_type::none:
-            // A value outside the grid keeps whatever the face showed.
-            if (my_suit >= 0 && my_suit < 4 && my_rank >= 0 && my_rank < 13)
-                show(d->card_deck_sprite[my_suit][my_rank]);
+        case card_type::normal:
+            if (back) back->sprite = d->card_back_sprite;
+            switch (joker_type_selected) {
+                case joker_type::none:
+                    // A value outside the grid keeps whatever the face showed.
+                    if (my_suit >= 0 && my_suit < 4 && my_rank >= 0 && my_rank < 13)
+                        show(d->card_deck_sprite[my_suit][my_rank]);
+                    break;
+                case joker_type::normal:
+                    show(d->normal_joker);
+                    my_suit = 100;
+                    break;
+                case joker_type::red:
+                    show(d->red_joker);
+                    my_suit = 101;
+                    break;
+                case joker_type::black:
+                    show(d->black_joker);
+                    my_suit = 102;
+                    break;
+            }
             break;
-        case joker_type::normal:
-            show(d->normal_joker);
-            my_suit = 100;
+        case card_type::WildCard:
+            show(d->wild_card_sprite);
             break;
-        case joker_type::red:
-            show(d->red_joker);
-            my_suit = 101;
+        case card_type::KnifeCard:
+            show(d->knife_card_sprite);
+            my_suit = -99;
             break;
-        case joker_type::black:
-            show(d->black_joker);
-            my_suit = 102;
+        case card_type::SnakeCard:
+            show(d->snake_card_sprite);
+            my_suit = -99;
             break;
-        }
-        break;
-    case card_type::WildCard:
-        show(d->wild_card_sprite);
-        break;
-    case card_type::KnifeCard:
-        show(d->knife_card_sprite);
-        my_suit = -99;
-        break;
-    case card_type::SnakeCard:
-        show(d->snake_card_sprite);
-        my_suit = -99;
-        break;
-    case card_type::SuitOnlyCard:
-        switch (my_suit) {
-        case 0: show(d->suite_only_club); break;
-        case 1: show(d->suite_only_spade); break;
-        case 2: show(d->suite_only_diamond); break;
-        case 3: show(d->suite_only_heart); break;
-        default: break;
-        }
-        break;
+        case card_type::SuitOnlyCard:
+            switch (my_suit) {
+                case 0:
+                    show(d->suite_only_club);
+                    break;
+                case 1:
+                    show(d->suite_only_spade);
+                    break;
+                case 2:
+                    show(d->suite_only_diamond);
+                    break;
+                case 3:
+                    show(d->suite_only_heart);
+                    break;
+                default:
+                    break;
+            }
+            break;
     }
 }
 
@@ -146,11 +159,20 @@ void card::Update_card_appearance() {
     if (!d) return;
     Sprite s;
     switch (padlock_model_selected) {
-    case padlock_model::none: return;
-    case padlock_model::web: s = d->web_padlock_sprite; break;
-    case padlock_model::bomb: s = d->bomb_padlock_sprite; break;
-    case padlock_model::up: s = d->up_padlock_sprite; break;
-    case padlock_model::down: s = d->down_padlock_sprite; break;
+        case padlock_model::none:
+            return;
+        case padlock_model::web:
+            s = d->web_padlock_sprite;
+            break;
+        case padlock_model::bomb:
+            s = d->bomb_padlock_sprite;
+            break;
+        case padlock_model::up:
+            s = d->up_padlock_sprite;
+            break;
+        case padlock_model::down:
+            s = d->down_padlock_sprite;
+            break;
     }
     if (auto* f = padlock_front.get()) f->sprite = s;
     if (auto* b = padlock_back.get()) b->sprite = s;
@@ -201,7 +223,8 @@ void card::Turn_this_card() {
     deck* d = deck::this_deck;
     const bool started = d && d->game_started;
     if (d && !started &&
-        d->distribute_card_metod_for_turn_up_a_covered_card == deck::distribute_card_metod::random_roll_for_each_card) {
+        d->distribute_card_metod_for_turn_up_a_covered_card ==
+            deck::distribute_card_metod::random_roll_for_each_card) {
         if (random_range(1, 100) <= d->chance_of_turn_up_a_covered_card_at_start) causal_face_up = true;
     }
 
@@ -290,8 +313,10 @@ void remap_ref(Ref<T>& r, const std::function<GameObject*(GameObject*)>& map) {
     if (!old) return;
     GameObject* g = map(&old->game_object());
     if (!g || g == &old->game_object()) return;
-    if constexpr (std::is_same_v<T, Transform>) r = Ref<T>(&g->transform());
-    else r = Ref<T>(g->get_component<T>());
+    if constexpr (std::is_same_v<T, Transform>)
+        r = Ref<T>(&g->transform());
+    else
+        r = Ref<T>(g->get_component<T>());
 }
 
 void remap_list(card_transform_list& list, const std::function<GameObject*(GameObject*)>& map) {

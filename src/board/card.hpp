@@ -29,7 +29,7 @@ enum class bonus_type : std::int32_t {
 
 // The logical card (`deck::card_class`).
 class card_class {
-public:
+  public:
     enum class card_type : std::int32_t {
         normal = 0,
         WildCard = 1,
@@ -71,13 +71,24 @@ inline card_record new_card_class(int suit, int rank) {
 using card_transform_list = std::vector<pellavo::Ref<pellavo::Transform>>;
 
 class card : public pellavo::Component {
-public:
+  public:
     enum class my_setup : std::int32_t { automatic = 0, manual = 1 };
     enum class card_suit : std::int32_t { random = -1, clubs = 0, spades = 1, diamonds = 2, hearts = 3 };
     enum class card_rank : std::int32_t {
         random = -1,
-        _A = 0, _2 = 1, _3 = 2, _4 = 3, _5 = 4, _6 = 5, _7 = 6,
-        _8 = 7, _9 = 8, _10 = 9, _J = 10, _Q = 11, _K = 12,
+        _A = 0,
+        _2 = 1,
+        _3 = 2,
+        _4 = 3,
+        _5 = 4,
+        _6 = 5,
+        _7 = 6,
+        _8 = 7,
+        _9 = 8,
+        _10 = 9,
+        _J = 10,
+        _Q = 11,
+        _K = 12,
     };
     enum class padlock_model : std::int32_t { none = 0, web = 1, bomb = 2, up = 3, down = 4 };
     using card_type = card_class::card_type;
@@ -91,10 +102,10 @@ public:
     joker_type joker_type_selected = joker_type::none;
     bool casual_joker = false;
 
-private:
+  private:
     card_record my;  // made at generation; its board_card points back here
 
-public:
+  public:
     card_suit card_suit_selected = card_suit::random;
     card_rank card_rank_selected = card_rank::random;
     int my_suit = 0;
@@ -106,34 +117,34 @@ public:
     bool causal_face_up = false;
     bool this_is_a_bottom_card = false;
 
-private:
+  private:
     card_transform_list start_cards_over_me;
 
-public:
+  public:
     card_transform_list current_cards_over_me;
 
-private:
+  private:
     card_transform_list temp_current_cards_over_me;
 
-public:
+  public:
     pellavo::Quat current_my_rotation_up;
 
-private:
+  private:
     pellavo::Quat temp_my_rotation_up;
 
-public:
+  public:
     pellavo::Quat current_my_rotation_down;
 
-private:
+  private:
     pellavo::Quat temp_my_rotation_down;
 
-public:
+  public:
     pellavo::Quat start_my_rotation_up;
 
-private:
+  private:
     pellavo::Quat start_my_rotation_down;
 
-public:
+  public:
     float big_radius = 0;
     float small_radius = 0;
     std::vector<pellavo::Ref<pellavo::Transform>> overlap_small;
@@ -154,23 +165,23 @@ public:
     pellavo::Vec3 my_start_position;
     pellavo::Vec3 my_current_position;
 
-private:
+  private:
     pellavo::Quat my_previous_rotation;
     pellavo::Vec3 my_previous_position;
     pellavo::Quat my_previous_rotation_up;
     pellavo::Quat my_previous_rotation_down;
     pellavo::Vec3 my_start_localScale = pellavo::Vec3::one();
 
-public:
+  public:
     bool shuffle_me = false;
     bool isTutorialHighlight = false;
 
-private:
+  private:
     float timeBombCount = 0;
     float timeBombTick = 0;
     std::shared_ptr<pellavo::Sequence> bombAnim;
 
-public:
+  public:
     // ---- Card model operations ----
     bool This_card_is_free() const;
     void Find_cards_over_me();
@@ -228,7 +239,7 @@ public:
 
     // ---- Move availability ----
 
-private:
+  private:
     friend class deck;
     void Generate_me();
     void Setup_card_appearance();

@@ -31,15 +31,17 @@ const std::initializer_list<enum_name<card_class::card_type>> kTypes{
     {"KnifeCard", card_class::card_type::KnifeCard},
     {"SnakeCard", card_class::card_type::SnakeCard},
     {"SuitOnlyCard", card_class::card_type::SuitOnlyCard}};
-const std::initializer_list<enum_name<bonus_type>> kBonuses{{"none", bonus_type::none},
-                                                            {"destroy_one", bonus_type::destroy_one},
-                                                            {"destroy_some_card", bonus_type::destroy_some_card},
-                                                            {"bonus_key", bonus_type::bonus_key},
-                                                            {"shuffle", bonus_type::shuffle}};
-const std::initializer_list<enum_name<card_class::joker_type>> kJokers{{"none", card_class::joker_type::none},
-                                                                       {"normal", card_class::joker_type::normal},
-                                                                       {"red", card_class::joker_type::red},
-                                                                       {"black", card_class::joker_type::black}};
+const std::initializer_list<enum_name<bonus_type>> kBonuses{
+    {"none", bonus_type::none},
+    {"destroy_one", bonus_type::destroy_one},
+    {"destroy_some_card", bonus_type::destroy_some_card},
+    {"bonus_key", bonus_type::bonus_key},
+    {"shuffle", bonus_type::shuffle}};
+const std::initializer_list<enum_name<card_class::joker_type>> kJokers{
+    {"none", card_class::joker_type::none},
+    {"normal", card_class::joker_type::normal},
+    {"red", card_class::joker_type::red},
+    {"black", card_class::joker_type::black}};
 const std::initializer_list<enum_name<card::card_suit>> kSuits{{"random", card::card_suit::random},
                                                                {"clubs", card::card_suit::clubs},
                                                                {"spades", card::card_suit::spades},
@@ -61,12 +63,14 @@ Vec2 read_point(const json& v, const object_reader& r, const std::string& key) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
         r.fail(key.c_str(), "expected a point [x, y] of two numbers");
     double x = v[0].get<double>(), y = v[1].get<double>();
-    if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > kMaxCoordinate || std::abs(y) > kMaxCoordinate)
+    if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > kMaxCoordinate ||
+        std::abs(y) > kMaxCoordinate)
         r.fail(key.c_str(), "point out of range");
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
-card_design read_card(const json& v, const std::string& file, std::size_t index, std::set<std::string>& names) {
+card_design read_card(const json& v, const std::string& file, std::size_t index,
+                      std::set<std::string>& names) {
     std::string label = "card #" + std::to_string(index);
     if (v.is_object()) {
         auto it = v.find("name");
@@ -75,7 +79,8 @@ card_design read_card(const json& v, const std::string& file, std::size_t index,
     object_reader r(v, file + ": " + label);
     card_design c;
     c.name = r.string("name");
-    if (c.name.empty() || c.name.find('/') != std::string::npos) r.fail("name", "must be a non-empty name without '/'");
+    if (c.name.empty() || c.name.find('/') != std::string::npos)
+        r.fail("name", "must be a non-empty name without '/'");
     if (!names.insert(c.name).second) r.fail("name", "another card of this board has the same name");
     c.position.x = r.number("x", -kMaxCoordinate, kMaxCoordinate);
     c.position.y = r.number("y", -kMaxCoordinate, kMaxCoordinate);
@@ -90,16 +95,21 @@ card_design read_card(const json& v, const std::string& file, std::size_t index,
     c.my_suit = r.integer("my_suit", -99, 102);
     c.my_rank = r.integer("my_rank", 0, 12);
     // A fixed suit or rank is kept in my_suit / my_rank, so both must say the same.
-    if (c.card_suit_selected != card::card_suit::random && c.my_suit != static_cast<int>(c.card_suit_selected))
-        r.fail("my_suit", "must equal the fixed card_suit_selected (" + std::to_string(static_cast<int>(c.card_suit_selected)) + ")");
-    if (c.card_rank_selected != card::card_rank::random && c.my_rank != static_cast<int>(c.card_rank_selected))
-        r.fail("my_rank", "must equal the fixed card_rank_selected (" + std::to_string(static_cast<int>(c.card_rank_selected)) + ")");
+    if (c.card_suit_selected != card::card_suit::random &&
+        c.my_suit != static_cast<int>(c.card_suit_selected))
+        r.fail("my_suit", "must equal the fixed card_suit_selected (" +
+                              std::to_string(static_cast<int>(c.card_suit_selected)) + ")");
+    if (c.card_rank_selected != card::card_rank::random &&
+        c.my_rank != static_cast<int>(c.card_rank_selected))
+        r.fail("my_rank", "must equal the fixed card_rank_selected (" +
+                              std::to_string(static_cast<int>(c.card_rank_selected)) + ")");
     c.always_face_up = r.boolean("always_face_up");
     c.big_radius = r.number("big_radius", 0, 100);
     c.small_radius = r.number("small_radius", 0, 100);
     {
         const json& pts = r.raw("overlap_small");
-        if (!pts.is_array()) r.fail("overlap_small", std::string("expected a list of points, got ") + content::type_name(pts));
+        if (!pts.is_array())
+            r.fail("overlap_small", std::string("expected a list of points, got ") + content::type_name(pts));
         for (std::size_t i = 0; i < pts.size(); ++i)
             c.overlap_small.push_back(read_point(pts[i], r, "overlap_small[" + std::to_string(i) + "]"));
     }
@@ -121,7 +131,8 @@ card_design read_card(const json& v, const std::string& file, std::size_t index,
 
 }  // namespace
 
-loaded<board_template> parse_board(const std::string& text, const std::string& file, const std::string& name) {
+loaded<board_template> parse_board(const std::string& text, const std::string& file,
+                                   const std::string& name) {
     return content::read_document<board_template>(text, file, [&](const json& doc) {
         auto tpl = std::make_shared<board_template>();
         tpl->name = name;
@@ -135,14 +146,17 @@ loaded<board_template> parse_board(const std::string& text, const std::string& f
             l.firstCardAlwaysUsual = ls.boolean("firstCardAlwaysUsual");
             l.neverSameCardRankTwiceInARow = ls.boolean("neverSameCardRankTwiceInARow");
             l.allowCheatWhenGiveANewCard = ls.boolean("allowCheatWhenGiveANewCard");
-            l.useMinimumAmountOfDecksToFillBoardAndBottomDeck = ls.boolean("useMinimumAmountOfDecksToFillBoardAndBottomDeck");
+            l.useMinimumAmountOfDecksToFillBoardAndBottomDeck =
+                ls.boolean("useMinimumAmountOfDecksToFillBoardAndBottomDeck");
             ls.finish();
         }
         const json& cards = top.raw("cards");
-        if (!cards.is_array()) top.fail("cards", std::string("expected a list of cards, got ") + content::type_name(cards));
+        if (!cards.is_array())
+            top.fail("cards", std::string("expected a list of cards, got ") + content::type_name(cards));
         if (cards.empty()) top.fail("cards", "a board needs at least one card");
         std::set<std::string> names;
-        for (std::size_t i = 0; i < cards.size(); ++i) tpl->cards.push_back(read_card(cards[i], file, i, names));
+        for (std::size_t i = 0; i < cards.size(); ++i)
+            tpl->cards.push_back(read_card(cards[i], file, i, names));
         if (top.has("description")) (void)top.string("description");
         top.finish();
         return tpl;
@@ -185,7 +199,8 @@ GameObject* instantiate_board(const board_template& tpl, Transform* parent, Vec3
     ls->firstCardAlwaysUsual = tpl.level_script.firstCardAlwaysUsual;
     ls->neverSameCardRankTwiceInARow = tpl.level_script.neverSameCardRankTwiceInARow;
     ls->allowCheatWhenGiveANewCard = tpl.level_script.allowCheatWhenGiveANewCard;
-    ls->useMinimumAmountOfDecksToFillBoardAndBottomDeck = tpl.level_script.useMinimumAmountOfDecksToFillBoardAndBottomDeck;
+    ls->useMinimumAmountOfDecksToFillBoardAndBottomDeck =
+        tpl.level_script.useMinimumAmountOfDecksToFillBoardAndBottomDeck;
 
     const Vec2 card_size{1.5f, 2.1f};
     for (const card_design& d : tpl.cards) {
@@ -261,9 +276,12 @@ GameObject* instantiate_board(const board_template& tpl, Transform* parent, Vec3
 
 const char* name_of(deck::main_rule v) {
     switch (v) {
-    case deck::main_rule::chain: return "chain";
-    case deck::main_rule::sum13: return "sum13";
-    case deck::main_rule::matchSameRank: return "matchSameRank";
+        case deck::main_rule::chain:
+            return "chain";
+        case deck::main_rule::sum13:
+            return "sum13";
+        case deck::main_rule::matchSameRank:
+            return "matchSameRank";
     }
     return "?";
 }

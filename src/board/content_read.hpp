@@ -6,11 +6,10 @@
 #include <fstream>
 #include <initializer_list>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "board/board_template.hpp"
 
@@ -25,15 +24,22 @@ struct bad_content {
 
 inline const char* type_name(const json& v) {
     switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "true/false";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    case json::value_t::number_float:
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "a number";
-    default: return "something else";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "true/false";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::number_float:
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+            return "a number";
+        default:
+            return "something else";
     }
 }
 
@@ -56,7 +62,7 @@ inline bool parse_json(const std::string& text, json& out, std::string& error) {
 
 // Reads the fields of one JSON object; `where` leads every message ("file: card \"c_3\"").
 class object_reader {
-public:
+  public:
     object_reader(const json& obj, std::string where, std::string prefix = "")
         : obj_(obj), where_(std::move(where)), prefix_(std::move(prefix)) {
         if (!obj_.is_object()) fail_here(std::string("expected an object, got ") + type_name(obj_));
@@ -82,12 +88,15 @@ public:
     int integer(const char* key, long long lo = -1000000, long long hi = 1000000) {
         const json& v = raw(key);
         if (!v.is_number_integer() && !v.is_number_unsigned())
-            fail(key, std::string("expected a whole number, got ") + (v.is_number() ? "a fraction" : type_name(v)));
-        long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                                   v.get<unsigned long long>(), std::numeric_limits<long long>::max()))
-                                             : v.get<long long>();
+            fail(key, std::string("expected a whole number, got ") +
+                          (v.is_number() ? "a fraction" : type_name(v)));
+        long long n = v.is_number_unsigned()
+                          ? static_cast<long long>(std::min<unsigned long long>(
+                                v.get<unsigned long long>(), std::numeric_limits<long long>::max()))
+                          : v.get<long long>();
         if (n < lo || n > hi)
-            fail(key, "must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + std::to_string(n));
+            fail(key, "must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " +
+                          std::to_string(n));
         return static_cast<int>(n);
     }
 
@@ -108,7 +117,8 @@ public:
         const json& v = raw(key);
         std::string known;
         for (auto& n : names) known += (known.empty() ? "" : ", ") + std::string(n.name);
-        if (!v.is_string()) fail(key, std::string("expected one of ") + known + " (a string), got " + type_name(v));
+        if (!v.is_string())
+            fail(key, std::string("expected one of ") + known + " (a string), got " + type_name(v));
         const std::string s = v.get<std::string>();
         for (auto& n : names)
             if (s == n.name) return n.value;
@@ -126,13 +136,14 @@ public:
         throw bad_content{where_ + ": field \"" + prefix_ + key + "\": " + what};
     }
     [[noreturn]] void fail_here(const std::string& what) const {
-        throw bad_content{where_ + (prefix_.empty() ? "" : ": field \"" + prefix_.substr(0, prefix_.size() - 1) + "\"") +
-                          ": " + what};
+        throw bad_content{
+            where_ + (prefix_.empty() ? "" : ": field \"" + prefix_.substr(0, prefix_.size() - 1) + "\"") +
+            ": " + what};
     }
     const std::string& where() const { return where_; }
     const std::string& prefix() const { return prefix_; }
 
-private:
+  private:
     static std::string range_text(double d, double lo, double hi) {
         auto fmt = [](double x) {
             std::string s = std::to_string(x);

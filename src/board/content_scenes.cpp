@@ -13,9 +13,10 @@ using content::object_reader;
 
 namespace {
 
-const std::initializer_list<enum_name<deck::main_rule>> kRules{{"chain", deck::main_rule::chain},
-                                                               {"sum13", deck::main_rule::sum13},
-                                                               {"matchSameRank", deck::main_rule::matchSameRank}};
+const std::initializer_list<enum_name<deck::main_rule>> kRules{
+    {"chain", deck::main_rule::chain},
+    {"sum13", deck::main_rule::sum13},
+    {"matchSameRank", deck::main_rule::matchSameRank}};
 const std::initializer_list<enum_name<deck::boards_to_use>> kBoardsToUse{
     {"current_only", deck::boards_to_use::current_only}, {"multiple", deck::boards_to_use::multiple}};
 const std::initializer_list<enum_name<deck::distribute_card_metod>> kMethods{
@@ -42,7 +43,8 @@ pellavo::AnimationCurve read_curve(object_reader& r, const char* key) {
     }
     // The curve holds its last value after its keys; anything but 0 would keep the flying card
     // from ever settling on the pile.
-    if (!keys.empty() && keys.back().value != 0) r.fail(key, "must end at value 0, or the flying card never lands");
+    if (!keys.empty() && keys.back().value != 0)
+        r.fail(key, "must end at value 0, or the flying card never lands");
     return pellavo::AnimationCurve(std::move(keys));
 }
 
@@ -76,10 +78,14 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
             return b.value;
         };
         const json& arr = d.raw("board_array");
-        if (!arr.is_array()) d.fail("board_array", std::string("expected a list of board names, got ") + content::type_name(arr));
+        if (!arr.is_array())
+            d.fail("board_array",
+                   std::string("expected a list of board names, got ") + content::type_name(arr));
         for (std::size_t i = 0; i < arr.size(); ++i) {
             std::string field = "board_array[" + std::to_string(i) + "]";
-            if (!arr[i].is_string()) d.fail(field.c_str(), std::string("expected a board name, got ") + content::type_name(arr[i]));
+            if (!arr[i].is_string())
+                d.fail(field.c_str(),
+                       std::string("expected a board name, got ") + content::type_name(arr[i]));
             s->board_array.push_back(board_ref(arr[i].get<std::string>(), field.c_str()));
         }
         s->board_array_length = d.integer("board_array_length", 1, 10000);
@@ -98,8 +104,10 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
 
         s->distribute_card_metod_for_turn_up_a_covered_card =
             d.enumeration("distribute_card_metod_for_turn_up_a_covered_card", kMethods);
-        s->chance_of_turn_up_a_covered_card_at_start = d.integer("chance_of_turn_up_a_covered_card_at_start", 0, 100);
-        s->percentage_of_turn_up_a_covered_card_at_start = d.integer("percentage_of_turn_up_a_covered_card_at_start", 0, 100);
+        s->chance_of_turn_up_a_covered_card_at_start =
+            d.integer("chance_of_turn_up_a_covered_card_at_start", 0, 100);
+        s->percentage_of_turn_up_a_covered_card_at_start =
+            d.integer("percentage_of_turn_up_a_covered_card_at_start", 0, 100);
         // No rule reads the wild-card and joker distributions; they are optional.
         auto method_or = [&](const char* k, deck::distribute_card_metod& m) {
             if (d.has(k)) m = d.enumeration(k, kMethods);
@@ -107,10 +115,12 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         auto int_or = [&](const char* k, int& v) {
             if (d.has(k)) v = d.integer(k, 0, 100);
         };
-        method_or("distribute_card_metod_for_wild_card_on_board", s->distribute_card_metod_for_wild_card_on_board);
+        method_or("distribute_card_metod_for_wild_card_on_board",
+                  s->distribute_card_metod_for_wild_card_on_board);
         int_or("chance_of_wild_card_on_board", s->chance_of_wild_card_on_board);
         int_or("percentage_of_wild_card_on_board", s->percentage_of_wild_card_on_board);
-        method_or("distribute_card_metod_for_wild_card_on_deck", s->distribute_card_metod_for_wild_card_on_deck);
+        method_or("distribute_card_metod_for_wild_card_on_deck",
+                  s->distribute_card_metod_for_wild_card_on_deck);
         int_or("chance_of_wild_card_on_deck", s->chance_of_wild_card_on_deck);
         int_or("percentage_of_wild_card_on_deck", s->percentage_of_wild_card_on_deck);
         method_or("distribute_card_metod_for_joker_on_board", s->distribute_card_metod_for_joker_on_board);
@@ -119,13 +129,15 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         method_or("distribute_card_metod_for_joker_on_deck", s->distribute_card_metod_for_joker_on_deck);
         int_or("chance_of_joker_on_deck", s->chance_of_joker_on_deck);
         int_or("percentage_of_joker_card_on_deck", s->percentage_of_joker_card_on_deck);
-        s->useMinimumAmountOfDecksToFillBoardAndBottomDeck = d.boolean("useMinimumAmountOfDecksToFillBoardAndBottomDeck");
+        s->useMinimumAmountOfDecksToFillBoardAndBottomDeck =
+            d.boolean("useMinimumAmountOfDecksToFillBoardAndBottomDeck");
 
         s->card_back = read_resource(d, "card_back_sprite");
         s->background = read_resource(d, "background_image");
         if (d.has("extra")) {
             const json& e = d.raw("extra");
-            if (!e.is_object()) d.fail("extra", std::string("expected an object, got ") + content::type_name(e));
+            if (!e.is_object())
+                d.fail("extra", std::string("expected an object, got ") + content::type_name(e));
             s->extra = e;
         }
         d.finish();

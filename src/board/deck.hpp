@@ -45,7 +45,7 @@ struct DeckSprites {
 };
 
 class deck : public pellavo::Component {
-public:
+  public:
     using card_class = ::card_class;
     using bonus_type = ::bonus_type;
     using sprite_grid = std::array<std::array<pellavo::Sprite, 13>, 4>;
@@ -76,7 +76,9 @@ public:
 
     deck() = default;
     // Applies the scene's design values before creation work (awake) runs.
-    explicit deck(const std::function<void(deck&)>& design) { if (design) design(*this); }
+    explicit deck(const std::function<void(deck&)>& design) {
+        if (design) design(*this);
+    }
 
     // ---- Board lifecycle ----
     main_rule main_rule_selected = main_rule::chain;
@@ -107,10 +109,10 @@ public:
     bool player_win = false;
     bool player_can_move = false;
 
-private:
+  private:
     bool AskFirstNewCard = false;
 
-public:
+  public:
     card_record selected_card = new_card_class();
     card_record current_deck_card = new_card_class();
     card_record previous_card = new_card_class();
@@ -155,10 +157,10 @@ public:
     int percentage_of_joker_card_on_deck = 0;
     bool useMinimumAmountOfDecksToFillBoardAndBottomDeck = false;
 
-private:
+  private:
     std::vector<card_record> bucketDecks;
 
-public:
+  public:
     pellavo::Sprite card_back_sprite;
     pellavo::Sprite gold_card_back_sprite;
     std::vector<pellavo::Sprite> clubs, spades, diamonds, hearts;
@@ -223,8 +225,8 @@ public:
     pellavo::Routine Move_to(pellavo::Ref<pellavo::Transform> start_point,
                              pellavo::Ref<pellavo::Transform> end_point, bool this_card_return_to_board);
     pellavo::Routine Move_to_enhanced(pellavo::Ref<pellavo::Transform> start_point,
-                                      pellavo::Ref<pellavo::Transform> end_point, card_record new_current_card,
-                                      last_move this_card_came_from, bool undo);
+                                      pellavo::Ref<pellavo::Transform> end_point,
+                                      card_record new_current_card, last_move this_card_came_from, bool undo);
     pellavo::Routine Refresh_card_rotation();
 
     // ---- Hooks: steps of the board's life that other parts of the game carry out ----
@@ -234,14 +236,14 @@ public:
     void SetNewCurrentCard(card_record new_current_card);
     void NewCurrentDeckCard(last_move this_card_came_from, bool undo);
     void Apply_draw_settings(const LevelScript& level);  // the board's useful-card settings
-    void Restart_draw_state();      // draw counters back to their start values
-    void Restart_stock_display();   // the stock stack is made, shows deck_card_left - 1, comes in
+    void Restart_draw_state();                           // draw counters back to their start values
+    void Restart_stock_display();  // the stock stack is made, shows deck_card_left - 1, comes in
     void Update_stock_display_skin();
     // Move availability (board/deck_moves.cpp).
     void CheckToShowEndGame();
     // Match rules (rules/deck_match.cpp).
-    void Find_target_deck();        // target_deck_scrip from target_new_card's object
-    void Restart_pile();            // the pile's removed-card list emptied
+    void Find_target_deck();  // target_deck_scrip from target_new_card's object
+    void Restart_pile();      // the pile's removed-card list emptied
     void Restart_feedback_templates();
     // Scoring (rules/deck_score_hooks.cpp).
     void Restart_score();
@@ -269,7 +271,7 @@ public:
     // Progress keeper and skins (progress/deck_progress_hooks.cpp).
     bool Keeper_exists() const;
     void Keeper_store_win_condition_count();
-    bool Apply_keeper_skin();        // false when no skin chooser is in use
+    bool Apply_keeper_skin();  // false when no skin chooser is in use
     void Load_from_gamemaster();
     void Keeper_save_at_start();
     void Keeper_show_game_screen();
@@ -310,7 +312,7 @@ public:
     void End_of_combo();           // a drawn card landing ends the combo
     void Warn_if_no_gold_cards();  // first card: a gold-card goal with no gold card on the board
 
-private:
+  private:
     int unused_card_count = 0;
     pellavo::Routine Take_card_from_deck(bool undo);
     void GiveAnUsefulCardForSure_honest();
@@ -323,8 +325,7 @@ private:
     void TryToNeverGiveSameCardRankTwiceInARow();
     void Play_stock_card_clip(const char* clip);
 
-public:
-
+  public:
     // ---- Match rules ----
     pellavo::Sprite card_selected_sprite;
     // The last removed pair (or the King and an empty record), kept for undo.
@@ -373,12 +374,11 @@ public:
     // Hook of the tutorial (tutorial/deck_play_tutorial_hooks.cpp): raises the more-cards step.
     void TriggerMoreCard(pellavo::Ref<pellavo::Image> highlight1, pellavo::Ref<pellavo::Image> highlight2);
 
-private:
+  private:
     bool NoAvailbleAndMinFaceUp();
     void Make_end_game_offers();
 
-public:
-
-private:
+  public:
+  private:
     void Start_deal();
 };

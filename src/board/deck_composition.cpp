@@ -21,8 +21,11 @@ void deck::CreateBucketDecks() {
     for (auto& r : cards_on_board) {
         card* c = r.get();
         if (!c || c->my_setup_selected != card::my_setup::manual) continue;
-        if (c->card_suit_selected == card::card_suit::random || c->card_rank_selected == card::card_rank::random) continue;
-        RemoveCardFromBucketDecks(static_cast<int>(c->card_suit_selected), static_cast<int>(c->card_rank_selected));
+        if (c->card_suit_selected == card::card_suit::random ||
+            c->card_rank_selected == card::card_rank::random)
+            continue;
+        RemoveCardFromBucketDecks(static_cast<int>(c->card_suit_selected),
+                                  static_cast<int>(c->card_rank_selected));
     }
     log_debug("CreateBucketDecks() " + std::to_string(needed));
     log_debug("bucketDecks.Count: " + std::to_string(bucketDecks.size()));
@@ -66,7 +69,9 @@ card_record deck::PickRandomCardFromBucketDecks(bool avoidK) {
 }
 
 void deck::Setup_board_card_by_percentage() {
-    if (distribute_card_metod_for_turn_up_a_covered_card != distribute_card_metod::as_percentage_on_total_cards) return;
+    if (distribute_card_metod_for_turn_up_a_covered_card !=
+        distribute_card_metod::as_percentage_on_total_cards)
+        return;
     const int total = total_card_on_board;
     if (total <= 0 || cards_on_board.empty()) return;
     // Rounded up, in whole numbers so 10 % of 28 is exactly 3.

@@ -46,7 +46,8 @@ bool in_stock(const deck& d, int i) { return i >= 0 && i < static_cast<int>(d.de
 // ---- Settings and board start ----
 
 void deck::Apply_draw_settings(const LevelScript& level) {
-    if (level.maxUselessCard >= 0) give_an_useful_card_not_less_than_n_new_card_from_the_deck = level.maxUselessCard;
+    if (level.maxUselessCard >= 0)
+        give_an_useful_card_not_less_than_n_new_card_from_the_deck = level.maxUselessCard;
     first_card_is_always_useful = level.firstCardAlwaysUsual;
     never_give_same_card_rank_twice_in_a_row = level.neverSameCardRankTwiceInARow;
     allowCheatWhenGiveANewCard = level.allowCheatWhenGiveANewCard;
@@ -104,8 +105,8 @@ void deck::Ask_new_card(bool allow_undo) {
 
     if (!in_stock(*this, current_deck_position)) {
         // A board whose stock is shorter than its counter: nothing to flip, but play goes on.
-        log_warning("Ask_new_card: no stock card at position " + std::to_string(current_deck_position) + " of " +
-                    std::to_string(deck_cards.size()));
+        log_warning("Ask_new_card: no stock card at position " + std::to_string(current_deck_position) +
+                    " of " + std::to_string(deck_cards.size()));
         game_started = true;
         if (!goals_window_is_open) player_can_move = true;
         Update_undo_button(false);
@@ -113,12 +114,14 @@ void deck::Ask_new_card(bool allow_undo) {
     }
 
     if (current_deck_position == 0 && first_card_is_always_useful) {
-        if (useMinimumAmountOfDecksToFillBoardAndBottomDeck) GiveAnUsefulCardForSure_honest();
-        else GiveAnUsefulCardForSure_cheat();
+        if (useMinimumAmountOfDecksToFillBoardAndBottomDeck)
+            GiveAnUsefulCardForSure_honest();
+        else
+            GiveAnUsefulCardForSure_cheat();
     }
 
-    New_current_deck_card(deck_cards[static_cast<std::size_t>(current_deck_position)], last_move::ask_new_card_from_deck,
-                          false);
+    New_current_deck_card(deck_cards[static_cast<std::size_t>(current_deck_position)],
+                          last_move::ask_new_card_from_deck, false);
 
     if (allow_undo && target_deck_cards.size() >= 2) {
         Push_move(last_move::ask_new_card_from_deck, nullptr, DataManager::Streak);
@@ -136,14 +139,23 @@ void deck::New_current_deck_card(card_record new_current_card, last_move this_ca
     current_deck_card = new_current_card ? std::move(new_current_card) : new_card_class();
 
     switch (this_card_came_from) {
-        case last_move::ask_new_card_from_deck: start_routine(*this, Take_card_from_deck(undo)); break;
+        case last_move::ask_new_card_from_deck:
+            start_routine(*this, Take_card_from_deck(undo));
+            break;
         case last_move::take_card_from_board_and_put_it_into_target_deck:
             start_routine(*this, Take_card_from_board(undo, true));
             break;
-        case last_move::take_card_from_wild_deck: start_routine(*this, Take_card_from_wild_deck(undo)); break;
-        case last_move::target_deck_kill_card_on_board: start_routine(*this, TakeCardFromTargetKillOnBoard()); break;
-        case last_move::damage_padlock: start_routine(*this, Take_clone_card_from_padlock(undo)); break;
-        default: break;
+        case last_move::take_card_from_wild_deck:
+            start_routine(*this, Take_card_from_wild_deck(undo));
+            break;
+        case last_move::target_deck_kill_card_on_board:
+            start_routine(*this, TakeCardFromTargetKillOnBoard());
+            break;
+        case last_move::damage_padlock:
+            start_routine(*this, Take_clone_card_from_padlock(undo));
+            break;
+        default:
+            break;
     }
 
     // Under chain the selection follows the current card; the routine's first step above still
@@ -153,13 +165,20 @@ void deck::New_current_deck_card(card_record new_current_card, last_move this_ca
 
 void deck::NewCurrentDeckCard(last_move this_card_came_from, bool undo) {
     switch (this_card_came_from) {
-        case last_move::ask_new_card_from_deck: start_routine(*this, Take_card_from_deck(undo)); break;
+        case last_move::ask_new_card_from_deck:
+            start_routine(*this, Take_card_from_deck(undo));
+            break;
         case last_move::take_card_from_board_and_put_it_into_target_deck:
             start_routine(*this, Take_card_from_board(undo, false));
             break;
-        case last_move::take_card_from_wild_deck: start_routine(*this, Take_card_from_wild_deck(undo)); break;
-        case last_move::damage_padlock: start_routine(*this, Take_clone_card_from_padlock(undo)); break;
-        default: break;
+        case last_move::take_card_from_wild_deck:
+            start_routine(*this, Take_card_from_wild_deck(undo));
+            break;
+        case last_move::damage_padlock:
+            start_routine(*this, Take_clone_card_from_padlock(undo));
+            break;
+        default:
+            break;
     }
 }
 
@@ -180,13 +199,18 @@ Routine deck::Take_card_from_deck(bool undo) {
             const int threshold = NoAvailbleAndMinFaceUp() ? n / 2 : n;
             if (unused_card_count < threshold) {
                 if (never_give_same_card_rank_twice_in_a_row &&
-                    deck_cards[static_cast<std::size_t>(current_deck_position)]->rank == previous_card->rank) {
-                    if (useMinimumAmountOfDecksToFillBoardAndBottomDeck) TryToNeverGiveSameCardRankTwiceInARow();
-                    else Change_rank_by_one();
+                    deck_cards[static_cast<std::size_t>(current_deck_position)]->rank ==
+                        previous_card->rank) {
+                    if (useMinimumAmountOfDecksToFillBoardAndBottomDeck)
+                        TryToNeverGiveSameCardRankTwiceInARow();
+                    else
+                        Change_rank_by_one();
                 }
             } else {
-                if (useMinimumAmountOfDecksToFillBoardAndBottomDeck) GiveAnUsefulCardForSure_honest();
-                else GiveAnUsefulCardForSure_cheat();
+                if (useMinimumAmountOfDecksToFillBoardAndBottomDeck)
+                    GiveAnUsefulCardForSure_honest();
+                else
+                    GiveAnUsefulCardForSure_cheat();
             }
             if (!target_deck_cards.empty()) {
                 const std::vector<int> missed = CheckAllAvaibleMoves(*previous_card);
@@ -196,14 +220,16 @@ Routine deck::Take_card_from_deck(bool undo) {
                     SoundManager::Instance().PlaySoundMissCard();
                     if (show_unused_card_when_player_take_a_new_card_from_the_deck)
                         for (int i : missed)
-                            if (card* c = GetCardByIndex(i)) start_routine(*this, Shake_card(Ref<Transform>(&c->transform())));
+                            if (card* c = GetCardByIndex(i))
+                                start_routine(*this, Shake_card(Ref<Transform>(&c->transform())));
                 }
             }
         }
         if (in_stock(*this, current_deck_position))
             current_deck_card = CopyCard(*deck_cards[static_cast<std::size_t>(current_deck_position)]);
         Add_new_card_to_target_deck();
-        if (SpriteRenderer* a = new_card_anim_sprite.get()) a->sprite = Assign_the_sprite_of_this_card(*current_deck_card);
+        if (SpriteRenderer* a = new_card_anim_sprite.get())
+            a->sprite = Assign_the_sprite_of_this_card(*current_deck_card);
         co_await wait_seconds(0.1f);
 
         // Step B.
@@ -226,7 +252,8 @@ Routine deck::Take_card_from_deck(bool undo) {
         if (!goals_window_is_open) player_can_move = true;
     } else {
         // Step A.
-        if (SpriteRenderer* a = new_card_anim_sprite.get()) a->sprite = Assign_the_sprite_of_this_card(*previous_card);
+        if (SpriteRenderer* a = new_card_anim_sprite.get())
+            a->sprite = Assign_the_sprite_of_this_card(*previous_card);
         Play_stock_card_clip("undo_to_deck_card_anim");
         co_await wait_seconds(0.05f);
         // Step B.
@@ -281,7 +308,8 @@ void deck::SwapDeckCards(int cardA, int cardB) {
 }
 
 void deck::GiveAnUsefulCardForSure_cheat() {
-    log_debug("Give_an_useful_card_for_sure(cheat) ... current_deck_position: " + std::to_string(current_deck_position));
+    log_debug("Give_an_useful_card_for_sure(cheat) ... current_deck_position: " +
+              std::to_string(current_deck_position));
     if (!in_stock(*this, current_deck_position)) return;
     const int n = static_cast<int>(cards_on_board.size());
     if (n == 0) return;
@@ -295,9 +323,14 @@ void deck::GiveAnUsefulCardForSure_cheat() {
     deck_cards[static_cast<std::size_t>(current_deck_position)]->rank =
         rules::rank_after_tick(found->my_rank, static_cast<int>(found->padlock_model_selected));
     switch (main_rule_selected) {
-        case main_rule::sum13: Change_rank_to_fit_Sum13(); break;
-        case main_rule::chain: Change_rank_by_one(); break;
-        default: break;
+        case main_rule::sum13:
+            Change_rank_to_fit_Sum13();
+            break;
+        case main_rule::chain:
+            Change_rank_by_one();
+            break;
+        default:
+            break;
     }
     unused_card_count = 0;
 }
@@ -348,7 +381,8 @@ void deck::Play_stock_card_clip(const char* clip) {
 
     const bool forward = std::string(clip) == "new_card_anim";
     const Vec3 stock_at = transform().position() + Vec3{0, 0, kAnimZ};
-    const Vec3 pile_at = (target_new_card ? target_new_card->transform().position() : stock_at) + Vec3{0, 0, kAnimZ};
+    const Vec3 pile_at =
+        (target_new_card ? target_new_card->transform().position() : stock_at) + Vec3{0, 0, kAnimZ};
     const Vec3 from = forward ? stock_at : pile_at;
     const Vec3 to = forward ? pile_at : stock_at;
     // 180 degrees about y shows the back, 0 the face.
@@ -384,15 +418,18 @@ void deck::Read_play_design_values() {
     auto flag = [&](const char* key, bool& field) {
         auto it = extra.find(key);
         if (it == extra.end()) return;
-        if (it->is_boolean()) field = it->get<bool>();
-        else log_error(design->file + ": deck.extra." + key + ": expected true or false");
+        if (it->is_boolean())
+            field = it->get<bool>();
+        else
+            log_error(design->file + ": deck.extra." + key + ": expected true or false");
     };
     auto whole = [&](const char* key, int& field) {
         auto it = extra.find(key);
         if (it == extra.end()) return;
         if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() <= 1000)
             field = it->get<int>();
-        else log_error(design->file + ": deck.extra." + key + ": expected a whole number from 0 to 1000");
+        else
+            log_error(design->file + ": deck.extra." + key + ": expected a whole number from 0 to 1000");
     };
     whole("give_an_useful_card_not_less_than_n_new_card_from_the_deck",
           give_an_useful_card_not_less_than_n_new_card_from_the_deck);

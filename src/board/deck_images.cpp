@@ -43,34 +43,47 @@ void deck::Update_card_skin(const DeckSprites& skin, Sprite new_card_back) {
     overwrite_front(bonus_cards_sprites, skin.bonus_cards_sprites, 4);
     overwrite_front(wild, skin.wild, 13);
     const std::vector<Sprite>* faces[4] = {&skin.clubs, &skin.spades, &skin.diamonds, &skin.hearts};
-    const std::vector<Sprite>* gold[4] = {&skin.gold_clubs, &skin.gold_spades, &skin.gold_diamonds, &skin.gold_hearts};
+    const std::vector<Sprite>* gold[4] = {&skin.gold_clubs, &skin.gold_spades, &skin.gold_diamonds,
+                                          &skin.gold_hearts};
     build_grid(card_deck_sprite, faces);
     build_grid(gold_card_deck_sprite, gold);
 }
 
 Sprite deck::Assign_the_sprite_of_this_card(const card_class& c) const {
     switch (c.card_type_selected) {
-    case card_class::card_type::normal:
-        switch (c.joker_type_selected) {
-        case card_class::joker_type::none:
-            if (c.suit >= 0 && c.suit < 4 && c.rank >= 0 && c.rank < 13) return card_deck_sprite[c.suit][c.rank];
+        case card_class::card_type::normal:
+            switch (c.joker_type_selected) {
+                case card_class::joker_type::none:
+                    if (c.suit >= 0 && c.suit < 4 && c.rank >= 0 && c.rank < 13)
+                        return card_deck_sprite[c.suit][c.rank];
+                    return {};
+                case card_class::joker_type::normal:
+                    return normal_joker;
+                case card_class::joker_type::red:
+                    return red_joker;
+                case card_class::joker_type::black:
+                    return black_joker;
+            }
             return {};
-        case card_class::joker_type::normal: return normal_joker;
-        case card_class::joker_type::red: return red_joker;
-        case card_class::joker_type::black: return black_joker;
-        }
-        return {};
-    case card_class::card_type::WildCard: return wild_card_sprite;
-    case card_class::card_type::KnifeCard: return knife_card_sprite;
-    case card_class::card_type::SnakeCard: return snake_card_sprite;
-    case card_class::card_type::SuitOnlyCard:
-        switch (c.suit) {
-        case 0: return suite_only_club;
-        case 1: return suite_only_spade;
-        case 2: return suite_only_diamond;
-        case 3: return suite_only_heart;
-        default: return {};
-        }
+        case card_class::card_type::WildCard:
+            return wild_card_sprite;
+        case card_class::card_type::KnifeCard:
+            return knife_card_sprite;
+        case card_class::card_type::SnakeCard:
+            return snake_card_sprite;
+        case card_class::card_type::SuitOnlyCard:
+            switch (c.suit) {
+                case 0:
+                    return suite_only_club;
+                case 1:
+                    return suite_only_spade;
+                case 2:
+                    return suite_only_diamond;
+                case 3:
+                    return suite_only_heart;
+                default:
+                    return {};
+            }
     }
     return {};
 }

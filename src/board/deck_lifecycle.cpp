@@ -18,7 +18,8 @@ void deck::awake() {
 
     bucketDecks.clear();
     Find_target_deck();
-    if (Transform* g = ghost_card.get()) ghost_card_SpriteRenderer = Ref<SpriteRenderer>(g->game_object().get_component<SpriteRenderer>());
+    if (Transform* g = ghost_card.get())
+        ghost_card_SpriteRenderer = Ref<SpriteRenderer>(g->game_object().get_component<SpriteRenderer>());
 
     Create_goal_arrays();
     Setup_wild_card_row();
@@ -31,7 +32,8 @@ void deck::awake() {
     if (GameObject* anim = new_card_anim.get()) {
         Transform& a = anim->transform();
         if (a.child_count() > 0 && a.child(0)->child_count() > 0)
-            if (auto* sr = a.child(0)->child(0)->game_object().get_component<SpriteRenderer>()) sr->sprite = card_back_sprite;
+            if (auto* sr = a.child(0)->child(0)->game_object().get_component<SpriteRenderer>())
+                sr->sprite = card_back_sprite;
     }
 
     Create_undo_state();
@@ -61,7 +63,8 @@ void deck::start() {
 }
 
 void deck::Load_board(int board_number) {
-    if (board_number < 0 || board_number >= static_cast<int>(board_array.size()) || !board_array[board_number]) {
+    if (board_number < 0 || board_number >= static_cast<int>(board_array.size()) ||
+        !board_array[board_number]) {
         // A level outside the area's boards keeps the board in the scene rather than crash.
         log_error("Load_board: no board " + std::to_string(board_number) + " (the scene has " +
                   std::to_string(board_array.size()) + ")");
@@ -89,8 +92,10 @@ void deck::Read_board() {
         for (int i = 0; i < b->child_count(); ++i) {
             card* c = b->child(i)->game_object().get_component<card>();
             if (!c) continue;
-            if (c->card_type_selected != card_class::card_type::normal) c->padlock_model_selected = card::padlock_model::none;
-            if (c->padlock_model_selected == card::padlock_model::web) total_padlock_hp_on_board += c->padlock_hp;
+            if (c->card_type_selected != card_class::card_type::normal)
+                c->padlock_model_selected = card::padlock_model::none;
+            if (c->padlock_model_selected == card::padlock_model::web)
+                total_padlock_hp_on_board += c->padlock_hp;
             cards_on_board.emplace_back(c);
         }
     }
@@ -182,10 +187,11 @@ int deck::comparePositionCard(const card& c1, const card& c2) {
 }
 
 void deck::Sort_cards_in_deal_order() {
-    std::stable_sort(cards_on_board.begin(), cards_on_board.end(), [](const Ref<card>& a, const Ref<card>& b) {
-        if (!a.get() || !b.get()) return a.get() != nullptr;
-        return comparePositionCard(*a, *b) < 0;
-    });
+    std::stable_sort(cards_on_board.begin(), cards_on_board.end(),
+                     [](const Ref<card>& a, const Ref<card>& b) {
+                         if (!a.get() || !b.get()) return a.get() != nullptr;
+                         return comparePositionCard(*a, *b) < 0;
+                     });
 }
 
 void deck::Start_deal() {

@@ -35,7 +35,8 @@ Routine deck::Move_to(Ref<Transform> start_point, Ref<Transform> end_point, bool
     set_shown(ghost_card.get(), false);
     if (this_card_return_to_board) {
         if (GameObject* back = lastest_deactivate_board_card.get()) {
-            if (card* c = back->get_component<card>(); c && c->padlock_model_selected == card::padlock_model::bomb)
+            if (card* c = back->get_component<card>();
+                c && c->padlock_model_selected == card::padlock_model::bomb)
                 c->ResetCardBomb();
             back->set_active(true);
         }
@@ -43,10 +44,11 @@ Routine deck::Move_to(Ref<Transform> start_point, Ref<Transform> end_point, bool
     }
 }
 
-Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_point, card_record new_current_card,
-                               last_move this_card_came_from, bool undo) {
+Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_point,
+                               card_record new_current_card, last_move this_card_came_from, bool undo) {
     card_record pile_record;
-    if (this_card_came_from == last_move::take_card_from_board_and_put_it_into_target_deck && !undo && new_current_card) {
+    if (this_card_came_from == last_move::take_card_from_board_and_put_it_into_target_deck && !undo &&
+        new_current_card) {
         pile_record = new_card_class(new_current_card->suit, new_current_card->rank);
         pile_record->card_type_selected = new_current_card->card_type_selected;
         pile_record->joker_type_selected = new_current_card->joker_type_selected;

@@ -37,8 +37,8 @@ std::vector<int> deck::CheckAllAvaibleMoves(const card_class& target_card) {
         if (!c) continue;
         const int index = static_cast<int>(i);
         if (c == selected_board_card) selection_index = static_cast<int>(entries.size());
-        entries.push_back({index, rules::face_of(*c), static_cast<int>(c->padlock_model_selected), c->current_padlock_hp,
-                           c->This_card_is_free()});
+        entries.push_back({index, rules::face_of(*c), static_cast<int>(c->padlock_model_selected),
+                           c->current_padlock_hp, c->This_card_is_free()});
     }
     std::vector<int> out;
     const int rule = rules::rule_of(*this);
@@ -49,7 +49,8 @@ std::vector<int> deck::CheckAllAvaibleMoves(const card_class& target_card) {
         // card it is about to cover.
         const bool for_selection = &target_card == selected_card.get() || target_card.is_empty();
         const card_class& pile = for_selection ? *current_deck_card : target_card;
-        rules::pairing_moves(rule, entries, rules::face_of(*selected_card), selection_index, rules::face_of(pile), out);
+        rules::pairing_moves(rule, entries, rules::face_of(*selected_card), selection_index,
+                             rules::face_of(pile), out);
     }
     return out;
 }
@@ -111,7 +112,8 @@ void deck::Make_end_game_offers() {
     for (int k = 0; k < 3; ++k) {
         const Offer& s = offers[k];
         GameObject* b = GameObject::create(s.name, &canvas_obj->transform());
-        b->add_component<RectTransform>()->place({0.5f, 0}, {0.5f, 0}, {xs[k], EndGame::kHiddenY}, {230, 100});
+        b->add_component<RectTransform>()->place({0.5f, 0}, {0.5f, 0}, {xs[k], EndGame::kHiddenY},
+                                                 {230, 100});
         auto* img = b->add_component<Image>();
         img->sprite = load_sprite(s.button);
         img->type = Image::Type::sliced;
@@ -171,7 +173,8 @@ void deck::Make_end_game_offers() {
         mark->set_active(false);
         offer->highlight = mimg;
 
-        Ref<EndGame>& slot = s.id == 0 ? gameEndButton : (s.id == 1 ? freeFiveCardButton : freeThreeCardButton);
+        Ref<EndGame>& slot =
+            s.id == 0 ? gameEndButton : (s.id == 1 ? freeFiveCardButton : freeThreeCardButton);
         if (!slot) slot = offer;
     }
 }

@@ -5,7 +5,7 @@
 #include "platform/object.hpp"
 
 class LevelScript : public pellavo::Component {
-public:
+  public:
     int totalCard = 0;
     int maxUselessCard = -1;  // negative: keep the controller's own threshold
     bool firstCardAlwaysUsual = false;
@@ -13,5 +13,7 @@ public:
     bool allowCheatWhenGiveANewCard = true;
     bool useMinimumAmountOfDecksToFillBoardAndBottomDeck = false;
 
-    std::unique_ptr<pellavo::Component> clone() const override { return std::make_unique<LevelScript>(*this); }
+    std::unique_ptr<pellavo::Component> clone() const override {
+        return std::make_unique<LevelScript>(*this);
+    }
 };

@@ -55,7 +55,7 @@ Text* add_text(GameObject* g, float size, bool bold, Text::Align align, Color co
 // Keeps a long balance inside its pill: the font shrinks when the text would run past the
 // rectangle. Widths are those of the bold face's figures, comma and minus, in ems.
 class hud_fit_text : public Component {
-public:
+  public:
     float base_size = 40;
     void update() override {
         Text* t = game_object().get_component<Text>();
@@ -70,7 +70,7 @@ public:
         t->font_size = (ems > 0 && ems * base_size > width) ? width / ems : base_size;
     }
 
-private:
+  private:
     std::string fitted_;
 };
 

@@ -25,10 +25,10 @@ struct play_hud_layout {
 
 struct play_hud {
     pellavo::GameObject* canvas = nullptr;
-    pellavo::Text* score_text = nullptr;     // the deck's score_text
+    pellavo::Text* score_text = nullptr;          // the deck's score_text
     pellavo::RectTransform* coin_icon = nullptr;  // where flying coins end
-    pellavo::Text* level_text = nullptr;     // "Level N"
-    pellavo::Text* area_text = nullptr;      // "AREA N", empty outside the area scenes
+    pellavo::Text* level_text = nullptr;          // "Level N"
+    pellavo::Text* area_text = nullptr;           // "AREA N", empty outside the area scenes
 };
 
 // "Level 7".

@@ -1,12 +1,12 @@
 // Building the play scenes from their content files.
 #include "board/play_scene.hpp"
-#include "board/play_hud.hpp"
-#include "frontend/play_scene_script.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "board/play_hud.hpp"
+#include "frontend/play_scene_script.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -51,7 +51,8 @@ void assign_default_images(deck& d, const scene_design& design) {
     for (int s = 0; s < 4; ++s) {
         suits[s]->clear();
         for (int r = 0; r < 13; ++r)
-            suits[s]->push_back(load_sprite(card_path("face_" + std::to_string(s) + "_" + std::to_string(r))));
+            suits[s]->push_back(
+                load_sprite(card_path("face_" + std::to_string(s) + "_" + std::to_string(r))));
         // The art has no gold faces; gold cards show the plain faces on the gold back.
         *gold[s] = *suits[s];
     }
@@ -75,7 +76,8 @@ void assign_default_images(deck& d, const scene_design& design) {
     d.up_padlock_sprite = load_sprite("Textures/Obstacles/up");
     d.down_padlock_sprite = load_sprite("Textures/Obstacles/down");
     d.bonus_icons.clear();
-    for (int i = 0; i < 4; ++i) d.bonus_icons.push_back(load_sprite("Textures/UI/bonus_" + std::to_string(i)));
+    for (int i = 0; i < 4; ++i)
+        d.bonus_icons.push_back(load_sprite("Textures/UI/bonus_" + std::to_string(i)));
     d.bonus_cards_sprites = d.bonus_icons;
 }
 
@@ -135,7 +137,8 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     count_text->sorting_order = 20;
 
     // The board in the scene: the designed one, or an empty place the level's board replaces.
-    GameObject* placed = s.board ? instantiate_board(*s.board, nullptr, {0, 0, 0}) : GameObject::create("board");
+    GameObject* placed =
+        s.board ? instantiate_board(*s.board, nullptr, {0, 0, 0}) : GameObject::create("board");
 
     // The top bar: coin counter and level label.
     const play_hud hud = build_play_hud(s);
@@ -166,7 +169,8 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
         d.verticalVariation = s.verticalVariation;
         d.verticalVariationMultiplier = s.verticalVariationMultiplier;
 
-        d.distribute_card_metod_for_turn_up_a_covered_card = s.distribute_card_metod_for_turn_up_a_covered_card;
+        d.distribute_card_metod_for_turn_up_a_covered_card =
+            s.distribute_card_metod_for_turn_up_a_covered_card;
         d.chance_of_turn_up_a_covered_card_at_start = s.chance_of_turn_up_a_covered_card_at_start;
         d.percentage_of_turn_up_a_covered_card_at_start = s.percentage_of_turn_up_a_covered_card_at_start;
         d.distribute_card_metod_for_wild_card_on_board = s.distribute_card_metod_for_wild_card_on_board;
@@ -202,7 +206,9 @@ std::string register_play_scenes(const std::filesystem::path& dir) {
     if (ec) return scenes_dir.string() + ": cannot be listed (" + ec.message() + ")";
     // area_2 before area_10.
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-        auto num = [](const std::filesystem::path& p) { return std::atoi(p.stem().string().substr(5).c_str()); };
+        auto num = [](const std::filesystem::path& p) {
+            return std::atoi(p.stem().string().substr(5).c_str());
+        };
         return num(a) != num(b) ? num(a) < num(b) : a < b;
     });
     board_library boards(dir / "boards");

@@ -3,9 +3,8 @@
 // stock and the pile, the ghost card and the level's board.
 #include <filesystem>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "board/board_template.hpp"
 #include "board/deck.hpp"

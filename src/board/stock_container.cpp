@@ -49,7 +49,8 @@ void stock_container::InitStocks(int deck_count) {
     stockList.clear();
     totalCount = deck_count;
     for (int i = 0; i < deck_count; ++i)
-        stockList.push_back(Make_copy({kStepX * static_cast<float>(i), kStartY, kStepZ * static_cast<float>(i)}));
+        stockList.push_back(
+            Make_copy({kStepX * static_cast<float>(i), kStartY, kStepZ * static_cast<float>(i)}));
 }
 
 void stock_container::updateStocks(int deck_count) {
@@ -79,7 +80,8 @@ void stock_container::AddMoreCards(int numCard, Sprite skin) {
     if (!stockList.empty())
         if (auto* g = stockList.back().get()) last = g->transform().local_position();
     for (int k = 0; k < numCard; ++k) {
-        GameObject* copy = Make_copy({last.x + kStepX * static_cast<float>(k), 0, last.z + kStepZ * static_cast<float>(k)});
+        GameObject* copy =
+            Make_copy({last.x + kStepX * static_cast<float>(k), 0, last.z + kStepZ * static_cast<float>(k)});
         show_skin(*copy, skin);
         copy->set_active(false);
         stockList.push_back(copy);

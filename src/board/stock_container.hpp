@@ -7,7 +7,7 @@
 #include "platform/render.hpp"
 
 class stock_container : public pellavo::Component {
-public:
+  public:
     // One face-down card image; copied once per stock card. When the scene gives none, a plain
     // back image is made on first use.
     pellavo::Ref<pellavo::GameObject> stockTemplate;
@@ -25,7 +25,7 @@ public:
 
     void on_destroy() override;
 
-private:
+  private:
     void AnimatingComeInTheAddedCard(int numCard);
     pellavo::GameObject* Make_copy(pellavo::Vec3 local_position);
     pellavo::GameObject& Template();

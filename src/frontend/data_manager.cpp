@@ -68,11 +68,11 @@ void DataManager::reset() {
 
 void DataManager::load_sound_clips() {
     pellavo::AudioClip* members[26] = {
-        &musicMain,     &musicArea[0],      &musicArea[1],    &musicArea[2],       &soundButton,
-        &soundCircleIn, &soundCircleOut,    &soundUndo,       &soundWhoosh,        &soundDialogIn,
-        &soundLevelIntro, &soundTakeWildCard, &soundWin,      &soundLose,          &soundNewDeck,
-        &soundFlip,     &soundCombo,        &soundWrongCard,  &soundMissCard,      &soundKnifeKillSnake,
-        &soundUp,       &soundDown,         &soundBombTick,   &soundBombExplode,   &soundWeb,
+        &musicMain,       &musicArea[0],      &musicArea[1],   &musicArea[2],     &soundButton,
+        &soundCircleIn,   &soundCircleOut,    &soundUndo,      &soundWhoosh,      &soundDialogIn,
+        &soundLevelIntro, &soundTakeWildCard, &soundWin,       &soundLose,        &soundNewDeck,
+        &soundFlip,       &soundCombo,        &soundWrongCard, &soundMissCard,    &soundKnifeKillSnake,
+        &soundUp,         &soundDown,         &soundBombTick,  &soundBombExplode, &soundWeb,
         &soundCoin,
     };
     for (std::size_t i = 0; i < sound_clip_paths.size(); ++i)
@@ -98,12 +98,12 @@ void DataManager::Load() {
         } else if (outcome.status == profile_file::ReadStatus::unreadable) {
             std::string error;
             if (auto kept = profile_file::keep_aside(path, error)) {
-                log_line(path.string() + " is unreadable (" + outcome.reason + "); kept it as " + kept->string() +
-                         " and started a new profile");
+                log_line(path.string() + " is unreadable (" + outcome.reason + "); kept it as " +
+                         kept->string() + " and started a new profile");
             } else {
                 g_save_blocked = true;
-                log_line(path.string() + " is unreadable (" + outcome.reason + ") and could not be kept aside (" +
-                         error + "); not saving over it in this session");
+                log_line(path.string() + " is unreadable (" + outcome.reason +
+                         ") and could not be kept aside (" + error + "); not saving over it in this session");
             }
         }
     }
@@ -146,7 +146,8 @@ bool DataManager::Save() {
 
 void DataManager::IncreaseStreak() {
     Streak = Streak + 1;
-    if (Streak > static_cast<int>(Constants::streakReward.size())) Streak = static_cast<int>(Constants::streakReward.size());
+    if (Streak > static_cast<int>(Constants::streakReward.size()))
+        Streak = static_cast<int>(Constants::streakReward.size());
 }
 
 void DataManager::DecreaseStreak() {

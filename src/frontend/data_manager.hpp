@@ -16,7 +16,7 @@ struct SoundClipPath {
 };
 
 class DataManager {
-public:
+  public:
     static inline DataInfo Data{};
     static inline int Streak = 0;
     static inline int UndoFee = 0;
@@ -111,6 +111,6 @@ public:
     // directory, sound loader and clock stay.
     static void reset();
 
-private:
+  private:
     static void load_sound_clips();
 };

@@ -21,7 +21,8 @@ namespace frontend {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr Vec2 kView{Camera::kReferenceWidth / Camera::kUnitsPerWorld, Camera::kReferenceHeight / Camera::kUnitsPerWorld};
+constexpr Vec2 kView{Camera::kReferenceWidth / Camera::kUnitsPerWorld,
+                     Camera::kReferenceHeight / Camera::kUnitsPerWorld};
 // An opaque picture; tinted, it gives the mask and the closing picture their flat colour.
 constexpr const char* kSolid = "Textures/UI/table_0";
 
@@ -38,13 +39,14 @@ constexpr float kLogoStartScale = 0.2f;
 
 // A hand of five cards fanned below the logo: a run from 10 to Ace, as a chain would play it.
 constexpr std::array<std::array<int, 2>, 5> kFanFaces{{{3, 9}, {0, 10}, {2, 11}, {1, 12}, {3, 0}}};
-constexpr float kFanStep = 14;           // degrees between neighbouring cards
-constexpr Vec3 kFanPivot{0, -8.1f, 0};   // the point the hand turns about, below the screen
-constexpr float kFanRadius = 5.75f;      // from the pivot to a card's centre
-constexpr float kFanRise = 3.2f;         // the hand comes up from this far below
+constexpr float kFanStep = 14;          // degrees between neighbouring cards
+constexpr Vec3 kFanPivot{0, -8.1f, 0};  // the point the hand turns about, below the screen
+constexpr float kFanRadius = 5.75f;     // from the pivot to a card's centre
+constexpr float kFanRise = 3.2f;        // the hand comes up from this far below
 constexpr Vec2 kFanCard{1.65f, 2.31f};
 
-SpriteRenderer* add_sprite(GameObject* g, const std::string& path, Vec2 size, int order, Color c = Color::white()) {
+SpriteRenderer* add_sprite(GameObject* g, const std::string& path, Vec2 size, int order,
+                           Color c = Color::white()) {
     auto* sr = g->add_component<SpriteRenderer>();
     sr->sprite = load_sprite(path);
     sr->size = size;
@@ -71,8 +73,10 @@ void build_fan() {
         // A soft shadow, drawn under this card and over the one before it.
         GameObject* shadow = GameObject::create("shadow", &card->transform());
         shadow->transform().set_local_position({0.07f, -0.09f, 0});
-        add_sprite(shadow, face_path(kFanFaces[i][0], kFanFaces[i][1]), kFanCard, 10 + i, Color(0, 0, 0, 0.32f));
-        auto* face = add_sprite(card, face_path(kFanFaces[i][0], kFanFaces[i][1]), kFanCard, 10 + i, Color(1, 1, 1, 0));
+        add_sprite(shadow, face_path(kFanFaces[i][0], kFanFaces[i][1]), kFanCard, 10 + i,
+                   Color(0, 0, 0, 0.32f));
+        auto* face = add_sprite(card, face_path(kFanFaces[i][0], kFanFaces[i][1]), kFanCard, 10 + i,
+                                Color(1, 1, 1, 0));
         face->alpha_mode = SpriteRenderer::AlphaMode::highlight;
         tween::rotate_local(pivot->transform(), {0, 0, -offset * kFanStep}, 0.7f)
             ->set_delay(0.6f + 0.05f * std::abs(offset))
@@ -126,8 +130,10 @@ void CircleMask::layout() {
         build();
         return;
     }
-    if (layer == Layer::ui) layout_ui();
-    else layout_world();
+    if (layer == Layer::ui)
+        layout_ui();
+    else
+        layout_world();
 }
 
 void CircleMask::layout_world() {
@@ -138,9 +144,11 @@ void CircleMask::layout_world() {
     const float r = radius();
     // The view with a margin, and whether the circle leaves anything of it to cover.
     const float m = 0.1f;
-    const float left = cam.position.x - cam.half_height * cam.aspect - m, right = cam.position.x + cam.half_height * cam.aspect + m;
+    const float left = cam.position.x - cam.half_height * cam.aspect - m,
+                right = cam.position.x + cam.half_height * cam.aspect + m;
     const float bottom = cam.position.y - cam.half_height - m, top = cam.position.y + cam.half_height + m;
-    const float fx = std::max(std::abs(left - c.x), std::abs(right - c.x)), fy = std::max(std::abs(bottom - c.y), std::abs(top - c.y));
+    const float fx = std::max(std::abs(left - c.x), std::abs(right - c.x)),
+                fy = std::max(std::abs(bottom - c.y), std::abs(top - c.y));
     const bool shown = r * r < fx * fx + fy * fy;
 
     auto place = [&](SpriteRenderer* sr, Vec3 at, Vec2 size, float degrees) {
@@ -194,8 +202,10 @@ void CircleMask::layout_ui() {
     const Vec2 c = rt->rect().center();
     const float r = radius() * Camera::kUnitsPerWorld;
     const float m = 10;
-    const float left = -m, right = Camera::kReferenceWidth + m, bottom = -m, top = Camera::kReferenceHeight + m;
-    const float fx = std::max(std::abs(left - c.x), std::abs(right - c.x)), fy = std::max(std::abs(bottom - c.y), std::abs(top - c.y));
+    const float left = -m, right = Camera::kReferenceWidth + m, bottom = -m,
+                top = Camera::kReferenceHeight + m;
+    const float fx = std::max(std::abs(left - c.x), std::abs(right - c.x)),
+                fy = std::max(std::abs(bottom - c.y), std::abs(top - c.y));
     const bool shown = r * r < fx * fx + fy * fy;
     // Shut, the mask is one black screen: it keeps taps from the scene behind it. Opening, the
     // player may already play what shows.
@@ -262,7 +272,7 @@ void CircleMask::layout_ui() {
             }
             const int col_lo = std::max(-k, static_cast<int>(std::floor((left - c.x) / step)) - 1);
             const int col_hi = std::min(k, static_cast<int>(std::ceil((right - c.x) / step)) + 1);
-            const bool above = c.y + diag < top, below = c.y - diag > bottom;
+            const bool above = c.y + diag<top, below = c.y - diag> bottom;
             for (int i = col_lo; (above || below) && i < col_hi; ++i) {
                 const float x0 = c.x + i * step, x1 = x0 + step;
                 const float h = half_chord(x0 + step / 2 - c.x);
@@ -280,8 +290,10 @@ void CircleMask::layout_ui() {
 void open_circle(GameObject& owner, RectTransform* mask, std::function<void()> after_open) {
     SoundManager::Instance().PlaySoundCircleIn();
     auto seq = tween::sequence();
-    if (mask) seq->append(tween::size(*mask, kCircleOpen, 1.0f));
-    else seq->append_interval(1.0f);
+    if (mask)
+        seq->append(tween::size(*mask, kCircleOpen, 1.0f));
+    else
+        seq->append_interval(1.0f);
     seq->append_callback(std::move(after_open));
     seq->set_target(&owner);
 }
@@ -297,8 +309,10 @@ void LauncherScript::awake() {
     }
     Ref<LauncherScript> self(this);
     auto seq = tween::sequence();
-    if (RectTransform* m = mask.get()) seq->append(tween::size(*m, kMaskOpen, 1.0f));
-    else seq->append_interval(1.0f);
+    if (RectTransform* m = mask.get())
+        seq->append(tween::size(*m, kMaskOpen, 1.0f));
+    else
+        seq->append_interval(1.0f);
     seq->append_interval(2.0f);
     seq->append_callback([self] {
         if (self) self->Close();
@@ -312,8 +326,10 @@ void LauncherScript::Close() {
     SoundManager::Instance().PlaySoundCircleOut();
     if (SpriteRenderer* img = image.get()) tween::fade(*img, 1.0f, 1.0f);
     auto next = [] { load_scene(launcher_next_scene()); };
-    if (RectTransform* m = mask.get()) tween::size(*m, kMaskClosed, 1.0f)->on_complete(next);
-    else tween::delay(1.0f)->set_target(&game_object()).on_complete(next);
+    if (RectTransform* m = mask.get())
+        tween::size(*m, kMaskClosed, 1.0f)->on_complete(next);
+    else
+        tween::delay(1.0f)->set_target(&game_object()).on_complete(next);
 }
 
 std::string launcher_next_scene() {
@@ -345,7 +361,8 @@ void build_launcher_scene() {
     mask->add_component<CircleMask>();
 
     GameObject* controller = GameObject::create("LauncherScript");
-    controller->add_component<LauncherScript>(Ref<GameObject>(logo), Ref<RectTransform>(mask_rt), Ref<SpriteRenderer>(image_sr));
+    controller->add_component<LauncherScript>(Ref<GameObject>(logo), Ref<RectTransform>(mask_rt),
+                                              Ref<SpriteRenderer>(image_sr));
 }
 
 void register_launcher_scene() { register_scene(kLauncherScene, build_launcher_scene); }

@@ -27,7 +27,7 @@ inline constexpr const char* kLauncherScene = "Launcher";
 // circle's edge is a fine staircase: rows where the edge is steep, columns where it is flat, so no
 // step is longer than `band`.
 class CircleMask : public pellavo::Component {
-public:
+  public:
     static constexpr int kEdges = 64;
     enum class Layer { world, ui };
     // Sorting order of the UI layer's canvas: over the bars, offers and dialogs.
@@ -41,9 +41,9 @@ public:
     // given mask size looks is scene content, the sizes the transitions animate to are not.
     float diameter_per_unit = 5.3f;
     pellavo::Color color = pellavo::Color::black();
-    int sorting_order = 100;         // world layer: the sprites' order
-    int canvas_order = kCanvasOrder; // UI layer: the canvas's order
-    float band = 3;                  // UI layer: row and column thickness, layout units
+    int sorting_order = 100;          // world layer: the sprites' order
+    int canvas_order = kCanvasOrder;  // UI layer: the canvas's order
+    float band = 3;                   // UI layer: row and column thickness, layout units
 
     void awake() override;
     void update() override { layout(); }
@@ -54,7 +54,7 @@ public:
     // UI layer: the canvas that carries the quads (null on the world layer).
     pellavo::GameObject* canvas() const { return canvas_.get(); }
 
-private:
+  private:
     void build();
     void layout_world();
     void layout_ui();
@@ -73,7 +73,7 @@ void open_circle(pellavo::GameObject& owner, pellavo::RectTransform* mask, std::
 
 // Controller of the launcher scene.
 class LauncherScript : public pellavo::Component {
-public:
+  public:
     // Scene object settings.
     pellavo::Ref<pellavo::GameObject> logo;       // the logo picture
     pellavo::Ref<pellavo::RectTransform> mask;    // the circle mask
@@ -88,7 +88,7 @@ public:
     // First frame: the services and the profile.
     void start() override;
 
-private:
+  private:
     void Close();
 };
 

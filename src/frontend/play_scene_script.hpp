@@ -6,7 +6,7 @@
 namespace frontend {
 
 class PlaySceneScript : public pellavo::Component {
-public:
+  public:
     // The circle mask of the play scene.
     pellavo::Ref<pellavo::RectTransform> mask;
 
@@ -15,7 +15,7 @@ public:
     // Created: the opening transition starts.
     void awake() override;
 
-private:
+  private:
     // The circle is open: the current area's music.
     void AfterOpen();
 };

@@ -17,7 +17,8 @@ void deck::Repair_last_royal_padlocks_damaged() {}
 int deck::FoundSnakeCard() {
     for (int i = 0; i < static_cast<int>(cards_on_board.size()); ++i) {
         card* c = cards_on_board[static_cast<std::size_t>(i)].get();
-        if (c && c->card_type_selected == card_class::card_type::SnakeCard && c->This_card_is_free()) return i;
+        if (c && c->card_type_selected == card_class::card_type::SnakeCard && c->This_card_is_free())
+            return i;
     }
     return -1;
 }

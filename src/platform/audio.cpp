@@ -47,8 +47,13 @@ AudioClip load_audio_clip(const std::string& path) {
 AudioChannel::~AudioChannel() { release(); }
 
 AudioChannel::AudioChannel(AudioChannel&& o) noexcept
-    : clip_(std::move(o.clip_)), volume_(o.volume_), pitch_(o.pitch_), loop_(o.loop_), mute_(o.mute_),
-      id_(o.id_), generation_(o.generation_) {
+    : clip_(std::move(o.clip_)),
+      volume_(o.volume_),
+      pitch_(o.pitch_),
+      loop_(o.loop_),
+      mute_(o.mute_),
+      id_(o.id_),
+      generation_(o.generation_) {
     o.id_ = kNoChannel;
 }
 

@@ -14,7 +14,7 @@ namespace pellavo {
 // A sound resource named by its path under the assets dir, e.g. "SoundOgg/soundButton".
 // An empty clip stands for "no clip" (a resource that was not found).
 class AudioClip {
-public:
+  public:
     AudioClip() = default;
     explicit AudioClip(std::string path) : path_(std::move(path)) {}
     const std::string& path() const { return path_; }
@@ -24,7 +24,7 @@ public:
     double length() const;
     friend bool operator==(const AudioClip&, const AudioClip&) = default;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -36,7 +36,7 @@ inline constexpr float kMinPitch = 0.05f;
 inline constexpr float kMaxPitch = 4.0f;
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     virtual std::string_view name() const = 0;
 
@@ -75,7 +75,7 @@ AudioClip load_audio_clip(const std::string& path);
 
 // One audio source: a clip with volume, pitch, loop and mute, played on a device channel.
 class AudioChannel {
-public:
+  public:
     AudioChannel() = default;
     ~AudioChannel();
     AudioChannel(const AudioChannel&) = delete;
@@ -100,7 +100,7 @@ public:
     void stop();
     bool is_playing() const;
 
-private:
+  private:
     // The device channel, opened on the current device if needed; kNoChannel if the current
     // device is not the one it was opened on.
     ChannelId channel();
@@ -119,7 +119,7 @@ private:
 // An audio channel as a component of a scene object: it goes with its object, and stops
 // when the object is deactivated.
 class AudioSource : public Component {
-public:
+  public:
     const AudioClip& clip() const { return channel_.clip(); }
     void set_clip(AudioClip c) { channel_.set_clip(std::move(c)); }
     float volume() const { return channel_.volume(); }
@@ -136,7 +136,7 @@ public:
 
     void on_disable() override { channel_.stop(); }
 
-private:
+  private:
     AudioChannel channel_;
 };
 

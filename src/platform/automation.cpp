@@ -32,8 +32,9 @@
 #include "platform/ui.hpp"
 
 #if defined(__unix__) || defined(__APPLE__)
-#include <csignal>
 #include <unistd.h>
+
+#include <csignal>
 #define PELLAVO_POSIX 1
 #endif
 
@@ -46,7 +47,8 @@ constexpr double kMaxAdvanceSeconds = 3600;
 constexpr double kMaxUnixTime = 1e11;  // year 5138
 constexpr int kMaxJsonDepth = 64;      // nesting of a request
 
-const char* const kBuiltins[] = {"boot", "advance", "tap", "tap_point", "objects", "state", "set_clock", "quit"};
+const char* const kBuiltins[] = {"boot",    "advance", "tap",       "tap_point",
+                                 "objects", "state",   "set_clock", "quit"};
 // Keys of the state reply that sections may not take.
 const char* const kStateKeys[] = {"ok", "error", "id", "scene", "time", "unscaled_time", "frame", "now"};
 
@@ -105,8 +107,8 @@ void step_frame(const std::string& cmd) {
     try {
         Engine::step(kFixedStep);
     } catch (const std::exception& e) {
-        throw std::runtime_error(cmd + ": game code failed in frame " + std::to_string(time().frame_count) + ": " +
-                                 e.what());
+        throw std::runtime_error(cmd + ": game code failed in frame " + std::to_string(time().frame_count) +
+                                 ": " + e.what());
     } catch (...) {
         throw std::runtime_error(cmd + ": game code failed in frame " + std::to_string(time().frame_count) +
                                  " (unknown exception)");
@@ -116,7 +118,8 @@ void step_frame(const std::string& cmd) {
 double unix_time_field(const Json& req, const char* field) {
     double t = json_number(req, field);
     if (t < 0 || t > kMaxUnixTime)
-        throw std::invalid_argument(std::string("field '") + field + "' must be Unix seconds between 0 and 1e11");
+        throw std::invalid_argument(std::string("field '") + field +
+                                    "' must be Unix seconds between 0 and 1e11");
     return t;
 }
 
@@ -141,9 +144,12 @@ Json cmd_boot(const Json& req) {
     std::uint64_t seed = 1;
     if (req.contains("seed")) {
         const Json& s = req["seed"];
-        if (s.is_number_unsigned()) seed = s.get<std::uint64_t>();
-        else if (s.is_number_integer() && s.get<std::int64_t>() >= 0) seed = static_cast<std::uint64_t>(s.get<std::int64_t>());
-        else throw std::invalid_argument("field 'seed' must be a whole number from 0 to 18446744073709551615");
+        if (s.is_number_unsigned())
+            seed = s.get<std::uint64_t>();
+        else if (s.is_number_integer() && s.get<std::int64_t>() >= 0)
+            seed = static_cast<std::uint64_t>(s.get<std::int64_t>());
+        else
+            throw std::invalid_argument("field 'seed' must be a whole number from 0 to 18446744073709551615");
     }
     config.seed = seed;
     if (req.contains("now")) config.now = unix_time_field(req, "now");
@@ -153,8 +159,8 @@ Json cmd_boot(const Json& req) {
         if (!scene_exists(scene)) {
             std::string known;
             for (auto& n : scene_names()) known += (known.empty() ? "" : ", ") + n;
-            throw std::invalid_argument("unknown scene " + in_quotes(scene) + " (known: " + (known.empty() ? "none" : known) +
-                                        ")");
+            throw std::invalid_argument("unknown scene " + in_quotes(scene) +
+                                        " (known: " + (known.empty() ? "none" : known) + ")");
         }
     }
 
@@ -174,13 +180,15 @@ Json cmd_boot(const Json& req) {
         if (!names.empty()) scene = names.front();
     }
     if (!scene.empty()) {
-        if (!scene_exists(scene)) throw std::runtime_error("boot hook chose unknown scene " + in_quotes(scene));
+        if (!scene_exists(scene))
+            throw std::runtime_error("boot hook chose unknown scene " + in_quotes(scene));
         load_scene(scene);
     } else {
         log_warning("automation: boot with no scene registered");
     }
     step_frame("boot");
-    return with_frame(Json{{"ok", true}, {"scene", active_scene_name()}, {"now", tidy_seconds(wall_clock_now())}});
+    return with_frame(
+        Json{{"ok", true}, {"scene", active_scene_name()}, {"now", tidy_seconds(wall_clock_now())}});
 }
 
 Json cmd_advance(const Json& req) {
@@ -190,8 +198,8 @@ Json cmd_advance(const Json& req) {
     try {
         Engine::advance(seconds, kFixedStep);
     } catch (const std::exception& e) {
-        throw std::runtime_error("advance: game code failed in frame " + std::to_string(time().frame_count) + ": " +
-                                 e.what());
+        throw std::runtime_error("advance: game code failed in frame " + std::to_string(time().frame_count) +
+                                 ": " + e.what());
     } catch (...) {
         throw std::runtime_error("advance: game code failed in frame " + std::to_string(time().frame_count) +
                                  " (unknown exception)");
@@ -213,7 +221,8 @@ GameObject* find_for_tap(std::string key) {
         inactive_match = true;
     }
     if (inactive_match) throw std::invalid_argument("object " + in_quotes(key) + " is not active");
-    throw std::invalid_argument("no object " + in_quotes(key) + (is_path ? " (looked for a path from a root)" : ""));
+    throw std::invalid_argument("no object " + in_quotes(key) +
+                                (is_path ? " (looked for a path from a root)" : ""));
 }
 
 Json cmd_tap(const Json& req) {
@@ -265,7 +274,8 @@ Json cmd_objects(const Json&) {
 }
 
 Json cmd_state(const Json&) {
-    Json answer = with_frame(Json{{"ok", true}, {"scene", active_scene_name()}, {"now", tidy_seconds(wall_clock_now())}});
+    Json answer = with_frame(
+        Json{{"ok", true}, {"scene", active_scene_name()}, {"now", tidy_seconds(wall_clock_now())}});
     const auto sections = registry().sections;  // sections may register others while running
     for (auto& [name, fn] : sections) {
         try {
@@ -318,7 +328,8 @@ Json dispatch(const std::string& cmd, const Json& req) {
 }
 
 bool blank(const std::string& line) {
-    return std::all_of(line.begin(), line.end(), [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    return std::all_of(line.begin(), line.end(),
+                       [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 // Reads one line of at most `limit` bytes (the newline not counted). Returns false at end of
@@ -337,8 +348,10 @@ bool read_line(std::istream& in, std::string& line, std::size_t limit, bool& too
         }
         any = true;
         if (c == '\n') return true;
-        if (line.size() < limit) line.push_back(static_cast<char>(c));
-        else too_long = true;
+        if (line.size() < limit)
+            line.push_back(static_cast<char>(c));
+        else
+            too_long = true;
     }
 }
 
@@ -348,7 +361,8 @@ bool read_line(std::istream& in, std::string& line, std::size_t limit, bool& too
 
 void register_command(const std::string& name, CommandHandler handler) {
     if (name.empty()) throw std::invalid_argument("register_command: empty command name");
-    if (is_builtin(name)) throw std::invalid_argument("register_command: " + in_quotes(name) + " is a built-in command");
+    if (is_builtin(name))
+        throw std::invalid_argument("register_command: " + in_quotes(name) + " is a built-in command");
     if (!handler) throw std::invalid_argument("register_command: no handler for " + in_quotes(name));
     registry().commands[name] = std::move(handler);
 }
@@ -356,7 +370,8 @@ void register_command(const std::string& name, CommandHandler handler) {
 void register_state_section(const std::string& name, StateSection fn) {
     if (name.empty()) throw std::invalid_argument("register_state_section: empty section name");
     if (std::find(std::begin(kStateKeys), std::end(kStateKeys), name) != std::end(kStateKeys))
-        throw std::invalid_argument("register_state_section: " + in_quotes(name) + " is a key of the state reply");
+        throw std::invalid_argument("register_state_section: " + in_quotes(name) +
+                                    " is a key of the state reply");
     if (!fn) throw std::invalid_argument("register_state_section: no function for " + in_quotes(name));
     auto& sections = registry().sections;
     for (auto& [n, f] : sections)
@@ -385,11 +400,13 @@ double json_float(float f) {
 }
 
 double json_number(const Json& req, const char* field) {
-    if (!req.is_object() || !req.contains(field)) throw std::invalid_argument(std::string("missing field '") + field + "'");
+    if (!req.is_object() || !req.contains(field))
+        throw std::invalid_argument(std::string("missing field '") + field + "'");
     const Json& v = req[field];
     if (!v.is_number()) throw std::invalid_argument(std::string("field '") + field + "' must be a number");
     double d = v.get<double>();
-    if (!std::isfinite(d)) throw std::invalid_argument(std::string("field '") + field + "' must be a finite number");
+    if (!std::isfinite(d))
+        throw std::invalid_argument(std::string("field '") + field + "' must be a finite number");
     return d;
 }
 
@@ -399,7 +416,8 @@ double json_number_or(const Json& req, const char* field, double fallback) {
 }
 
 std::string json_string(const Json& req, const char* field) {
-    if (!req.is_object() || !req.contains(field)) throw std::invalid_argument(std::string("missing field '") + field + "'");
+    if (!req.is_object() || !req.contains(field))
+        throw std::invalid_argument(std::string("missing field '") + field + "'");
     const Json& v = req[field];
     if (!v.is_string()) throw std::invalid_argument(std::string("field '") + field + "' must be a string");
     return v.get<std::string>();
@@ -445,8 +463,8 @@ Json Automation::handle(const Json& request) {
 std::string Automation::handle_line(const std::string& line) {
     try {
         if (line.size() > kMaxLineBytes)
-            return dump_answer(error_answer("line too long: " + std::to_string(line.size()) + " bytes (limit " +
-                                            std::to_string(kMaxLineBytes) + ")"));
+            return dump_answer(error_answer("line too long: " + std::to_string(line.size()) +
+                                            " bytes (limit " + std::to_string(kMaxLineBytes) + ")"));
         if (blank(line)) return {};
         Json request;
         try {
@@ -523,9 +541,9 @@ int Automation::run(std::istream& in, std::ostream& out) {
     bool too_long = false;
     while (!registry().quit && read_line(in, line, kMaxLineBytes, too_long)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string answer =
-            too_long ? dump_answer(error_answer("line too long (limit " + std::to_string(kMaxLineBytes) + " bytes)"))
-                     : handle_line(line);
+        std::string answer = too_long ? dump_answer(error_answer("line too long (limit " +
+                                                                 std::to_string(kMaxLineBytes) + " bytes)"))
+                                      : handle_line(line);
         if (answer.empty()) continue;
         *sink << answer << '\n';
         sink->flush();

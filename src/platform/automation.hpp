@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace pellavo {
 
@@ -36,7 +35,7 @@ using BootCheck = std::function<void(const Json& request)>;
 void set_boot_check(BootCheck check);
 
 class Automation {
-public:
+  public:
     // Longest request line accepted, in bytes (longer lines answer an error).
     static constexpr std::size_t kMaxLineBytes = 1 << 20;
     // Answers one line. Never throws. A blank line (only whitespace) is not a request: the

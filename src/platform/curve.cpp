@@ -6,7 +6,8 @@
 namespace pellavo {
 
 AnimationCurve::AnimationCurve(std::vector<CurveKey> keys) : keys_(std::move(keys)) {
-    std::stable_sort(keys_.begin(), keys_.end(), [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
+    std::stable_sort(keys_.begin(), keys_.end(),
+                     [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
 }
 
 AnimationCurve AnimationCurve::linear(float t0, float v0, float t1, float v1) {
@@ -22,7 +23,8 @@ float AnimationCurve::evaluate(float t) const {
     if (t <= keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
     // First key strictly after t; the segment is [it-1, it].
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const CurveKey& k) { return v < k.time; });
+    auto it = std::upper_bound(keys_.begin(), keys_.end(), t,
+                               [](float v, const CurveKey& k) { return v < k.time; });
     const CurveKey& a = *(it - 1);
     const CurveKey& b = *it;
     float dt = b.time - a.time;

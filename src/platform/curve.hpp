@@ -13,7 +13,7 @@ struct CurveKey {
 };
 
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     explicit AnimationCurve(std::vector<CurveKey> keys);
     static AnimationCurve linear(float t0, float v0, float t1, float v1);
@@ -22,7 +22,7 @@ public:
     const std::vector<CurveKey>& keys() const { return keys_; }
     bool empty() const { return keys_.empty(); }
 
-private:
+  private:
     std::vector<CurveKey> keys_;  // sorted by time
 };
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/audio.hpp"
 #include "platform/clock.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/input.hpp"
@@ -12,7 +13,6 @@
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
 #include "platform/tween.hpp"
-#include "platform/audio.hpp"
 
 namespace pellavo {
 
@@ -46,10 +46,13 @@ void Engine::boot(const EngineConfig& config) {
     if (!config.data_dir.empty()) set_data_dir(config.data_dir);
     open_prefs(data_dir());
     std::uint64_t seed = config.seed;
-    if (seed == 0) seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (seed == 0)
+        seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     random_seed(seed);
-    if (config.now) set_wall_clock(*config.now);
-    else use_system_clock();
+    if (config.now)
+        set_wall_clock(*config.now);
+    else
+        use_system_clock();
     g_booted = true;
 }
 
@@ -63,7 +66,8 @@ void Engine::step(float dt) {
     t.unscaled_delta_time = dt;
     t.delta_time = dt * t.time_scale;
     // Smoothed like a short moving average, so one slow frame does not jolt motion.
-    t.smooth_delta_time = t.frame_count == 0 ? t.delta_time : t.smooth_delta_time * 0.8f + t.delta_time * 0.2f;
+    t.smooth_delta_time =
+        t.frame_count == 0 ? t.delta_time : t.smooth_delta_time * 0.8f + t.delta_time * 0.2f;
     t.time += t.delta_time;
     t.unscaled_time += dt;
     t.frame_count += 1;

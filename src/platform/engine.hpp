@@ -14,14 +14,14 @@
 namespace pellavo {
 
 struct EngineConfig {
-    std::filesystem::path data_dir;      // empty: the default per-user data dir
-    std::filesystem::path assets_dir;    // empty: leave as set
-    std::uint64_t seed = 0;              // 0: seeded from the system clock
-    std::optional<double> now;           // fixed wall clock start, else the system clock
+    std::filesystem::path data_dir;    // empty: the default per-user data dir
+    std::filesystem::path assets_dir;  // empty: leave as set
+    std::uint64_t seed = 0;            // 0: seeded from the system clock
+    std::optional<double> now;         // fixed wall clock start, else the system clock
 };
 
 class Engine {
-public:
+  public:
     // Resets everything (objects, routines, tweens, input, time) and applies the config.
     static void boot(const EngineConfig& config);
     // Advances one frame by dt real seconds.

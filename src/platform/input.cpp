@@ -161,7 +161,8 @@ void input_begin_frame() {
                 s.pointer_pressed_this_frame = true;
                 press(e.point);
                 break;
-            case EventKind::move: break;
+            case EventKind::move:
+                break;
             case EventKind::up:
                 if (!s.pointer_down) break;  // a release without a press (focus change): ignore
                 s.pointer_down = false;

@@ -9,10 +9,10 @@ namespace pellavo {
 
 struct InputState {
     int touch_count = 0;
-    bool pointer_down = false;           // held now
+    bool pointer_down = false;  // held now
     bool pointer_pressed_this_frame = false;
     bool pointer_released_this_frame = false;
-    Vec2 pointer_position{};             // reference-screen point
+    Vec2 pointer_position{};  // reference-screen point
 };
 
 const InputState& input();

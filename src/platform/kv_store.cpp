@@ -1,9 +1,9 @@
 #include "platform/kv_store.hpp"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <system_error>
-
-#include <sqlite3.h>
 
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
@@ -32,7 +32,8 @@ sqlite3* try_open(const std::filesystem::path& file, std::string& reason, bool& 
     // Reading the schema is what fails on a file that is not a database; the select checks the
     // table has the columns we use.
     const char* sql =
-        "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT "
+        "NULL);"
         "SELECT key, type, value FROM kv LIMIT 0;";
     rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -71,7 +72,8 @@ struct KeyValueStore::Impl {
     }
     void prepare() {
         sqlite3_prepare_v2(db, "SELECT type, value FROM kv WHERE key = ?1", -1, &get, nullptr);
-        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &put, nullptr);
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &put,
+                           nullptr);
         sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &del, nullptr);
         sqlite3_prepare_v2(db, "DELETE FROM kv", -1, &del_all, nullptr);
     }
@@ -79,7 +81,8 @@ struct KeyValueStore::Impl {
     void run(sqlite3_stmt* s, const std::string& what) {
         if (!s) return;
         int rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE) log_error("key-value store " + name + ": cannot " + what + ": " + sqlite3_errmsg(db));
+        if (rc != SQLITE_DONE)
+            log_error("key-value store " + name + ": cannot " + what + ": " + sqlite3_errmsg(db));
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
     }
@@ -100,7 +103,8 @@ struct KeyValueStore::Impl {
     }
 };
 
-KeyValueStore::KeyValueStore(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()), file_(file) {
+KeyValueStore::KeyValueStore(const std::filesystem::path& file)
+    : impl_(std::make_unique<Impl>()), file_(file) {
     impl_->name = file.string();
     std::string reason;
     bool broken = false;
@@ -123,13 +127,14 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& file) : impl_(std::mak
                         std::filesystem::rename(side, side_aside, ec);
                     }
                 }
-                log_warning("key-value store " + file.string() + " is unreadable (" + reason + "); kept it as " +
-                            aside.string() + " and started a fresh store");
+                log_warning("key-value store " + file.string() + " is unreadable (" + reason +
+                            "); kept it as " + aside.string() + " and started a fresh store");
                 db = try_open(file, reason, broken);
             }
         }
         if (!db) {
-            log_error("cannot open key-value store " + file.string() + " (" + reason + "); values are kept in memory only");
+            log_error("cannot open key-value store " + file.string() + " (" + reason +
+                      "); values are kept in memory only");
             db = try_open(":memory:", reason, broken);
         }
     }

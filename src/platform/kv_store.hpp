@@ -8,7 +8,7 @@
 namespace pellavo {
 
 class KeyValueStore {
-public:
+  public:
     // Opens (creating) the store file. A file that is not a readable store is kept aside under a
     // new name and a fresh store is made; the reason is logged.
     explicit KeyValueStore(const std::filesystem::path& file);
@@ -25,7 +25,7 @@ public:
     void delete_all();
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::filesystem::path file_;

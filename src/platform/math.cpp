@@ -49,7 +49,9 @@ Quat Quat::operator*(const Quat& o) const {
 Vec3 Quat::operator*(Vec3 v) const {
     // v' = q v q*
     Vec3 u{x, y, z};
-    auto cross = [](Vec3 a, Vec3 b) { return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
+    auto cross = [](Vec3 a, Vec3 b) {
+        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
     Vec3 t = cross(u, v) * 2.0f;
     return v + t * w + cross(u, t);
 }
@@ -82,7 +84,8 @@ Quat slerp(const Quat& a, const Quat& b0, float t) {
     float theta = std::acos(d);
     float s = std::sin(theta);
     float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
-    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+        .normalized();
 }
 
 float angle_between(const Quat& a, const Quat& b) {
@@ -90,7 +93,8 @@ float angle_between(const Quat& a, const Quat& b) {
     return 2.0f * std::acos(d) * kRad2Deg;
 }
 
-float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt, float max_speed) {
+float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt,
+                  float max_speed) {
     smooth_time = std::max(0.0001f, smooth_time);
     float omega = 2.0f / smooth_time;
     float x = omega * dt;

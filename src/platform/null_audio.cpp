@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/log.hpp"
@@ -12,12 +11,15 @@
 namespace pellavo {
 
 namespace {
-std::filesystem::path manifest_in(const std::filesystem::path& assets) { return assets / "SoundOgg" / "clips.json"; }
+std::filesystem::path manifest_in(const std::filesystem::path& assets) {
+    return assets / "SoundOgg" / "clips.json";
+}
 }  // namespace
 
 NullAudioDevice::NullAudioDevice(const std::filesystem::path& assets_dir) : follow_engine_assets_(false) {
     std::error_code ec;
-    if (!assets_dir.empty() && std::filesystem::exists(manifest_in(assets_dir), ec)) read_clip_lengths(manifest_in(assets_dir));
+    if (!assets_dir.empty() && std::filesystem::exists(manifest_in(assets_dir), ec))
+        read_clip_lengths(manifest_in(assets_dir));
 }
 
 void NullAudioDevice::follow_assets_dir() const {
@@ -142,7 +144,8 @@ void NullAudioDevice::update(double dt) {
 }
 
 int NullAudioDevice::open_channels() const {
-    return static_cast<int>(std::count_if(channels_.begin(), channels_.end(), [](const Channel& c) { return c.open; }));
+    return static_cast<int>(
+        std::count_if(channels_.begin(), channels_.end(), [](const Channel& c) { return c.open; }));
 }
 
 std::string NullAudioDevice::playing_clip(ChannelId ch) const {

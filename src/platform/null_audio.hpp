@@ -12,7 +12,7 @@
 namespace pellavo {
 
 class NullAudioDevice final : public AudioDevice {
-public:
+  public:
     static constexpr double kDefaultClipLength = 0.5;
     static constexpr std::size_t kMaxLog = 10000;
 
@@ -54,7 +54,7 @@ public:
     std::string playing_clip(ChannelId ch) const;
     double position(ChannelId ch) const;
 
-private:
+  private:
     struct Channel {
         bool open = false;
         bool playing = false;
@@ -72,8 +72,8 @@ private:
 
     bool follow_engine_assets_ = true;
     mutable std::filesystem::path read_from_;
-    mutable std::map<std::string, double> lengths_;     // from clips.json
-    std::map<std::string, double> overrides_;           // set by hand
+    mutable std::map<std::string, double> lengths_;  // from clips.json
+    std::map<std::string, double> overrides_;        // set by hand
     std::vector<Channel> channels_;
     std::vector<PlayRecord> log_;
 };

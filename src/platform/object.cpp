@@ -20,8 +20,10 @@ void Component::set_enabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
     if (owner_ && owner_->active_in_hierarchy()) {
-        if (e) on_enable();
-        else on_disable();
+        if (e)
+            on_enable();
+        else
+            on_disable();
     }
 }
 
@@ -46,7 +48,9 @@ Quat Transform::rotation() const {
     return p ? (p->rotation() * local_rotation_).normalized() : local_rotation_;
 }
 
-Vec3 Transform::transform_point(Vec3 local) const { return position() + rotation() * lossy_scale().scaled(local); }
+Vec3 Transform::transform_point(Vec3 local) const {
+    return position() + rotation() * lossy_scale().scaled(local);
+}
 
 Vec3 Transform::inverse_transform_point(Vec3 world) const {
     Vec3 v = rotation().inverse() * (world - position());
@@ -184,8 +188,10 @@ void GameObject::propagate_active_change(bool was_active) {
         for (size_t i = 0; i < g->components_.size(); ++i) {
             auto* c = g->components_[i].get();
             if (!c->enabled_) continue;
-            if (now) c->on_enable();
-            else c->on_disable();
+            if (now)
+                c->on_enable();
+            else
+                c->on_disable();
         }
         for (auto* ch : g->children_) stack.push_back(ch);
     }
@@ -210,7 +216,8 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 GameObject* GameObject::instantiate(const GameObject& original, Transform* parent) {
     std::vector<std::pair<const GameObject*, GameObject*>> map;
     std::vector<Component*> fresh;
-    std::function<GameObject*(const GameObject&, Transform*)> copy = [&](const GameObject& src, Transform* p) {
+    std::function<GameObject*(const GameObject&, Transform*)> copy = [&](const GameObject& src,
+                                                                         Transform* p) {
         GameObject* g = World::current().create(src.name_, nullptr);
         g->layer_ = src.layer_;
         g->tag_ = src.tag_;

@@ -32,7 +32,7 @@ bool object_alive(ObjectId id, std::uint32_t generation);
 // A handle that knows when its object is gone.
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p);  // defined below once GameObject is complete
@@ -50,14 +50,14 @@ public:
     ObjectId id() const { return id_; }
     std::uint32_t generation() const { return gen_; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     ObjectId id_ = 0;
     std::uint32_t gen_ = 0;
 };
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component() = default;
     Component(const Component&) = default;
@@ -87,7 +87,7 @@ public:
     // references inside the tree can follow the copy.
     virtual void remap(const std::function<GameObject*(GameObject*)>& /*map*/) {}
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;
@@ -99,7 +99,7 @@ private:
 
 // Position, rotation and scale relative to the parent, with world accessors.
 class Transform final : public Component {
-public:
+  public:
     Vec3 local_position() const { return local_position_; }
     Quat local_rotation() const { return local_rotation_; }
     Vec3 local_scale() const { return local_scale_; }
@@ -119,7 +119,9 @@ public:
 
     // Turn by the given angles about the object's own axes (z, x, y order).
     void rotate(Vec3 euler_degrees);
-    void rotate_around_self(float degrees, Vec3 axis) { set_local_rotation(local_rotation_ * Quat::angle_axis(degrees, axis)); }
+    void rotate_around_self(float degrees, Vec3 axis) {
+        set_local_rotation(local_rotation_ * Quat::angle_axis(degrees, axis));
+    }
 
     Vec3 transform_point(Vec3 local) const;          // local -> world
     Vec3 inverse_transform_point(Vec3 world) const;  // world -> local
@@ -132,7 +134,7 @@ public:
     Transform* find(const std::string& path) const;  // "a/b/c" below this transform
     int sibling_index() const;
 
-private:
+  private:
     friend class GameObject;
     Vec3 local_position_{};
     Quat local_rotation_{};
@@ -140,7 +142,7 @@ private:
 };
 
 class GameObject {
-public:
+  public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
@@ -197,7 +199,7 @@ public:
     std::vector<T*> get_components_in_children(bool include_inactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class World;
     friend class Transform;
     GameObject() = default;
@@ -223,8 +225,10 @@ template <typename T>
 Ref<T>::Ref(T* p) : ptr_(p) {
     if (p) {
         const GameObject* go;
-        if constexpr (std::is_base_of_v<GameObject, T>) go = p;
-        else go = &p->game_object();
+        if constexpr (std::is_base_of_v<GameObject, T>)
+            go = p;
+        else
+            go = &p->game_object();
         id_ = go->id();
         gen_ = go->generation();
     }
@@ -254,7 +258,7 @@ std::vector<T*> GameObject::get_components_in_children(bool include_inactive) co
 
 // Owns every object. One world per engine.
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -281,15 +285,15 @@ public:
 
     static World& current();
 
-private:
+  private:
     friend class GameObject;
     struct Slot {
         std::unique_ptr<GameObject> obj;
         std::uint32_t generation = 0;
     };
-    std::vector<Slot> slots_;            // index = id
+    std::vector<Slot> slots_;  // index = id
     std::vector<ObjectId> free_ids_;
-    std::vector<GameObject*> order_;     // creation order of live objects
+    std::vector<GameObject*> order_;  // creation order of live objects
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::uint64_t next_order_ = 0;
 };

@@ -21,10 +21,13 @@ void register_collider(Collider2D* c) { registry().colliders.push_back(c); }
 
 void unregister_collider(Collider2D* c) {
     auto& v = registry().colliders;
-    auto it = std::lower_bound(v.begin(), v.end(), c->creation_index(),
-                               [](const Collider2D* a, std::uint64_t idx) { return a->creation_index() < idx; });
-    if (it != v.end() && *it == c) v.erase(it);
-    else v.erase(std::remove(v.begin(), v.end(), c), v.end());
+    auto it =
+        std::lower_bound(v.begin(), v.end(), c->creation_index(),
+                         [](const Collider2D* a, std::uint64_t idx) { return a->creation_index() < idx; });
+    if (it != v.end() && *it == c)
+        v.erase(it);
+    else
+        v.erase(std::remove(v.begin(), v.end(), c), v.end());
 }
 
 float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }

@@ -10,7 +10,7 @@ namespace pellavo {
 constexpr int kDefaultLayerMask = ~(1 << kIgnoreRaycastLayer);
 
 class Collider2D : public Component {
-public:
+  public:
     Vec2 offset{};  // in the object's local space
     bool is_trigger = false;
 
@@ -23,12 +23,12 @@ public:
     virtual bool contains_point(Vec2 p) const = 0;
     std::uint64_t creation_index() const { return creation_index_; }
 
-private:
+  private:
     std::uint64_t creation_index_;
 };
 
 class CircleCollider2D final : public Collider2D {
-public:
+  public:
     float radius = 0.5f;
     bool overlaps_circle(Vec2 center, float radius) const override;
     bool contains_point(Vec2 p) const override;
@@ -36,7 +36,7 @@ public:
 };
 
 class BoxCollider2D final : public Collider2D {
-public:
+  public:
     Vec2 size{1, 1};
     bool overlaps_circle(Vec2 center, float radius) const override;
     bool contains_point(Vec2 p) const override;

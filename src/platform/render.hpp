@@ -24,7 +24,7 @@ using Sprite = std::shared_ptr<const SpriteAsset>;
 // turned 180 degrees about y vanishes and the sprite behind it (back to back) shows.
 // Order: sorting_order, then depth (farther first, larger z is farther), then creation.
 class SpriteRenderer : public Component {
-public:
+  public:
     Sprite sprite;
     Color color = Color::white();
     int sorting_order = 0;

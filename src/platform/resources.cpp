@@ -2,11 +2,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/log.hpp"
 
@@ -71,7 +70,8 @@ void load_manifest(Resources& r) {
     if (j.contains("pixels_per_unit_cards")) {
         if (!j["pixels_per_unit_cards"].is_number() || j["pixels_per_unit_cards"].get<float>() <= 0)
             log_warning(file.string() + ": field 'pixels_per_unit_cards' must be a positive number");
-        else card_ppu = j["pixels_per_unit_cards"].get<float>();
+        else
+            card_ppu = j["pixels_per_unit_cards"].get<float>();
     }
     if (!j.contains("images") || !j["images"].is_array()) {
         log_warning(file.string() + ": field 'images' must be an array");
@@ -85,12 +85,14 @@ void load_manifest(Resources& r) {
             continue;
         }
         if (!img.contains("width") || !img["width"].is_number_integer() || !img.contains("height") ||
-            !img["height"].is_number_integer() || img["width"].get<int>() <= 0 || img["height"].get<int>() <= 0) {
+            !img["height"].is_number_integer() || img["width"].get<int>() <= 0 ||
+            img["height"].get<int>() <= 0) {
             log_warning(where + ": fields 'width' and 'height' must be positive whole numbers");
             continue;
         }
         std::string path = strip_png(img["path"].get<std::string>());
-        Entry e{img["width"].get<int>(), img["height"].get<int>(), uses_card_density(path) ? card_ppu : 100.0f};
+        Entry e{img["width"].get<int>(), img["height"].get<int>(),
+                uses_card_density(path) ? card_ppu : 100.0f};
         if (img.contains("pixels_per_unit") && img["pixels_per_unit"].is_number() &&
             img["pixels_per_unit"].get<float>() > 0)
             e.pixels_per_unit = img["pixels_per_unit"].get<float>();

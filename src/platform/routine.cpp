@@ -39,13 +39,18 @@ void destroy_chain(Routine::Handle h) {
 bool wait_over(Routine::promise_type& p, std::uint64_t suspend_frame) {
     const Time& t = time();
     switch (p.wait) {
-        case Routine::Wait::none: return true;
-        case Routine::Wait::frame: return t.frame_count > suspend_frame;
-        case Routine::Wait::seconds: return t.frame_count > suspend_frame && t.time >= p.wake_time;
+        case Routine::Wait::none:
+            return true;
+        case Routine::Wait::frame:
+            return t.frame_count > suspend_frame;
+        case Routine::Wait::seconds:
+            return t.frame_count > suspend_frame && t.time >= p.wake_time;
         case Routine::Wait::seconds_realtime:
             return t.frame_count > suspend_frame && t.unscaled_time >= p.wake_time;
-        case Routine::Wait::tween: return !p.tween || !p.tween->alive() || p.tween->is_complete();
-        case Routine::Wait::child: return false;
+        case Routine::Wait::tween:
+            return !p.tween || !p.tween->alive() || p.tween->is_complete();
+        case Routine::Wait::child:
+            return false;
     }
     return true;
 }

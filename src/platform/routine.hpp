@@ -19,7 +19,7 @@ namespace pellavo {
 class Tween;
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -27,11 +27,11 @@ public:
 
     struct promise_type {
         Wait wait = Wait::none;
-        double wake_time = 0;                 // for seconds waits, in (scaled or real) engine time
-        std::uint64_t frame_mark = 0;          // frame it suspended in; no wait ends in that frame
-        std::shared_ptr<Tween> tween;          // for tween waits
-        Handle child;                          // for a nested routine
-        Handle parent;                         // set on a child
+        double wake_time = 0;          // for seconds waits, in (scaled or real) engine time
+        std::uint64_t frame_mark = 0;  // frame it suspended in; no wait ends in that frame
+        std::shared_ptr<Tween> tween;  // for tween waits
+        Handle child;                  // for a nested routine
+        Handle parent;                 // set on a child
         bool done = false;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -63,7 +63,7 @@ public:
     void await_suspend(std::coroutine_handle<promise_type> caller) noexcept;
     void await_resume() const noexcept {}
 
-private:
+  private:
     Handle handle_;
 };
 

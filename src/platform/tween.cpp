@@ -36,44 +36,72 @@ float ease_value(Ease e, float t) {
     constexpr float elastic = 2 * kPi / 3;
     constexpr float elastic_io = 2 * kPi / 4.5f;
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-        case Ease::InQuart: return t * t * t * t;
-        case Ease::OutQuart: return 1 - std::pow(1 - t, 4.0f);
-        case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
-        case Ease::InQuint: return t * t * t * t * t;
-        case Ease::OutQuint: return 1 - std::pow(1 - t, 5.0f);
-        case Ease::InOutQuint: return t < 0.5f ? 16 * t * t * t * t * t : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
-        case Ease::InExpo: return std::pow(2.0f, 10 * t - 10);
-        case Ease::OutExpo: return 1 - std::pow(2.0f, -10 * t);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.0f);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+        case Ease::InQuart:
+            return t * t * t * t;
+        case Ease::OutQuart:
+            return 1 - std::pow(1 - t, 4.0f);
+        case Ease::InOutQuart:
+            return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
+        case Ease::InQuint:
+            return t * t * t * t * t;
+        case Ease::OutQuint:
+            return 1 - std::pow(1 - t, 5.0f);
+        case Ease::InOutQuint:
+            return t < 0.5f ? 16 * t * t * t * t * t : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
+        case Ease::InExpo:
+            return std::pow(2.0f, 10 * t - 10);
+        case Ease::OutExpo:
+            return 1 - std::pow(2.0f, -10 * t);
         case Ease::InOutExpo:
             return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-        case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-        case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+        case Ease::InCirc:
+            return 1 - std::sqrt(1 - t * t);
+        case Ease::OutCirc:
+            return std::sqrt(1 - (t - 1) * (t - 1));
         case Ease::InOutCirc:
             return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
                             : (std::sqrt(1 - std::pow(-2 * t + 2, 2.0f)) + 1) / 2;
-        case Ease::InBack: return (back + 1) * t * t * t - back * t * t;
-        case Ease::OutBack: return 1 + (back + 1) * std::pow(t - 1, 3.0f) + back * std::pow(t - 1, 2.0f);
+        case Ease::InBack:
+            return (back + 1) * t * t * t - back * t * t;
+        case Ease::OutBack:
+            return 1 + (back + 1) * std::pow(t - 1, 3.0f) + back * std::pow(t - 1, 2.0f);
         case Ease::InOutBack:
             return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((back_io + 1) * 2 * t - back_io)) / 2
                             : (std::pow(2 * t - 2, 2.0f) * ((back_io + 1) * (t * 2 - 2) + back_io) + 2) / 2;
-        case Ease::InElastic: return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * elastic);
-        case Ease::OutElastic: return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * elastic) + 1;
+        case Ease::InElastic:
+            return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * elastic);
+        case Ease::OutElastic:
+            return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * elastic) + 1;
         case Ease::InOutElastic:
-            return t < 0.5f ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * elastic_io)) / 2
-                            : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * elastic_io)) / 2 + 1;
-        case Ease::InBounce: return 1 - out_bounce(1 - t);
-        case Ease::OutBounce: return out_bounce(t);
-        case Ease::InOutBounce: return t < 0.5f ? (1 - out_bounce(1 - 2 * t)) / 2 : (1 + out_bounce(2 * t - 1)) / 2;
+            return t < 0.5f
+                       ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * elastic_io)) / 2
+                       : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * elastic_io)) / 2 + 1;
+        case Ease::InBounce:
+            return 1 - out_bounce(1 - t);
+        case Ease::OutBounce:
+            return out_bounce(t);
+        case Ease::InOutBounce:
+            return t < 0.5f ? (1 - out_bounce(1 - 2 * t)) / 2 : (1 + out_bounce(2 * t - 1)) / 2;
     }
     return t;
 }
@@ -103,8 +131,10 @@ void detach_top(const Tween* t) {
     for (std::size_t i = s.active.size(); i-- > 0;)
         if (s.active[i].get() == t) {
             // The update loop walks this vector by index: leave a hole instead of shifting.
-            if (s.updating) s.active[i] = nullptr;
-            else s.active.erase(s.active.begin() + static_cast<std::ptrdiff_t>(i));
+            if (s.updating)
+                s.active[i] = nullptr;
+            else
+                s.active.erase(s.active.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
     for (std::size_t i = s.pending.size(); i-- > 0;)
@@ -140,7 +170,8 @@ Quat slerp_unclamped(Quat a, Quat b, float t) {
         wa = std::sin((1 - t) * th) / s;
         wb = std::sin(t * th) / s;
     }
-    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+        .normalized();
 }
 
 Color lerp_color(Color a, Color b, float t) {
@@ -193,7 +224,9 @@ Tween& Tween::on_kill(std::function<void()> f) {
     return *this;
 }
 
-float Tween::full_duration() const { return delay_ + duration_ * static_cast<float>(loops_ < 0 ? 1 : loops_); }
+float Tween::full_duration() const {
+    return delay_ + duration_ * static_cast<float>(loops_ < 0 ? 1 : loops_);
+}
 
 void Tween::fire_complete() {
     if (auto f = on_complete_) f();
@@ -367,7 +400,8 @@ void Sequence::add(float at, Tween::Ptr t) {
     Item item;
     item.at = at;
     item.tween = t;
-    auto pos = std::upper_bound(items_.begin(), items_.end(), at, [](float v, const Item& i) { return v < i.at; });
+    auto pos =
+        std::upper_bound(items_.begin(), items_.end(), at, [](float v, const Item& i) { return v < i.at; });
     items_.insert(pos, std::move(item));
     duration_ = std::max(duration_, at + t->full_duration());
     // What joins this starts when it really starts moving, after its own delay.
@@ -411,14 +445,17 @@ Sequence& Sequence::prepend_interval(float seconds) {
     return *this;
 }
 
-Sequence& Sequence::append_callback(std::function<void()> f) { return insert_callback(duration_, std::move(f)); }
+Sequence& Sequence::append_callback(std::function<void()> f) {
+    return insert_callback(duration_, std::move(f));
+}
 
 Sequence& Sequence::insert_callback(float at, std::function<void()> f) {
     at = std::max(0.0f, at);
     Item item;
     item.at = at;
     item.callback = std::move(f);
-    auto pos = std::upper_bound(items_.begin(), items_.end(), at, [](float v, const Item& i) { return v < i.at; });
+    auto pos =
+        std::upper_bound(items_.begin(), items_.end(), at, [](float v, const Item& i) { return v < i.at; });
     items_.insert(pos, std::move(item));
     duration_ = std::max(duration_, at);
     return *this;
@@ -558,7 +595,7 @@ namespace {
 // The tween the factories make: `make` captures the start values when the tween starts (told
 // whether the end value is relative) and returns the function that applies eased progress.
 class Tweener final : public Tween {
-public:
+  public:
     using Apply = std::function<void(float)>;
     using Make = std::function<Apply(bool relative)>;
     Tweener(float duration, Make make, Ease ease) : make_(std::move(make)) {
@@ -566,13 +603,13 @@ public:
         ease_ = ease;
     }
 
-protected:
+  protected:
     void setup() override { apply_ = make_(relative_); }
     void apply(float eased) override {
         if (apply_) apply_(eased);
     }
 
-private:
+  private:
     Make make_;
     Apply apply_;
 };
@@ -604,8 +641,10 @@ Tween::Ptr rotate_tween(Transform& tr, Vec3 euler, float duration, RotateMode mo
     return make_tween(duration, &tr.game_object(), [t, euler, mode, local](bool rel) -> Tweener::Apply {
         Quat q0 = local ? t->local_rotation() : t->rotation();
         auto set = [t, local](Quat q) {
-            if (local) t->set_local_rotation(q);
-            else t->set_rotation(q);
+            if (local)
+                t->set_local_rotation(q);
+            else
+                t->set_rotation(q);
         };
         switch (mode) {
             case RotateMode::Fast:
@@ -691,26 +730,28 @@ Ptr move_y(Transform& tr, float to, float duration) {
 
 Ptr move_path(Transform& tr, std::vector<Vec3> waypoints, float duration) {
     Transform* t = &tr;
-    return make_tween(duration, &tr.game_object(), [t, wp = std::move(waypoints)](bool rel) -> Tweener::Apply {
-        // Legs are walked at one speed: progress is a share of the whole length.
-        std::vector<Vec3> pts{t->position()};
-        for (Vec3 w : wp) pts.push_back(rel ? pts.front() + w : w);
-        std::vector<float> at{0};
-        for (std::size_t i = 1; i < pts.size(); ++i) at.push_back(at.back() + distance(pts[i - 1], pts[i]));
-        return [t, pts, at](float e) {
-            float total = at.back();
-            if (pts.size() < 2 || total <= 0) {
-                t->set_position(pts.back());
-                return;
-            }
-            float d = std::clamp(e, 0.0f, 1.0f) * total;
-            std::size_t i = 1;
-            while (i + 1 < pts.size() && at[i] < d) ++i;
-            float leg = at[i] - at[i - 1];
-            float f = leg > 0 ? (d - at[i - 1]) / leg : 1;
-            t->set_position(lerp_u(pts[i - 1], pts[i], f));
-        };
-    });
+    return make_tween(duration, &tr.game_object(),
+                      [t, wp = std::move(waypoints)](bool rel) -> Tweener::Apply {
+                          // Legs are walked at one speed: progress is a share of the whole length.
+                          std::vector<Vec3> pts{t->position()};
+                          for (Vec3 w : wp) pts.push_back(rel ? pts.front() + w : w);
+                          std::vector<float> at{0};
+                          for (std::size_t i = 1; i < pts.size(); ++i)
+                              at.push_back(at.back() + distance(pts[i - 1], pts[i]));
+                          return [t, pts, at](float e) {
+                              float total = at.back();
+                              if (pts.size() < 2 || total <= 0) {
+                                  t->set_position(pts.back());
+                                  return;
+                              }
+                              float d = std::clamp(e, 0.0f, 1.0f) * total;
+                              std::size_t i = 1;
+                              while (i + 1 < pts.size() && at[i] < d) ++i;
+                              float leg = at[i] - at[i - 1];
+                              float f = leg > 0 ? (d - at[i - 1]) / leg : 1;
+                              t->set_position(lerp_u(pts[i - 1], pts[i], f));
+                          };
+                      });
 }
 
 Ptr jump(Transform& tr, Vec3 to, float jump_power, int jumps, float duration) {
@@ -791,7 +832,8 @@ Ptr shake_position(Transform& tr, float duration, float strength, int vibrato) {
             return [t, a, offs, steps](float e) {
                 float x = std::clamp(e, 0.0f, 1.0f) * static_cast<float>(steps);
                 int i = std::min(static_cast<int>(x), steps - 1);
-                Vec3 o = lerp_u(offs[static_cast<std::size_t>(i)], offs[static_cast<std::size_t>(i) + 1], x - static_cast<float>(i));
+                Vec3 o = lerp_u(offs[static_cast<std::size_t>(i)], offs[static_cast<std::size_t>(i) + 1],
+                                x - static_cast<float>(i));
                 t->set_local_position(a + o);
             };
         },
@@ -824,8 +866,12 @@ Ptr fade(Image& i, float alpha, float duration) {
 Ptr fade(Text& t, float alpha, float duration) {
     return color_tween(&t.color, &t.game_object(), Color{0, 0, 0, alpha}, duration, true);
 }
-Ptr color(SpriteRenderer& s, Color to, float duration) { return color_tween(&s.color, &s.game_object(), to, duration, false); }
-Ptr color(Image& i, Color to, float duration) { return color_tween(&i.color, &i.game_object(), to, duration, false); }
+Ptr color(SpriteRenderer& s, Color to, float duration) {
+    return color_tween(&s.color, &s.game_object(), to, duration, false);
+}
+Ptr color(Image& i, Color to, float duration) {
+    return color_tween(&i.color, &i.game_object(), to, duration, false);
+}
 
 Ptr fill(Image& img, float to, float duration) {
     Image* i = &img;
@@ -854,7 +900,8 @@ Ptr int_value(int from, int to, float duration, std::function<void(int)> setter)
 }
 
 Ptr delay(float seconds) {
-    return make_tween(seconds, nullptr, [](bool) -> Tweener::Apply { return [](float) {}; }, Ease::Linear);
+    return make_tween(
+        seconds, nullptr, [](bool) -> Tweener::Apply { return [](float) {}; }, Ease::Linear);
 }
 
 }  // namespace tween

@@ -19,10 +19,37 @@ class Text;
 class RectTransform;
 
 enum class Ease {
-    Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart, InQuint, OutQuint, InOutQuint, InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc, InBack, OutBack, InOutBack, InElastic, OutElastic, InOutElastic,
-    InBounce, OutBounce, InOutBounce
+    Linear,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBounce,
+    OutBounce,
+    InOutBounce
 };
 constexpr Ease kDefaultEase = Ease::OutQuad;
 float ease_value(Ease e, float t);  // t in [0,1] -> eased progress
@@ -31,16 +58,16 @@ enum class LoopType { Restart, Yoyo, Incremental };
 
 // How a rotation tween reads its target angles.
 enum class RotateMode {
-    Fast,              // shortest way to the target rotation (a relative turn is taken as given)
-    FastBeyond360,     // target angles taken literally, full turns included
-    WorldAxisAdd,      // add the angles about world axes
-    LocalAxisAdd,      // add the angles about local axes
+    Fast,           // shortest way to the target rotation (a relative turn is taken as given)
+    FastBeyond360,  // target angles taken literally, full turns included
+    WorldAxisAdd,   // add the angles about world axes
+    LocalAxisAdd,   // add the angles about local axes
 };
 
 class Sequence;
 
 class Tween : public std::enable_shared_from_this<Tween> {
-public:
+  public:
     using Ptr = std::shared_ptr<Tween>;
     virtual ~Tween() = default;
 
@@ -48,8 +75,8 @@ public:
     Tween& set_ease(Ease e);
     Tween& set_loops(int loops, LoopType type = LoopType::Restart);  // -1 = forever
     Tween& set_relative(bool relative = true);  // end value is an offset from the start value
-    Tween& set_target(GameObject* obj);          // dies with this object
-    Tween& set_unscaled(bool unscaled = true);   // ignores time_scale
+    Tween& set_target(GameObject* obj);         // dies with this object
+    Tween& set_unscaled(bool unscaled = true);  // ignores time_scale
     Tween& on_start(std::function<void()> f);
     Tween& on_update(std::function<void()> f);
     Tween& on_complete(std::function<void()> f);
@@ -77,18 +104,18 @@ public:
     // Sets the tween to a time position in [0, full_duration] (sequences use this).
     void goto_time(float t);
 
-protected:
+  protected:
     Tween() = default;
-    virtual void setup() {}                // capture start values when the tween starts
-    virtual void apply(float eased) = 0;   // eased progress of this loop in [0,1] (may overshoot)
-    virtual void on_loop_increment() {}    // incremental loops shift their start values
+    virtual void setup() {}               // capture start values when the tween starts
+    virtual void apply(float eased) = 0;  // eased progress of this loop in [0,1] (may overshoot)
+    virtual void on_loop_increment() {}   // incremental loops shift their start values
     bool target_gone() const { return has_target_ && !target_; }
 
     float duration_ = 0;
     Ease ease_ = kDefaultEase;
     bool relative_ = false;
 
-private:
+  private:
     friend class Sequence;
     friend class TweenManager;
     void fire_complete();
@@ -114,12 +141,14 @@ private:
 
 // A tween built from a start-capturing setup and an apply function (used by the factories).
 class LambdaTween final : public Tween {
-public:
+  public:
     LambdaTween(float duration, std::function<std::function<void(float)>()> setup);
-protected:
+
+  protected:
     void setup() override;
     void apply(float eased) override;
-private:
+
+  private:
     std::function<std::function<void(float)>()> make_;
     std::function<void(float)> apply_;
 };
@@ -127,7 +156,7 @@ private:
 // Children placed on a time line. append() starts after everything so far; join() starts with
 // the last added item (when it starts moving, after its own delay); insert() at an absolute time.
 class Sequence final : public Tween {
-public:
+  public:
     Sequence();
     Sequence& append(Tween::Ptr t);
     Sequence& join(Tween::Ptr t);
@@ -138,15 +167,15 @@ public:
     Sequence& append_callback(std::function<void()> f);
     Sequence& insert_callback(float at, std::function<void()> f);
 
-protected:
+  protected:
     void setup() override;
     void apply(float eased) override;
     void on_loop_increment() override;
 
-private:
+  private:
     struct Item {
         float at = 0;
-        Tween::Ptr tween;             // or a callback
+        Tween::Ptr tween;  // or a callback
         std::function<void()> callback;
         bool fired = false;
     };
@@ -195,7 +224,7 @@ std::size_t live_tween_count();
 // one made anywhere else steps in the same frame. live_tween_count() counts what the manager
 // drives: a sequence counts once, with its children.
 class TweenManager {
-public:
+  public:
     static void add(Tween::Ptr t);
     static void update(float scaled_dt, float unscaled_dt);
     static void clear();

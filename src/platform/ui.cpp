@@ -64,7 +64,8 @@ Rect mapped(const Rect& r, const Map& m) {
 Vec2 anchor_span(const RectTransform& rt) {
     Rect parent = kCanvasRect;
     if (const RectTransform* p = parent_rect_of(rt.game_object())) parent = layout_of(*p).rect;
-    return {(rt.anchor_max.x - rt.anchor_min.x) * parent.width, (rt.anchor_max.y - rt.anchor_min.y) * parent.height};
+    return {(rt.anchor_max.x - rt.anchor_min.x) * parent.width,
+            (rt.anchor_max.y - rt.anchor_min.y) * parent.height};
 }
 }  // namespace
 
@@ -80,7 +81,8 @@ Vec2 RectTransform::offset_min() const {
 }
 
 Vec2 RectTransform::offset_max() const {
-    return {anchored_position.x + size_delta.x * (1 - pivot.x), anchored_position.y + size_delta.y * (1 - pivot.y)};
+    return {anchored_position.x + size_delta.x * (1 - pivot.x),
+            anchored_position.y + size_delta.y * (1 - pivot.y)};
 }
 
 void RectTransform::set_offset_min(Vec2 v) {
@@ -97,7 +99,9 @@ void RectTransform::set_offset_max(Vec2 v) {
 
 void RectTransform::set_size(Vec2 s) { size_delta = s - anchor_span(*this); }
 
-Vec3 RectTransform::world_center() const { return layout_to_world(rect().center(), transform().position().z); }
+Vec3 RectTransform::world_center() const {
+    return layout_to_world(rect().center(), transform().position().z);
+}
 
 void RectTransform::stretch() {
     anchor_min = {0, 0};
@@ -215,7 +219,8 @@ void collect_hits(GameObject& g, Vec2 p, bool root, Graphic*& top) {
     if (auto* rt = g.get_component<RectTransform>()) {
         Graphic* here = nullptr;
         for (auto& c : g.components())
-            if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->raycast_target && gr->enabled()) here = gr;
+            if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->raycast_target && gr->enabled())
+                here = gr;
         if (here && rt->rect().contains(p)) top = here;
     }
     Transform& t = g.transform();

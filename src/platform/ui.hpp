@@ -16,23 +16,26 @@ namespace pellavo {
 
 // Root of a UI tree. Canvases draw over the world, lower sorting_order first.
 class Canvas : public Component {
-public:
+  public:
     int sorting_order = 0;
     std::unique_ptr<Component> clone() const override { return std::make_unique<Canvas>(*this); }
 };
 
 class RectTransform : public Component {
-public:
+  public:
     Vec2 anchor_min{0.5f, 0.5f};
     Vec2 anchor_max{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchored_position{};  // pivot's offset from the anchor reference point
-    Vec2 size_delta{100, 100}; // size minus the anchors' span
+    Vec2 anchored_position{};   // pivot's offset from the anchor reference point
+    Vec2 size_delta{100, 100};  // size minus the anchors' span
 
     // The rectangle in canvas layout units, from the parent chain (a RectTransform parent, else
     // the whole canvas). The object's Transform local scale scales it about its pivot.
     Rect rect() const;
-    Vec2 size() const { Rect r = rect(); return {r.width, r.height}; }
+    Vec2 size() const {
+        Rect r = rect();
+        return {r.width, r.height};
+    }
     Vec2 offset_min() const;
     Vec2 offset_max() const;
     void set_offset_min(Vec2 v);
@@ -50,13 +53,13 @@ public:
 
 // Base of everything drawn in a rectangle. raycast_target: catches taps (and blocks the world).
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white();
     bool raycast_target = true;
 };
 
 class Image : public Graphic {
-public:
+  public:
     enum class Type { simple, sliced, filled };
     enum class FillMethod { horizontal, vertical, radial360 };
     Sprite sprite;
@@ -71,7 +74,7 @@ public:
 // Text in a rectangle (UI) or, on an object without RectTransform, at the object's position in
 // the world (font_size then counts in layout units, scaled with the object).
 class Text : public Graphic {
-public:
+  public:
     enum class Align { left, center, right };
     std::string text;
     float font_size = 36;
@@ -85,7 +88,7 @@ public:
 
 // Tap target on a rectangle; fires on release inside it. Scales a little while pressed.
 class Button : public Component {
-public:
+  public:
     bool interactable = true;
     std::vector<std::function<void()>> on_click;
     void add_listener(std::function<void()> f) { on_click.push_back(std::move(f)); }
@@ -97,7 +100,7 @@ public:
 class ToggleGroup;
 
 class Toggle : public Component {
-public:
+  public:
     bool interactable = true;
     ToggleGroup* group = nullptr;
     std::vector<std::function<void(bool)>> on_value_changed;
@@ -107,18 +110,18 @@ public:
     void on_tap() override;
     void start() override;
 
-private:
+  private:
     bool is_on_ = false;
 };
 
 class ToggleGroup : public Component {
-public:
+  public:
     bool allow_switch_off = false;
     std::vector<Toggle*> toggles() const;
 };
 
 class Slider : public Component {
-public:
+  public:
     float min_value = 0, max_value = 1;
     bool whole_numbers = false;
     std::vector<std::function<void(float)>> on_value_changed;
@@ -127,7 +130,7 @@ public:
     // A tap at layout x within the rectangle sets the value.
     void tap_at(Vec2 layout_point);
 
-private:
+  private:
     float value_ = 0;
 };
 

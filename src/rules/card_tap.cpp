@@ -55,8 +55,10 @@ void card::on_tap() {
     // Knife and snake come before any obstacle.
     if (card_type_selected == card_type::KnifeCard) {
         const int snake = d->FoundSnakeCard();
-        if (snake >= 0) KillTheSnakeCard(snake);
-        else Wrong_card();
+        if (snake >= 0)
+            KillTheSnakeCard(snake);
+        else
+            Wrong_card();
         return;
     }
     if (card_type_selected == card_type::SnakeCard) {
@@ -72,17 +74,26 @@ void card::on_tap() {
         switch (padlock_model_selected) {
             case padlock_model::web:
                 switch (rules::web_card_action(rule, self, sel)) {
-                    case rules::web_action::nothing: break;
-                    case rules::web_action::pile_kill: CallTargetDeckToKillMe(); break;
-                    case rules::web_action::refuse: Wrong_card(); break;
-                    case rules::web_action::damage: Damage_padlock(false); break;
+                    case rules::web_action::nothing:
+                        break;
+                    case rules::web_action::pile_kill:
+                        CallTargetDeckToKillMe();
+                        break;
+                    case rules::web_action::refuse:
+                        Wrong_card();
+                        break;
+                    case rules::web_action::damage:
+                        Damage_padlock(false);
+                        break;
                     case rules::web_action::compare:
                         if (CheckIfCompareThisCard()) CompareCards();
                         break;
                 }
                 return;
-            case padlock_model::bomb: break;  // plays like an open card while its counter runs
-            default: return;
+            case padlock_model::bomb:
+                break;  // plays like an open card while its counter runs
+            default:
+                return;
         }
     }
 
@@ -91,18 +102,26 @@ void card::on_tap() {
         return;
     }
     if (card_type_selected == card_type::SuitOnlyCard) {
-        if (sel.type == rules::kWildCard || sel.suit == my_suit) This_is_the_new_current_deck_card();
-        else Wrong_card();
+        if (sel.type == rules::kWildCard || sel.suit == my_suit)
+            This_is_the_new_current_deck_card();
+        else
+            Wrong_card();
         return;
     }
 
     switch (rules::open_card_action(rule, self, sel)) {
-        case rules::tap_action::play: This_is_the_new_current_deck_card(); break;
-        case rules::tap_action::refuse: Wrong_card(); break;
+        case rules::tap_action::play:
+            This_is_the_new_current_deck_card();
+            break;
+        case rules::tap_action::refuse:
+            Wrong_card();
+            break;
         case rules::tap_action::compare:
             if (CheckIfCompareThisCard()) CompareCards();
             break;
-        case rules::tap_action::match: d->DestroyThisMatch(d->selected_card, my); break;
+        case rules::tap_action::match:
+            d->DestroyThisMatch(d->selected_card, my);
+            break;
         case rules::tap_action::select_then_match:
             if (CheckIfCompareThisCard()) d->DestroyThisMatch(d->selected_card, my);
             break;
@@ -150,15 +169,20 @@ void card::CompareCards() {
         case deck::main_rule::sum13: {
             const int t = sel_rank + my_rank;
             log_debug("sum: " + std::to_string(t + 2));
-            if (t == 11) d->DestroyThisMatch(d->selected_card, my);
-            else Wrong_card();
+            if (t == 11)
+                d->DestroyThisMatch(d->selected_card, my);
+            else
+                Wrong_card();
             break;
         }
         case deck::main_rule::matchSameRank:
-            if (sel_rank == my_rank) d->DestroyThisMatch(d->selected_card, my);
-            else Wrong_card();
+            if (sel_rank == my_rank)
+                d->DestroyThisMatch(d->selected_card, my);
+            else
+                Wrong_card();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -173,17 +197,21 @@ void card::This_is_the_new_current_deck_card() {
     if (SpriteRenderer* g = d->ghost_card_SpriteRenderer.get(); g && my_face) g->sprite = my_face->sprite;
     game_object().set_active(false);
 
-    d->Push_move(deck::last_move::take_card_from_board_and_put_it_into_target_deck, this, DataManager::Streak);
+    d->Push_move(deck::last_move::take_card_from_board_and_put_it_into_target_deck, this,
+                 DataManager::Streak);
 
     Ref<Transform> from(&transform());
-    Ref<Transform> pile = d->target_new_card ? Ref<Transform>(&d->target_new_card->transform()) : Ref<Transform>();
+    Ref<Transform> pile =
+        d->target_new_card ? Ref<Transform>(&d->target_new_card->transform()) : Ref<Transform>();
     // Flights run on the board controller: this card's own routines stop with it.
     if (d->enhanced_animation) {
-        start_routine(*d, d->Move_to_enhanced(from, pile, my,
-                                              deck::last_move::take_card_from_board_and_put_it_into_target_deck, false));
+        start_routine(*d, d->Move_to_enhanced(
+                              from, pile, my,
+                              deck::last_move::take_card_from_board_and_put_it_into_target_deck, false));
     } else {
         start_routine(*d, d->Move_to(from, pile, false));
-        d->New_current_deck_card(my, deck::last_move::take_card_from_board_and_put_it_into_target_deck, false);
+        d->New_current_deck_card(my, deck::last_move::take_card_from_board_and_put_it_into_target_deck,
+                                 false);
     }
     d->Update_undo_button(true);
     Card_removed(true);
@@ -290,7 +318,8 @@ void card::AnimateAddNewScore(int score) {
             seq->insert(0.5f, tween::fade(*text, 0.0f, 1.0f));
         }
         if (label->transform().child_count() > 0)
-            if (auto* child_sprite = label->transform().child(0)->game_object().get_component<SpriteRenderer>())
+            if (auto* child_sprite =
+                    label->transform().child(0)->game_object().get_component<SpriteRenderer>())
                 seq->insert(0.0f, tween::fade(*child_sprite, 0.0f, 1.0f));
         Ref<GameObject> ref(label);
         seq->on_complete([ref] {

@@ -118,8 +118,10 @@ void deck::DestroyThisMatch(card_record cardA, card_record cardB) {
         // or suit-only card played there keeps its board card in its record).
         card* bc = rec == current_deck_card ? nullptr : rec->board_card.get();
         if (bc) {
-            if (bc->current_padlock_hp != 0) bc->Damage_padlock(false);
-            else bc->DestroyMe(false);
+            if (bc->current_padlock_hp != 0)
+                bc->Damage_padlock(false);
+            else
+                bc->DestroyMe(false);
         } else if (Target_deck* t = target_deck_scrip.get()) {
             t->DestroyMe();
         }
@@ -131,8 +133,10 @@ void deck::DestroyThisMatch(card_record cardA, card_record cardB) {
 Routine deck::Take_card_from_board(bool undo, bool is_add_new_card_to_target_desk) {
     log_debug("Take_card_from_board");
     if (!undo) {
-        if (enhanced_animation) co_await next_frame();
-        else co_await wait_seconds(animation_duration);
+        if (enhanced_animation)
+            co_await next_frame();
+        else
+            co_await wait_seconds(animation_duration);
         current_target_deck_position += 1;
         if (is_add_new_card_to_target_desk) {
             Add_new_card_to_target_deck();
@@ -178,9 +182,13 @@ Routine deck::Shake_card(Ref<Transform> this_card) {
     float from = 0;
     for (float to : kShakeAngles) {
         Ref<Transform> ref(t);
-        seq->append(tween::value(from, to, kShakeStepSeconds, [ref, rest](float a) {
-                        if (Transform* x = ref.get()) x->set_rotation(rest * Quat::angle_axis(a, {0, 0, 1}));
-                    })->set_ease(Ease::InOutSine).shared_from_this());
+        seq->append(tween::value(from, to, kShakeStepSeconds,
+                                 [ref, rest](float a) {
+                                     if (Transform* x = ref.get())
+                                         x->set_rotation(rest * Quat::angle_axis(a, {0, 0, 1}));
+                                 })
+                        ->set_ease(Ease::InOutSine)
+                        .shared_from_this());
         from = to;
     }
     Ref<Transform> ref(t);

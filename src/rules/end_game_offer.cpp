@@ -22,7 +22,8 @@ void EndGame::Slide(float y, bool fan_out) {
         RectTransform* c = cards[static_cast<std::size_t>(i)].get();
         if (!c) continue;
         const float z = fan_out ? static_cast<float>(i + 1) * 40.0f / static_cast<float>(count) : 0.0f;
-        tween::rotate(c->transform(), {0, 0, z}, kSlideSeconds, RotateMode::Fast)->set_target(&c->game_object());
+        tween::rotate(c->transform(), {0, 0, z}, kSlideSeconds, RotateMode::Fast)
+            ->set_target(&c->game_object());
     }
 }
 

@@ -9,10 +9,10 @@
 #include "platform/ui.hpp"
 
 class EndGame : public pellavo::Component {
-public:
-    pellavo::Ref<pellavo::Image> highlight;               // the tutorial's marker on this offer
+  public:
+    pellavo::Ref<pellavo::Image> highlight;                   // the tutorial's marker on this offer
     std::vector<pellavo::Ref<pellavo::RectTransform>> cards;  // 2 or 4 small cards that fan out
-    pellavo::Ref<pellavo::Text> text;                     // price of the coin offer
+    pellavo::Ref<pellavo::Text> text;                         // price of the coin offer
     int my_id = 0;
 
     void Show_me();
@@ -25,8 +25,7 @@ public:
     static constexpr float kShownY = 5.0f;
     static constexpr float kHiddenY = -120.0f;
 
-private:
+  private:
     void Slide(float y, bool fan_out);
     bool shown_ = false;
 };
-

@@ -27,10 +27,14 @@ bool ranks_pair(int rule, int a, int b) {
 
 bool fits_wanted_rank(int rule, int wanted, int stock_rank) {
     switch (rule) {
-        case kChain: return stock_rank == rank_up(wanted) || stock_rank == rank_down(wanted);
-        case kSum13: return stock_rank == std::abs(wanted - 11);
-        case kMatchSameRank: return stock_rank == wanted;
-        default: return false;
+        case kChain:
+            return stock_rank == rank_up(wanted) || stock_rank == rank_down(wanted);
+        case kSum13:
+            return stock_rank == std::abs(wanted - 11);
+        case kMatchSameRank:
+            return stock_rank == wanted;
+        default:
+            return false;
     }
 }
 
@@ -48,24 +52,30 @@ tap_action open_card_action(int rule, const face& tapped, const face& selection)
                 case kNoJoker:
                     if (pairing) return tap_action::compare;
                     switch (selection.type) {
-                        case kWildCard: return tap_action::play;
+                        case kWildCard:
+                            return tap_action::play;
                         case kKnifeCard:
-                        case kSnakeCard: return tap_action::refuse;
+                        case kSnakeCard:
+                            return tap_action::refuse;
                         case kSuitOnlyCard:
                             return tapped.suit == selection.suit ? tap_action::play : tap_action::refuse;
                         default:
-                            return next_rank(tapped.rank, selection.rank) ? tap_action::play : tap_action::refuse;
+                            return next_rank(tapped.rank, selection.rank) ? tap_action::play
+                                                                          : tap_action::refuse;
                     }
-                case kNormalJoker: return pairing ? tap_action::match : tap_action::play;
+                case kNormalJoker:
+                    return pairing ? tap_action::match : tap_action::play;
                 case kRedJoker:
                     if (!is_red(tapped.suit)) return tap_action::refuse;
                     return pairing ? tap_action::match : tap_action::play;
                 case kBlackJoker:
                     if (!is_black(tapped.suit)) return tap_action::refuse;
                     return pairing ? tap_action::match : tap_action::play;
-                default: return tap_action::refuse;
+                default:
+                    return tap_action::refuse;
             }
-        case kNormalJoker: return pairing ? tap_action::select_then_match : tap_action::play;
+        case kNormalJoker:
+            return pairing ? tap_action::select_then_match : tap_action::play;
         case kRedJoker: {
             const bool ok = red_joker_accepts(selection.suit);
             if (pairing) return ok ? tap_action::select_then_match : tap_action::select_then_refuse;
@@ -76,7 +86,8 @@ tap_action open_card_action(int rule, const face& tapped, const face& selection)
             if (pairing) return ok ? tap_action::select_then_match : tap_action::select_then_refuse;
             return ok ? tap_action::play : tap_action::refuse;
         }
-        default: return tap_action::refuse;
+        default:
+            return tap_action::refuse;
     }
 }
 
@@ -86,27 +97,38 @@ web_action web_card_action(int rule, const face& tapped, const face& selection) 
         case kNoJoker:
             if (is_pairing(rule)) return web_action::compare;
             switch (selection.type) {
-                case kWildCard: return web_action::pile_kill;
+                case kWildCard:
+                    return web_action::pile_kill;
                 case kKnifeCard:
-                case kSnakeCard: return web_action::refuse;
+                case kSnakeCard:
+                    return web_action::refuse;
                 case kSuitOnlyCard:
                     return tapped.suit == selection.suit ? web_action::pile_kill : web_action::refuse;
                 default:
-                    return next_rank(tapped.rank, selection.rank) ? web_action::pile_kill : web_action::refuse;
+                    return next_rank(tapped.rank, selection.rank) ? web_action::pile_kill
+                                                                  : web_action::refuse;
             }
-        case kNormalJoker: return web_action::damage;
-        case kRedJoker: return is_red(tapped.suit) ? web_action::damage : web_action::refuse;
-        case kBlackJoker: return is_black(tapped.suit) ? web_action::damage : web_action::refuse;
-        default: return web_action::refuse;
+        case kNormalJoker:
+            return web_action::damage;
+        case kRedJoker:
+            return is_red(tapped.suit) ? web_action::damage : web_action::refuse;
+        case kBlackJoker:
+            return is_black(tapped.suit) ? web_action::damage : web_action::refuse;
+        default:
+            return web_action::refuse;
     }
 }
 
 bool pile_joker_accepts(const face& selection, const face& current) {
     switch (selection.joker) {
-        case kNormalJoker: return true;
-        case kRedJoker: return is_red(current.suit);
-        case kBlackJoker: return is_black(current.suit);
-        default: return false;
+        case kNormalJoker:
+            return true;
+        case kRedJoker:
+            return is_red(current.suit);
+        case kBlackJoker:
+            return is_black(current.suit);
+        default:
+            return false;
     }
 }
 
@@ -135,15 +157,21 @@ void chain_moves(const std::vector<board_entry>& cards, const face& target, cons
         if (!c.free) continue;
         bool pass = false;
         switch (c.f.type) {
-            case kWildCard: pass = true; break;
+            case kWildCard:
+                pass = true;
+                break;
             case kKnifeCard:
                 if (snake == -2) snake = first_free_snake(cards);
                 pass = snake >= 0;
                 break;
-            case kSnakeCard: pass = selection.type == kKnifeCard; break;
+            case kSnakeCard:
+                pass = selection.type == kKnifeCard;
+                break;
             default:
-                if (c.f.type == kSuitOnlyCard || selection.type == kSuitOnlyCard) pass = c.f.suit == selection.suit;
-                else pass = chain_move_rank(c.f.rank, target.rank);
+                if (c.f.type == kSuitOnlyCard || selection.type == kSuitOnlyCard)
+                    pass = c.f.suit == selection.suit;
+                else
+                    pass = chain_move_rank(c.f.rank, target.rank);
         }
         if (pass) out.push_back(c.index);
     }
@@ -170,29 +198,41 @@ bool pair_effect(int rule, const board_entry& x, const face& sel) {
     if (x.padlock_hp > 0) {
         if (x.padlock_model == kWeb) {
             switch (web_card_action(rule, x.f, sel)) {
-                case web_action::damage: return true;
-                case web_action::compare: return !sum13_king(rule, x) && ranks_pair(rule, sel.rank, x.f.rank);
-                default: return false;
+                case web_action::damage:
+                    return true;
+                case web_action::compare:
+                    return !sum13_king(rule, x) && ranks_pair(rule, sel.rank, x.f.rank);
+                default:
+                    return false;
             }
         }
         if (x.padlock_model != kBomb) return false;
     }
     switch (open_card_action(rule, x.f, sel)) {
-        case tap_action::match: return true;
-        case tap_action::select_then_match: return !sum13_king(rule, x);
-        case tap_action::compare: return !sum13_king(rule, x) && ranks_pair(rule, sel.rank, x.f.rank);
-        default: return false;
+        case tap_action::match:
+            return true;
+        case tap_action::select_then_match:
+            return !sum13_king(rule, x);
+        case tap_action::compare:
+            return !sum13_king(rule, x) && ranks_pair(rule, sel.rank, x.f.rank);
+        default:
+            return false;
     }
 }
 
 // Tapping x takes it off by itself (with the selection deciding suit-only cards).
 bool solo_effect(int rule, const board_entry& x, const face& sel, bool snake_free) {
     switch (x.f.type) {
-        case kWildCard: return true;
-        case kKnifeCard: return snake_free;
-        case kSnakeCard: return false;
-        case kSuitOnlyCard: return !sel.empty() && (sel.type == kWildCard || sel.suit == x.f.suit);
-        default: return sum13_king(rule, x) && x.padlock_hp == 0;
+        case kWildCard:
+            return true;
+        case kKnifeCard:
+            return snake_free;
+        case kSnakeCard:
+            return false;
+        case kSuitOnlyCard:
+            return !sel.empty() && (sel.type == kWildCard || sel.suit == x.f.suit);
+        default:
+            return sum13_king(rule, x) && x.padlock_hp == 0;
     }
 }
 
@@ -203,8 +243,8 @@ bool pairs_with_pile(int rule, const board_entry& x, const face& pile) {
 
 }  // namespace
 
-void pairing_moves(int rule, const std::vector<board_entry>& cards, const face& selection, int selection_index,
-                   const face& pile, std::vector<int>& out) {
+void pairing_moves(int rule, const std::vector<board_entry>& cards, const face& selection,
+                   int selection_index, const face& pile, std::vector<int>& out) {
     out.clear();
     const bool snake_free = first_free_snake(cards) >= 0;
     const int n = static_cast<int>(cards.size());
@@ -218,14 +258,17 @@ void pairing_moves(int rule, const std::vector<board_entry>& cards, const face& 
     for (int j = 0; j < n; ++j) {
         const auto& y = cards[static_cast<std::size_t>(j)];
         if (!selectable(rule, y)) continue;
-        if (plain(y) && y.f.rank >= 0 && y.f.rank <= 12) ++plain_by_rank[static_cast<std::size_t>(y.f.rank)];
-        else special.push_back(j);
+        if (plain(y) && y.f.rank >= 0 && y.f.rank <= 12)
+            ++plain_by_rank[static_cast<std::size_t>(y.f.rank)];
+        else
+            special.push_back(j);
     }
     for (int i = 0; i < n; ++i) {
         const auto& x = cards[static_cast<std::size_t>(i)];
         if (!x.free) continue;
         bool counts = solo_effect(rule, x, selection, snake_free) ||
-                      (i != selection_index && pair_effect(rule, x, selection)) || pairs_with_pile(rule, x, pile);
+                      (i != selection_index && pair_effect(rule, x, selection)) ||
+                      pairs_with_pile(rule, x, pile);
         const bool x_selectable = selectable(rule, x);
         if (!counts && x.f.type == kSuitOnlyCard) {
             for (int j = 0; j < n && !counts; ++j)  // pick a card of its suit, then tap it

@@ -84,8 +84,8 @@ enum class web_action {
     nothing,    // a joker under a web cannot be hit
     pile_kill,  // the current card flies onto the web
     refuse,
-    damage,     // one hit on the web
-    compare,    // pairing selection, then the comparison (a match hits the web)
+    damage,   // one hit on the web
+    compare,  // pairing selection, then the comparison (a match hits the web)
 };
 web_action web_card_action(int rule, const face& tapped, const face& selection);
 
@@ -98,7 +98,7 @@ int streak_value(int streak);
 
 // One board card as the move search sees it.
 struct board_entry {
-    int index = 0;      // in cards_on_board
+    int index = 0;  // in cards_on_board
     face f;
     int padlock_model = kNoPadlock;
     int padlock_hp = 0;  // current_padlock_hp
@@ -114,8 +114,8 @@ void chain_moves(const std::vector<board_entry>& cards, const face& target, cons
 // remove or hit now, given the selection (`selection_index` its place in `cards`, or -1) and the
 // card on the pile: the King alone under sum13, a partner of the selection or of the pile card,
 // a partner of another free card, and the wild, knife and suit-only cases of the tap.
-void pairing_moves(int rule, const std::vector<board_entry>& cards, const face& selection, int selection_index,
-                   const face& pile, std::vector<int>& out);
+void pairing_moves(int rule, const std::vector<board_entry>& cards, const face& selection,
+                   int selection_index, const face& pile, std::vector<int>& out);
 
 // Index into `cards` of the first free snake card, or -1.
 int first_free_snake(const std::vector<board_entry>& cards);

@@ -11,7 +11,8 @@ inline face face_of(const card_class& c) {
 }
 
 inline face face_of(const card& c) {
-    return {c.my_suit, c.my_rank, static_cast<int>(c.card_type_selected), static_cast<int>(c.joker_type_selected)};
+    return {c.my_suit, c.my_rank, static_cast<int>(c.card_type_selected),
+            static_cast<int>(c.joker_type_selected)};
 }
 
 inline int rule_of(const deck& d) { return static_cast<int>(d.main_rule_selected); }

@@ -71,14 +71,18 @@ bool Target_deck::CheckMainRule() const {
         case deck::main_rule::sum13:
             log_debug("sum: " + std::to_string(a + b + 2));
             return a + b == 11;
-        case deck::main_rule::matchSameRank: return a == b;
-        default: return false;
+        case deck::main_rule::matchSameRank:
+            return a == b;
+        default:
+            return false;
     }
 }
 
 void Target_deck::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog || d->main_rule_selected == deck::main_rule::chain || !d->player_can_move) return;
+    if (!d || DataManager::IsShowDialog || d->main_rule_selected == deck::main_rule::chain ||
+        !d->player_can_move)
+        return;
     // An empty pile has nothing to pair (its face is hidden, but the object can still be hit).
     if (d->target_deck_cards.empty() || d->current_deck_card->is_empty()) return;
 
@@ -117,7 +121,8 @@ void Target_deck::DestroyMe() {
     log_debug("destroy current deck card");
     SelectMe(false);
     if (Transform* g = d->ghost_card.get()) {
-        if (SpriteRenderer* gs = d->ghost_card_SpriteRenderer.get(); gs && my_face) gs->sprite = my_face->sprite;
+        if (SpriteRenderer* gs = d->ghost_card_SpriteRenderer.get(); gs && my_face)
+            gs->sprite = my_face->sprite;
         g->set_position(transform().position());
         g->set_rotation(transform().rotation());
         g->game_object().set_active(true);
@@ -128,7 +133,8 @@ void Target_deck::DestroyMe() {
     }
     if (!d->target_deck_cards.empty()) {
         d->current_deck_card = d->target_deck_cards.back();
-        if (SpriteRenderer* f = my_face.get()) f->sprite = d->Assign_the_sprite_of_this_card(*d->current_deck_card);
+        if (SpriteRenderer* f = my_face.get())
+            f->sprite = d->Assign_the_sprite_of_this_card(*d->current_deck_card);
     } else {
         if (SpriteRenderer* f = my_face.get()) f->set_enabled(false);
         d->current_deck_card = new_card_class();

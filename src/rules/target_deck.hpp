@@ -9,7 +9,7 @@
 #include "platform/routine.hpp"
 
 class Target_deck : public pellavo::Component {
-public:
+  public:
     // Marker over the pile, shown while the pile is marked. Made on first use when the scene
     // gives none.
     pellavo::Ref<pellavo::SpriteRenderer> selected;
@@ -29,7 +29,7 @@ public:
 
     bool is_selected() const { return select; }
 
-private:
+  private:
     void Set_up();
     pellavo::Routine Spin_out_ghost();
 

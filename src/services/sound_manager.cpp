@@ -58,7 +58,9 @@ void SoundManager::StopMusic() {
     if (musicSource->is_playing()) musicSource->stop();
 }
 
-void SoundManager::PlayEffect(const AudioClip& clip, float vol, float pitch) { play_effect(member_name(clip), clip, vol, pitch); }
+void SoundManager::PlayEffect(const AudioClip& clip, float vol, float pitch) {
+    play_effect(member_name(clip), clip, vol, pitch);
+}
 
 void SoundManager::play_effect(std::string name, const AudioClip& clip, float vol, float pitch) {
     if (DataManager::Data.SoundOff) return;
@@ -121,12 +123,18 @@ nlohmann::json SoundManager::TakeSoundsReport() {
 
 void SoundManager::PlaySoundButton() { play_effect("soundButton", DataManager::soundButton, 1, 1); }
 void SoundManager::PlaySoundCircleIn() { play_effect("soundCircleIn", DataManager::soundCircleIn, 0.5f, 1); }
-void SoundManager::PlaySoundCircleOut() { play_effect("soundCircleOut", DataManager::soundCircleOut, 0.5f, 1); }
+void SoundManager::PlaySoundCircleOut() {
+    play_effect("soundCircleOut", DataManager::soundCircleOut, 0.5f, 1);
+}
 void SoundManager::PlaySoundUndo() { play_effect("soundUndo", DataManager::soundUndo, 1, 1); }
 void SoundManager::PlaySoundWhoosh() { play_effect("soundWhoosh", DataManager::soundWhoosh, 0.5f, 1); }
 void SoundManager::PlaySoundDialogIn() { play_effect("soundDialogIn", DataManager::soundDialogIn, 1, 1); }
-void SoundManager::PlaySoundLevelIntro() { play_effect("soundLevelIntro", DataManager::soundLevelIntro, 1, 1); }
-void SoundManager::PlaySoundTakeWildCard() { play_effect("soundTakeWildCard", DataManager::soundTakeWildCard, 1, 1); }
+void SoundManager::PlaySoundLevelIntro() {
+    play_effect("soundLevelIntro", DataManager::soundLevelIntro, 1, 1);
+}
+void SoundManager::PlaySoundTakeWildCard() {
+    play_effect("soundTakeWildCard", DataManager::soundTakeWildCard, 1, 1);
+}
 
 void SoundManager::PlaySoundWin() {
     StopMusic();
@@ -150,11 +158,15 @@ void SoundManager::PlaySoundCombo() {
 
 void SoundManager::PlaySoundWrongCard() { play_effect("soundWrongCard", DataManager::soundWrongCard, 1, 1); }
 void SoundManager::PlaySoundMissCard() { play_effect("soundMissCard", DataManager::soundMissCard, 1, 1); }
-void SoundManager::PlaySoundKnifeKillSnake() { play_effect("soundKnifeKillSnake", DataManager::soundKnifeKillSnake, 1, 1); }
+void SoundManager::PlaySoundKnifeKillSnake() {
+    play_effect("soundKnifeKillSnake", DataManager::soundKnifeKillSnake, 1, 1);
+}
 void SoundManager::PlaySoundUp() { play_effect("soundUp", DataManager::soundUp, 1, 1); }
 void SoundManager::PlaySoundDown() { play_effect("soundDown", DataManager::soundDown, 1, 1); }
 void SoundManager::PlaySoundBombTick() { play_effect("soundBombTick", DataManager::soundBombTick, 1, 1); }
-void SoundManager::PlaySoundBombExplode() { play_effect("soundBombExplode", DataManager::soundBombExplode, 1, 1); }
+void SoundManager::PlaySoundBombExplode() {
+    play_effect("soundBombExplode", DataManager::soundBombExplode, 1, 1);
+}
 void SoundManager::PlaySoundWeb() { play_effect("soundWeb", DataManager::soundWeb, 1, 1); }
 void SoundManager::PlaySoundCoin() { play_effect("soundCoin", DataManager::soundCoin, 1, 1); }
 

@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/audio.hpp"
 #include "platform/object.hpp"
 
 class SoundManager : public pellavo::Component {
-public:
+  public:
     // The one instance; the first call creates the hidden object that carries it, kept across
     // scene loads.
     static SoundManager& Instance();
@@ -69,7 +68,7 @@ public:
     // started with no clip at all has the name null.
     nlohmann::json TakeSoundsReport();
 
-private:
+  private:
     struct Played {
         std::string clip;
         float volume;

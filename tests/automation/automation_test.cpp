@@ -1,5 +1,8 @@
 // The automation protocol, driven line by line the way a bot or a test harness drives it.
+#include "platform/automation.hpp"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "platform/automation.hpp"
 #include "platform/clock.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/engine.hpp"
@@ -90,20 +90,20 @@ void build_tiny_scene() {
 // Inactive objects too, by name or path.
 int taps_on(const std::string& name_or_path) {
     for (GameObject* g : Engine::world().objects())
-        if (g->name() == name_or_path || g->path() == name_or_path) return g->get_component<TapCounter>()->taps;
+        if (g->name() == name_or_path || g->path() == name_or_path)
+            return g->get_component<TapCounter>()->taps;
     throw std::runtime_error("no object " + name_or_path);
 }
 
 class AutomationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         detail::clear_automation_registry();
         register_scene("tiny", build_tiny_scene);
         register_scene("empty", [] { GameObject::create("Nothing"); });
         g_button_clicks = 0;
-        dir_ = fs::temp_directory_path() /
-               ("pellavo_automation_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("pellavo_automation_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
     }
     void TearDown() override {
@@ -324,8 +324,9 @@ TEST_F(AutomationTest, SetClockFixesWallTime) {
 
 TEST_F(AutomationTest, OnlyBootAndQuitWorkBeforeBoot) {
     register_command("custom", [](const Json&) { return Json::object(); });
-    for (const char* line : {R"({"cmd":"state"})", R"({"cmd":"advance","seconds":1})", R"({"cmd":"tap","name":"Card"})",
-                             R"({"cmd":"objects"})", R"({"cmd":"custom"})"}) {
+    for (const char* line :
+         {R"({"cmd":"state"})", R"({"cmd":"advance","seconds":1})", R"({"cmd":"tap","name":"Card"})",
+          R"({"cmd":"objects"})", R"({"cmd":"custom"})"}) {
         Json a = send(line);
         EXPECT_EQ(a["ok"], false) << line;
         EXPECT_NE(a["error"].get<std::string>().find("boot"), std::string::npos) << line;
@@ -351,7 +352,8 @@ TEST_F(AutomationTest, GameCodeThrowingAnswersAnErrorAndTheProtocolGoesOn) {
 
 TEST_F(AutomationTest, MalformedRequestsAnswerAnErrorAndTheNextLineStillWorks) {
     boot();
-    const std::string too_long = R"({"cmd":"advance","seconds":0,"pad":")" + std::string(Automation::kMaxLineBytes, 'x') + "\"}";
+    const std::string too_long =
+        R"({"cmd":"advance","seconds":0,"pad":")" + std::string(Automation::kMaxLineBytes, 'x') + "\"}";
     const std::string deep = R"({"cmd":"state","x":)" + std::string(1000, '[') + std::string(1000, ']') + "}";
     std::ofstream(dir_ / "not_a_dir") << "a file";
     const std::vector<std::string> cases = {

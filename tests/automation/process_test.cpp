@@ -1,24 +1,23 @@
 // The protocol as a separate process sees it: request lines on standard input, answer lines on
 // standard output and nothing else there.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
@@ -67,7 +66,8 @@ ChildResult run_child(const std::function<void()>& child_main, const std::string
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     int open_fds = 2;
     while (open_fds > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             r.timed_out = true;
             kill(pid, SIGKILL);
@@ -103,7 +103,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 fs::path scratch_dir(const std::string& tag) {
-    fs::path d = fs::temp_directory_path() / ("pellavo_automation_proc_" + std::to_string(getpid()) + "_" + tag);
+    fs::path d =
+        fs::temp_directory_path() / ("pellavo_automation_proc_" + std::to_string(getpid()) + "_" + tag);
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -174,7 +175,8 @@ TEST(AutomationProcess, StrayWritesToStandardOutputGoToStandardError) {
             std::cout.flush();
             _exit(code);
         },
-        Json{{"cmd", "boot"}, {"data_dir", dir.string()}}.dump() + "\n{\"cmd\":\"noisy\"}\n{\"cmd\":\"quit\"}\n");
+        Json{{"cmd", "boot"}, {"data_dir", dir.string()}}.dump() +
+            "\n{\"cmd\":\"noisy\"}\n{\"cmd\":\"quit\"}\n");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0);
     auto lines = lines_of(r.out);

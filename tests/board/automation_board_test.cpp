@@ -25,8 +25,8 @@ TEST_F(BoardProtocol, LevelBootsItsAreaAndBoardAndStateReadsTheLiveBoard) {
     ASSERT_FALSE(b["cards"].empty());
     int free = 0;
     for (auto& c : b["cards"]) {
-        for (const char* k : {"index", "name", "suit", "rank", "type", "joker", "padlock", "hp", "active", "free",
-                              "face_up", "x", "y", "z", "covered_by"})
+        for (const char* k : {"index", "name", "suit", "rank", "type", "joker", "padlock", "hp", "active",
+                              "free", "face_up", "x", "y", "z", "covered_by"})
             EXPECT_TRUE(c.contains(k)) << k;
         EXPECT_EQ(c["type"], "normal");
         free += c["free"].get<bool>();

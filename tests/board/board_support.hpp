@@ -1,7 +1,6 @@
 #pragma once
 // A headless play scene on a small board, stepped at the fixed frame time.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,7 +24,9 @@ namespace board_test {
 
 namespace fs = std::filesystem;
 
-inline fs::path fixture(const std::string& name) { return fs::path(PELLAVO_FIXTURES_DIR) / "boards" / (name + ".json"); }
+inline fs::path fixture(const std::string& name) {
+    return fs::path(PELLAVO_FIXTURES_DIR) / "boards" / (name + ".json");
+}
 
 inline std::shared_ptr<const board::board_template> load_fixture(const std::string& name) {
     auto b = board::load_board_file(fixture(name));
@@ -49,11 +50,13 @@ inline std::shared_ptr<board::board_template> spread_board(int n, int stock = 10
     b->level_script.totalCard = stock;
     b->level_script.useMinimumAmountOfDecksToFillBoardAndBottomDeck = composed;
     for (int i = 0; i < n; ++i)
-        b->cards.push_back(plain_card("c" + std::to_string(i), -8.0f + (i % 8) * 2.0f, 3.0f - (i / 8) * 2.5f, 0));
+        b->cards.push_back(
+            plain_card("c" + std::to_string(i), -8.0f + (i % 8) * 2.0f, 3.0f - (i / 8) * 2.5f, 0));
     return b;
 }
 
-inline std::shared_ptr<board::scene_design> scene_with(std::shared_ptr<const board::board_template> b, int stock = 10) {
+inline std::shared_ptr<board::scene_design> scene_with(std::shared_ptr<const board::board_template> b,
+                                                       int stock = 10) {
     auto s = std::make_shared<board::scene_design>();
     s->name = "test_scene";
     s->boards_to_use_selected = deck::boards_to_use::current_only;
@@ -63,7 +66,7 @@ inline std::shared_ptr<board::scene_design> scene_with(std::shared_ptr<const boa
 }
 
 class BoardTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = test_support::fresh_test_dir("pellavo-board");
         test_support::boot_game(dir, 7);
@@ -116,7 +119,7 @@ protected:
 
 // The real area scenes booted through the automation protocol, by level.
 class ProtocolTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = test_support::fresh_test_dir("pellavo-board-proto");
         pellavo::set_assets_dir(PELLAVO_ASSETS_DIR);
@@ -137,7 +140,11 @@ protected:
     }
     static nlohmann::json ask(nlohmann::json req) { return pellavo::Automation::handle(req); }
     nlohmann::json boot(int level) {
-        return ask({{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", 3}, {"now", 1700000000}, {"level", level}});
+        return ask({{"cmd", "boot"},
+                    {"data_dir", dir.string()},
+                    {"seed", 3},
+                    {"now", 1700000000},
+                    {"level", level}});
     }
     fs::path dir;
 };

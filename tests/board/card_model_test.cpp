@@ -18,12 +18,14 @@ std::vector<std::string> names_of(const card_transform_list& list) {
 
 bool shows_face(const card& c) {
     const Quat q = c.transform().local_rotation();
-    auto dot = [](const Quat& a, const Quat& b) { return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w); };
+    auto dot = [](const Quat& a, const Quat& b) {
+        return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+    };
     return dot(q, c.current_my_rotation_up) > 0.999f;
 }
 
 class CoveringTest : public BoardTest {
-protected:
+  protected:
     void SetUp() override {
         BoardTest::SetUp();
         build_board(load_fixture("covering"));
@@ -37,12 +39,14 @@ TEST_F(CoveringTest, DepthDecidesAndEachCoverIsListedOnceInFirstPlace) {
     // "same_depth" overlaps "bottom" widely but at the same z; "top" is found by the big circle
     // and by three corner circles, "corner" by one corner only.
     EXPECT_EQ(names_of(named("bottom").current_cards_over_me), (std::vector<std::string>{"top", "corner"}));
-    EXPECT_EQ(names_of(named("bottom").dealt_cards_over_me()), names_of(named("bottom").current_cards_over_me));
+    EXPECT_EQ(names_of(named("bottom").dealt_cards_over_me()),
+              names_of(named("bottom").current_cards_over_me));
     EXPECT_TRUE(named("bottom").this_is_a_bottom_card);
     EXPECT_FALSE(named("top").this_is_a_bottom_card);
     for (const char* n : {"top", "same_depth", "corner"}) {
         auto cov = names_of(named(n).current_cards_over_me);
-        EXPECT_EQ(std::count(cov.begin(), cov.end(), "bottom"), 0) << n << " is behind nothing at the same depth";
+        EXPECT_EQ(std::count(cov.begin(), cov.end(), "bottom"), 0)
+            << n << " is behind nothing at the same depth";
         EXPECT_EQ(std::count(cov.begin(), cov.end(), "same_depth"), 0) << n;
     }
 }
@@ -119,7 +123,8 @@ TEST_F(BoardTest, RandomRollAtTheDealTurnsEveryOrNoCoveredCard) {
         pellavo::Engine::shutdown();
         SetUp();
         build_board(load_fixture("covering"), 10, [&](board::scene_design& s) {
-            s.distribute_card_metod_for_turn_up_a_covered_card = deck::distribute_card_metod::random_roll_for_each_card;
+            s.distribute_card_metod_for_turn_up_a_covered_card =
+                deck::distribute_card_metod::random_roll_for_each_card;
             s.chance_of_turn_up_a_covered_card_at_start = c.chance;
         });
         deal();
@@ -158,7 +163,8 @@ TEST_F(BoardTest, JokersKeepTheirRankAndTakeNothingFromComposedDecks) {
     auto b = spread_board(28, 24);
     b->cards[3].joker_type_selected = card_class::joker_type::red;
     b->cards[3].my_rank = 5;
-    build_board(b, 24, [](board::scene_design& s) { s.useMinimumAmountOfDecksToFillBoardAndBottomDeck = true; });
+    build_board(b, 24,
+                [](board::scene_design& s) { s.useMinimumAmountOfDecksToFillBoardAndBottomDeck = true; });
     step();
     card& joker = named("c3");
     EXPECT_EQ(joker.my_suit, 101);

@@ -74,7 +74,8 @@ TEST_F(BoardTest, Sum13StockHasNoKingAtStartButAddedCardsMay) {
                 s.useMinimumAmountOfDecksToFillBoardAndBottomDeck = composed;
             });
             step();
-            for (auto& c : d->deck_cards) ASSERT_NE(c->rank, 12) << (composed ? "composed" : "free") << " seed " << seed;
+            for (auto& c : d->deck_cards)
+                ASSERT_NE(c->rank, 12) << (composed ? "composed" : "free") << " seed " << seed;
         }
         const int before = d->deck_card_left;
         d->AddMoreDeckCard(200);
@@ -123,14 +124,16 @@ TEST_F(BoardTest, PercentageTurnUpMarksConsecutiveCardsWrapping) {
             SetUp();
             pellavo::random_seed(seed);
             build_board(spread_board(28), 10, [&](board::scene_design& s) {
-                s.distribute_card_metod_for_turn_up_a_covered_card = deck::distribute_card_metod::as_percentage_on_total_cards;
+                s.distribute_card_metod_for_turn_up_a_covered_card =
+                    deck::distribute_card_metod::as_percentage_on_total_cards;
                 s.percentage_of_turn_up_a_covered_card_at_start = c.percentage;
             });
             step();
             // The first start marks them in board order.
             std::vector<int> marked;
             for (int i = 0; i < d->board->child_count(); ++i)
-                if (d->board->child(i)->game_object().get_component<card>()->causal_face_up) marked.push_back(i);
+                if (d->board->child(i)->game_object().get_component<card>()->causal_face_up)
+                    marked.push_back(i);
             ASSERT_EQ(static_cast<int>(marked.size()), c.expected) << c.percentage << "% seed " << seed;
             if (c.expected == 0 || c.expected == 28) continue;
             // Consecutive modulo 28: exactly one gap in the circle.

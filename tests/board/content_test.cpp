@@ -19,7 +19,8 @@ const char* kGoodCard =
         "padlock_model_selected": "none", "padlock_hp": 0, "collider": {"width": 1.5, "height": 2.1}})";
 
 std::string board_text(const std::string& card_json) {
-    return std::string(R"({"level_script": {"totalCard": 10, "maxUselessCard": 3, "firstCardAlwaysUsual": true,
+    return std::string(
+               R"({"level_script": {"totalCard": 10, "maxUselessCard": 3, "firstCardAlwaysUsual": true,
         "neverSameCardRankTwiceInARow": false, "allowCheatWhenGiveANewCard": true,
         "useMinimumAmountOfDecksToFillBoardAndBottomDeck": false}, "cards": [)") +
            card_json + "]}";
@@ -64,17 +65,26 @@ TEST(Content, BadBoardGivesOneMessageNamingFileCardAndField) {
     };
     const Case cases[] = {
         {"not JSON", "{\"cards\": [", {"bad.json", "not valid JSON"}},
-        {"missing field", board_text(with("\"big_radius\": 0.5, ", "")), {"bad.json", "card \"c0\"", "\"big_radius\"", "missing"}},
-        {"mistyped field", board_text(with("\"x\": 0", "\"x\": \"left\"")), {"card \"c0\"", "\"x\"", "expected a number"}},
-        {"unknown enum name", board_text(with("\"card_suit_selected\": \"random\"", "\"card_suit_selected\": \"Hearts\"")),
+        {"missing field",
+         board_text(with("\"big_radius\": 0.5, ", "")),
+         {"bad.json", "card \"c0\"", "\"big_radius\"", "missing"}},
+        {"mistyped field",
+         board_text(with("\"x\": 0", "\"x\": \"left\"")),
+         {"card \"c0\"", "\"x\"", "expected a number"}},
+        {"unknown enum name",
+         board_text(with("\"card_suit_selected\": \"random\"", "\"card_suit_selected\": \"Hearts\"")),
          {"card \"c0\"", "\"card_suit_selected\"", "unknown value \"Hearts\"", "hearts"}},
-        {"rank written as a number", board_text(with("\"card_rank_selected\": \"random\"", "\"card_rank_selected\": 3")),
+        {"rank written as a number",
+         board_text(with("\"card_rank_selected\": \"random\"", "\"card_rank_selected\": 3")),
          {"\"card_rank_selected\"", "a number"}},
-        {"card without collider", board_text(with(", \"collider\": {\"width\": 1.5, \"height\": 2.1}", "")),
+        {"card without collider",
+         board_text(with(", \"collider\": {\"width\": 1.5, \"height\": 2.1}", "")),
          {"card \"c0\"", "\"collider\"", "needs a collider"}},
-        {"misspelt field", board_text(with("\"padlock_hp\": 0", "\"padlock_hp\": 0, \"padlok_hp\": 1")),
+        {"misspelt field",
+         board_text(with("\"padlock_hp\": 0", "\"padlock_hp\": 0, \"padlok_hp\": 1")),
          {"card \"c0\"", "\"padlok_hp\"", "unknown field"}},
-        {"fixed rank not stored", board_text(with("\"card_rank_selected\": \"random\"", "\"card_rank_selected\": \"_K\"")),
+        {"fixed rank not stored",
+         board_text(with("\"card_rank_selected\": \"random\"", "\"card_rank_selected\": \"_K\"")),
          {"\"my_rank\"", "12"}},
         {"collider of no size", board_text(with("\"width\": 1.5", "\"width\": 0")), {"\"collider.width\""}},
         {"bad point", board_text(with("[[-0.6, 0.9]]", "[[-0.6]]")), {"\"overlap_small[0]\""}},
@@ -88,7 +98,8 @@ TEST(Content, BadBoardGivesOneMessageNamingFileCardAndField) {
         EXPECT_FALSE(b);
         EXPECT_EQ(b.error.find('\n'), std::string::npos) << "one line: " << b.error;
         EXPECT_EQ(b.error.rfind("bad.json", 0), 0u) << b.error;
-        for (const auto& s : c.says) EXPECT_NE(b.error.find(s), std::string::npos) << "\"" << s << "\" in: " << b.error;
+        for (const auto& s : c.says)
+            EXPECT_NE(b.error.find(s), std::string::npos) << "\"" << s << "\" in: " << b.error;
     }
 }
 
@@ -116,8 +127,10 @@ TEST(Content, BadSceneNamesTheSceneAndTheBoard) {
         std::vector<std::string> says;
     };
     const Case cases[] = {
-        {R"("board_array": ["nowhere"])", {"area_9.json", "deck.board_array[0]", "nowhere.json", "cannot be read"}},
-        {R"("board_array": ["broken"])", {"area_9.json", "broken.json", "card \"c0\"", "\"z\"", "expected a number"}},
+        {R"("board_array": ["nowhere"])",
+         {"area_9.json", "deck.board_array[0]", "nowhere.json", "cannot be read"}},
+        {R"("board_array": ["broken"])",
+         {"area_9.json", "broken.json", "card \"c0\"", "\"z\"", "expected a number"}},
         {R"("board_array": ["../ok"])", {"deck.board_array[0]", "letters, digits"}},
         {R"("board_array": [], "main_rule_selected2": 1)", {"deck.board_array", "at least one board"}},
         {R"("board_array": ["ok"], "extra": 5)", {"deck.extra", "expected an object"}},
@@ -125,10 +138,12 @@ TEST(Content, BadSceneNamesTheSceneAndTheBoard) {
     for (const Case& c : cases) {
         auto s = board::parse_scene(scene(c.fields), "area_9.json", "area_9", lib);
         EXPECT_FALSE(s) << c.fields;
-        for (const auto& w : c.says) EXPECT_NE(s.error.find(w), std::string::npos) << "\"" << w << "\" in: " << s.error;
+        for (const auto& w : c.says)
+            EXPECT_NE(s.error.find(w), std::string::npos) << "\"" << w << "\" in: " << s.error;
     }
-    auto rule = board::parse_scene(std::regex_replace(scene(R"("board_array": ["ok"])"), std::regex("\"chain\""), "\"chains\""),
-                                   "area_9.json", "area_9", lib);
+    auto rule = board::parse_scene(
+        std::regex_replace(scene(R"("board_array": ["ok"])"), std::regex("\"chain\""), "\"chains\""),
+        "area_9.json", "area_9", lib);
     EXPECT_NE(rule.error.find("deck.main_rule_selected"), std::string::npos) << rule.error;
     EXPECT_NE(rule.error.find("matchSameRank"), std::string::npos) << rule.error;
     fs::remove_all(tmp);

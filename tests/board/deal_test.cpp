@@ -24,7 +24,8 @@ TEST_F(BoardTest, DealOrderIsBackToFrontThenBottomUpThenLeftToRight) {
     step();
     std::vector<std::string> order;
     for (auto& r : d->cards_on_board) order.push_back(r->game_object().name());
-    EXPECT_EQ(order, (std::vector<std::string>{"back", "mid_low", "mid_left", "mid_right", "front_low", "front_high"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"back", "mid_low", "mid_left", "mid_right", "front_low",
+                                               "front_high"}));
 }
 
 TEST_F(BoardTest, TwentyEightCardsLeaveOneByOneAndLandTogetherAt2_45) {
@@ -46,7 +47,8 @@ TEST_F(BoardTest, TwentyEightCardsLeaveOneByOneAndLandTogetherAt2_45) {
             if (left[i] < 0 && !near(at(i).transform().position(), corner[i])) left[i] = t;
         if (landed < 0 && d->first_landing_done()) {
             landed = t;
-            for (int i = 0; i < 28; ++i) landed_together += near(at(i).my_start_position, at(i).transform().position());
+            for (int i = 0; i < 28; ++i)
+                landed_together += near(at(i).my_start_position, at(i).transform().position());
         }
     }
     const double frame = pellavo::kFixedStep + 1e-6;
@@ -105,7 +107,8 @@ TEST_F(BoardTest, FirstLandingFlipsOnceAndFreesNothingBefore) {
 
 TEST_F(BoardTest, RestartWithResetDealsTheSameOrderAgain) {
     build_board(load_fixture("covering"), 10, [](board::scene_design& s) {
-        s.distribute_card_metod_for_turn_up_a_covered_card = deck::distribute_card_metod::random_roll_for_each_card;
+        s.distribute_card_metod_for_turn_up_a_covered_card =
+            deck::distribute_card_metod::random_roll_for_each_card;
         s.chance_of_turn_up_a_covered_card_at_start = 99;
     });
     deal();
@@ -115,10 +118,11 @@ TEST_F(BoardTest, RestartWithResetDealsTheSameOrderAgain) {
     for (auto& r : d->cards_on_board) {
         order.push_back(r->game_object().name());
         places[r->game_object().name()] = r->transform().position();
-        for (auto& t : r->current_cards_over_me) covers[r->game_object().name()].push_back(t->game_object().name());
+        for (auto& t : r->current_cards_over_me)
+            covers[r->game_object().name()].push_back(t->game_object().name());
     }
     d->cards_on_board[2]->game_object().set_active(false);  // played during the first run
-    d->game_started = true;  // as after the first flip
+    d->game_started = true;                                 // as after the first flip
 
     d->Restart(true);
     EXPECT_FALSE(d->game_started);

@@ -12,7 +12,7 @@ namespace {
 GameObject* clone_in_flight() { return pellavo::Engine::world().find("ghost_card_clone"); }
 
 class FlightTest : public BoardTest {
-protected:
+  protected:
     void SetUp() override {
         BoardTest::SetUp();
         build_board(spread_board(4));
@@ -24,7 +24,8 @@ protected:
     void fly(const pellavo::AnimationCurve& curve, float multiplier) {
         d->verticalVariation = curve;
         d->verticalVariationMultiplier = multiplier;
-        pellavo::start_routine(*d, d->Move_to_enhanced(from, to, at(0).my_record(), deck::last_move::none, false));
+        pellavo::start_routine(
+            *d, d->Move_to_enhanced(from, to, at(0).my_record(), deck::last_move::none, false));
     }
     Ref<Transform> from, to;
 };

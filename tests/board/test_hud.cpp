@@ -20,7 +20,7 @@ namespace {
 
 // The real area scenes booted through the protocol, on a profile saved beforehand.
 class PlayHud : public ProtocolTest {
-protected:
+  protected:
     // A returning player's save file in the run's data directory.
     void save_profile(int golds, int max_level) {
         DataManager::reset();
@@ -55,7 +55,8 @@ TEST_F(PlayHud, BoardStartShowsTheSavedBalanceAndTheLevel) {
         ASSERT_NE(d, nullptr);
         ASSERT_NE(d->score_text.get(), nullptr) << "the play scene gives the deck its coin counter";
         EXPECT_EQ(d->score_text->text, "12,345");
-        EXPECT_EQ(d->score_text.get(), text_at("hud/coins/score_text")) << "the counter is the one in the top bar";
+        EXPECT_EQ(d->score_text.get(), text_at("hud/coins/score_text"))
+            << "the counter is the one in the top bar";
         EXPECT_EQ(d->current_score, 0);
 
         pellavo::Text* level = text_at("hud/level/level_text");
@@ -104,13 +105,15 @@ TEST_F(PlayHud, CoversNoCardOfAnyBoardAndTakesNoTaps) {
             ASSERT_NE(sr, nullptr);
             const pellavo::Vec3 p = sr->transform().position();
             const pellavo::Vec3 scale = sr->transform().lossy_scale();
-            const pellavo::Vec2 half{sr->draw_size().x * std::abs(scale.x) / 2, sr->draw_size().y * std::abs(scale.y) / 2};
+            const pellavo::Vec2 half{sr->draw_size().x * std::abs(scale.x) / 2,
+                                     sr->draw_size().y * std::abs(scale.y) / 2};
             const pellavo::Vec2 lo = pellavo::world_to_layout({p.x - half.x, p.y - half.y, 0});
             const pellavo::Vec2 hi = pellavo::world_to_layout({p.x + half.x, p.y + half.y, 0});
             for (const pellavo::Rect& r : pieces) {
-                const bool overlap = lo.x < r.x + r.width && hi.x > r.x && lo.y < r.y + r.height && hi.y > r.y;
-                EXPECT_FALSE(overlap) << c->game_object().name() << " at layout (" << lo.x << ".." << hi.x << ", "
-                                      << lo.y << ".." << hi.y << ") is under a piece of the top bar";
+                const bool overlap =
+                    lo.x < r.x + r.width && hi.x > r.x && lo.y < r.y + r.height && hi.y > r.y;
+                EXPECT_FALSE(overlap) << c->game_object().name() << " at layout (" << lo.x << ".." << hi.x
+                                      << ", " << lo.y << ".." << hi.y << ") is under a piece of the top bar";
             }
             EXPECT_LE(hi.y, board::play_hud_layout::bottom) << c->game_object().name();
         }

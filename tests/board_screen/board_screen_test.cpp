@@ -1,11 +1,9 @@
 // The landed board as the desktop host draws it: faces where cards are free, backs where they are
 // covered. Runs the real binary under SDL's offscreen driver on a fixture board, and works out
 // from the board file itself which cards are covered and where their centres fall on screen.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -37,8 +34,15 @@ std::vector<Card> read_cards(const fs::path& file) {
     std::vector<Card> out;
     for (auto& c : doc["cards"]) {
         EXPECT_EQ(c["rotation_z"].get<double>(), 0.0) << "this check handles upright cards only";
-        Card k{c["name"], c["x"], c["y"], c["z"], c["big_radius"], c["small_radius"], {},
-               c["collider"]["width"], c["collider"]["height"]};
+        Card k{c["name"],
+               c["x"],
+               c["y"],
+               c["z"],
+               c["big_radius"],
+               c["small_radius"],
+               {},
+               c["collider"]["width"],
+               c["collider"]["height"]};
         // Overlap points turn with the card, which lies turned half a turn about y: x mirrors.
         for (auto& p : c["overlap_small"]) k.points.emplace_back(-p[0].get<double>(), p[1].get<double>());
         out.push_back(k);
@@ -64,7 +68,7 @@ bool covered(const Card& c, const std::vector<Card>& all) {
 }
 
 class Picture {
-public:
+  public:
     explicit Picture(const fs::path& file) {
         if (SDL_Surface* s = IMG_Load(file.c_str())) {
             s_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
@@ -89,7 +93,7 @@ public:
         return n ? double(white) / n : 0;
     }
 
-private:
+  private:
     SDL_Surface* s_ = nullptr;
 };
 
@@ -113,11 +117,12 @@ TEST(BoardScreen, LandedBoardShowsFacesWhereFreeAndBacksWhereCovered) {
         "card_back_sprite": "Textures/Cards/back_0", "background_image": "Textures/UI/table_0"}})";
 
     const fs::path shot = tmp / "landed.png";
-    const std::string cmd = "cd '" + tmp.string() + "' && SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software " +
-                            "SDL_AUDIODRIVER=dummy PELLAVO_CONTENT_DIR='" + (tmp / "content").string() + "' '" +
-                            PELLAVO_BINARY + "' --data-dir '" + (tmp / "data").string() +
-                            "' --seed 3 --scene area_1 --window 1920x1080 --frames 180 --screenshot '" + shot.string() +
-                            "' </dev/null >/dev/null 2>'" + (tmp / "err.txt").string() + "'";
+    const std::string cmd = "cd '" + tmp.string() +
+                            "' && SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software " +
+                            "SDL_AUDIODRIVER=dummy PELLAVO_CONTENT_DIR='" + (tmp / "content").string() +
+                            "' '" + PELLAVO_BINARY + "' --data-dir '" + (tmp / "data").string() +
+                            "' --seed 3 --scene area_1 --window 1920x1080 --frames 180 --screenshot '" +
+                            shot.string() + "' </dev/null >/dev/null 2>'" + (tmp / "err.txt").string() + "'";
     const int status = std::system(cmd.c_str());
     std::ifstream err_in(tmp / "err.txt");
     std::stringstream err;

@@ -1,20 +1,18 @@
 // A whole chain board played through the automation protocol, as a driver would: each move is
 // taken from the board's own move list, and the stock is tapped only when the list is empty.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "support/game_env.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
+#include "support/game_env.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -29,14 +27,15 @@ json send(const json& request) {
 }
 
 class PlayThrough : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = test_support::fresh_test_dir("pellavo-e2e");
         pellavo::detail::clear_automation_registry();
         pellavo::detail::clear_scene_registry();
         DataManager::set_data_dir(dir);
         DataManager::reset();
-        const std::string error = board::register_play_scenes(fs::path(PELLAVO_FIXTURES_DIR) / "rules" / "content");
+        const std::string error =
+            board::register_play_scenes(fs::path(PELLAVO_FIXTURES_DIR) / "rules" / "content");
         ASSERT_EQ(error, "");
         board::register_board_automation();
     }
@@ -71,12 +70,13 @@ TEST_F(PlayThrough, AChainBoardIsClearedFromItsMoveList) {
             ASSERT_TRUE(board["cards"][index]["free"].get<bool>()) << "a listed move is a free card";
             send({{"cmd", "tap_card"}, {"index", index}});
             json after = send({{"cmd", "state"}})["board"];
-            ASSERT_FALSE(after["cards"][index]["active"].get<bool>()) << "the listed card " << index << " played";
+            ASSERT_FALSE(after["cards"][index]["active"].get<bool>())
+                << "the listed card " << index << " played";
             ++plays;
             send({{"cmd", "advance"}, {"seconds", 0.3}});
         } else {
-            ASSERT_GT(board["stock_left"].get<int>(), 1) << "stuck with " << board["current_total_card_on_board"]
-                                                         << " cards on the board";
+            ASSERT_GT(board["stock_left"].get<int>(), 1)
+                << "stuck with " << board["current_total_card_on_board"] << " cards on the board";
             send({{"cmd", "tap_stock"}});
             ++draws;
             send({{"cmd", "advance"}, {"seconds", 0.3}});

@@ -1,8 +1,8 @@
 // The live profile: first-run rules, saving, damaged save files, and the economy rules.
+#include "frontend/data_manager.hpp"
+
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
-
 #include <unistd.h>
 
 #include <climits>
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/data_manager.hpp"
 #include "frontend/profile_state.hpp"
 #include "frontend/save/profile_codec.hpp"
 #include "platform/automation.hpp"
@@ -30,7 +29,7 @@ namespace {
 constexpr double kNow = 1700000123.9;
 
 class DataManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::temp_directory_path() /
@@ -387,9 +386,9 @@ TEST(ProfileState, SectionsUseTheGameNames) {
     DataManager::IsShowDialog = true;
     const auto profile = frontend::profile_state_json();
     EXPECT_EQ(profile.size(), 12u);
-    for (const char* key : {"IAmNew", "MusicOff", "SoundOff", "currentArea", "CurrentLevel", "MaxLevel",
-                            "UsedFreeWildCard", "Golds", "Tutorials", "timeBonusCoinBegin", "lastDailyBonusDate",
-                            "freeTick"})
+    for (const char* key :
+         {"IAmNew", "MusicOff", "SoundOff", "currentArea", "CurrentLevel", "MaxLevel", "UsedFreeWildCard",
+          "Golds", "Tutorials", "timeBonusCoinBegin", "lastDailyBonusDate", "freeTick"})
         EXPECT_TRUE(profile.contains(key)) << key;
     EXPECT_EQ(profile["Golds"], 99);
     ASSERT_TRUE(profile["Tutorials"].is_array());
@@ -398,8 +397,12 @@ TEST(ProfileState, SectionsUseTheGameNames) {
     EXPECT_EQ(profile["Tutorials"][0], false);
 
     const auto economy = frontend::economy_state_json();
-    EXPECT_EQ(economy, (nlohmann::json{{"Streak", 0}, {"UndoFee", 250}, {"MoreCardFee", 0}, {"GoToPlaying", false},
-                                       {"StopCardMoving", false}, {"IsShowDialog", true}}));
+    EXPECT_EQ(economy, (nlohmann::json{{"Streak", 0},
+                                       {"UndoFee", 250},
+                                       {"MoreCardFee", 0},
+                                       {"GoToPlaying", false},
+                                       {"StopCardMoving", false},
+                                       {"IsShowDialog", true}}));
     DataManager::reset();
 }
 

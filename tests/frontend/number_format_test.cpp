@@ -1,10 +1,10 @@
 // Coin amounts with group separators.
+#include "frontend/number_format.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
-
-#include "frontend/number_format.hpp"
 
 namespace {
 

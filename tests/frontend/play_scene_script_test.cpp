@@ -43,10 +43,11 @@ bool covered(const std::vector<Rect>& quads, Vec2 p) {
 }
 
 class PlaySceneOpening : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("pellavo-play-open-" + std::to_string(::getpid()) + "-" + info->name());
+        dir = fs::temp_directory_path() /
+              ("pellavo-play-open-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         boot();
@@ -55,7 +56,8 @@ protected:
         Engine::shutdown();
         detail::clear_scene_registry();
         DataManager::reset();
-        for (std::size_t i = 0; i < DataManager::musicArea.size(); ++i) DataManager::musicArea[i] = AudioClip();
+        for (std::size_t i = 0; i < DataManager::musicArea.size(); ++i)
+            DataManager::musicArea[i] = AudioClip();
         DataManager::soundCircleIn = AudioClip();
         fs::remove_all(dir);
     }
@@ -136,14 +138,14 @@ TEST_F(PlaySceneOpening, TheProfileDecidesWhatPlays) {
         bool circle_in;
     };
     const Case cases[] = {
-        {1, false, false, "musicArea[0]", true},
-        {3, false, false, "musicArea[2]", true},
-        {2, true, false, nullptr, true},           // music off: the circle still sounds
-        {2, false, true, "musicArea[1]", false},   // sound off: the music still plays
+        {1, false, false, "musicArea[0]", true}, {3, false, false, "musicArea[2]", true},
+        {2, true, false, nullptr, true},          // music off: the circle still sounds
+        {2, false, true, "musicArea[1]", false},  // sound off: the music still plays
         {2, true, true, nullptr, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("area " + std::to_string(c.area) + (c.music_off ? " music off" : "") + (c.sound_off ? " sound off" : ""));
+        SCOPED_TRACE("area " + std::to_string(c.area) + (c.music_off ? " music off" : "") +
+                     (c.sound_off ? " sound off" : ""));
         boot();
         DataManager::Data.MusicOff = c.music_off;
         DataManager::Data.SoundOff = c.sound_off;
@@ -153,8 +155,10 @@ TEST_F(PlaySceneOpening, TheProfileDecidesWhatPlays) {
         int circle_ins = 0;
         for (auto& e : report["effects"]) circle_ins += e["clip"] == "soundCircleIn";
         EXPECT_EQ(circle_ins, c.circle_in ? 1 : 0) << report.dump();
-        if (c.music) EXPECT_EQ(report["music"], c.music);
-        else EXPECT_EQ(report["music"], nullptr);
+        if (c.music)
+            EXPECT_EQ(report["music"], c.music);
+        else
+            EXPECT_EQ(report["music"], nullptr);
     }
 }
 
@@ -225,8 +229,8 @@ TEST(CircleMaskUi, CoversExactlyTheOutsideOfTheCircleOnTheWholeScreen) {
         float size;
         Vec2 offset;
     };
-    const Case cases[] = {{0, {0, 0}}, {20, {0, 0}}, {150, {0, 0}}, {470, {0, 0}}, {800, {0, 0}},
-                          {1000, {0, 0}}, {300, {-700, 350}}, {600, {500, -300}}};
+    const Case cases[] = {{0, {0, 0}},   {20, {0, 0}},   {150, {0, 0}},      {470, {0, 0}},
+                          {800, {0, 0}}, {1000, {0, 0}}, {300, {-700, 350}}, {600, {500, -300}}};
     for (const Case& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size) + " at offset " + std::to_string(c.offset.x) + "," +
                      std::to_string(c.offset.y));

@@ -1,5 +1,7 @@
 // The save file format: our bytes pinned against a hand-checked fixture, files of other
 // writers that must load, and damaged or foreign files that must be refused with a reason.
+#include "frontend/save/profile_codec.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/save/profile_codec.hpp"
 #include "profile_test_support.hpp"
 
 namespace {
@@ -174,7 +175,8 @@ struct Stream {
 
     Bytes bytes() const {
         Builder array;
-        if (array_id) array.u8(15).i32(*array_id).i32(std::int32_t(items.size() / item_size)).u8(array_type).raw(items);
+        if (array_id)
+            array.u8(15).i32(*array_id).i32(std::int32_t(items.size() / item_size)).u8(array_type).raw(items);
         Builder s;
         s.u8(0).i32(root_id).i32(-1).i32(1).i32(0);
         if (array_first) s.raw(array.out);
@@ -186,9 +188,12 @@ struct Stream {
             if (m.binary_type == 0 || m.binary_type == 7) s.u8(m.primitive_type);
         if (!system_class) s.i32(2);
         for (const auto& m : members) {
-            if (m.name != "Tutorials") s.raw(m.value);
-            else if (array_id) s.u8(9).i32(*array_id);
-            else s.u8(10);
+            if (m.name != "Tutorials")
+                s.raw(m.value);
+            else if (array_id)
+                s.u8(9).i32(*array_id);
+            else
+                s.u8(10);
         }
         if (!array_first) s.raw(array.out);
         s.u8(11);
@@ -245,37 +250,58 @@ std::vector<Rejected> rejected_cases() {
     cases.push_back({"no root", with_i32(good, 1, 0), "names no root object"});
     cases.push_back({"root missing", with_i32(good, 1, 5), "root object 5 is not in the stream"});
     cases.push_back({"root is the array", with_i32(good, 1, 3), "root object is an array"});
-    cases.push_back({"trailing byte", [&] { Bytes b = good; b.push_back(0); return b; }(), "1 bytes follow MessageEnd"});
+    cases.push_back({"trailing byte",
+                     [&] {
+                         Bytes b = good;
+                         b.push_back(0);
+                         return b;
+                     }(),
+                     "1 bytes follow MessageEnd"});
 
     // Lengths that point past the end or are absurd.
-    cases.push_back({"string past end", Builder{}.u8(0).i32(1).i32(-1).i32(1).i32(0).u8(12).i32(2).u8(100).raw(Bytes(10, 'a')).out,
-                     "BinaryLibrary name needs 100 bytes, 10 left"});
-    cases.push_back({"huge string", Builder{}.u8(0).i32(1).i32(-1).i32(1).i32(0).u8(12).i32(2).raw({0xff, 0xff, 0xff, 0xff, 0x07}).out,
-                     "string of 2147483647 bytes is longer than the 1024 allowed"});
-    cases.push_back({"string prefix too long", Builder{}.u8(0).i32(1).i32(-1).i32(1).i32(0).u8(12).i32(2).raw({0xff, 0xff, 0xff, 0xff, 0x08}).out,
-                     "length prefix is out of range"});
-    cases.push_back({"array past end", with_i32(good, 0x1c0, 100), "ArraySinglePrimitive items needs 100 bytes, 13 left"});
-    cases.push_back({"absurd array length", with_i32(good, 0x1c0, INT_MAX), "length 2147483647 is out of range"});
+    cases.push_back(
+        {"string past end",
+         Builder{}.u8(0).i32(1).i32(-1).i32(1).i32(0).u8(12).i32(2).u8(100).raw(Bytes(10, 'a')).out,
+         "BinaryLibrary name needs 100 bytes, 10 left"});
+    cases.push_back(
+        {"huge string",
+         Builder{}.u8(0).i32(1).i32(-1).i32(1).i32(0).u8(12).i32(2).raw({0xff, 0xff, 0xff, 0xff, 0x07}).out,
+         "string of 2147483647 bytes is longer than the 1024 allowed"});
+    cases.push_back(
+        {"string prefix too long",
+         Builder{}.u8(0).i32(1).i32(-1).i32(1).i32(0).u8(12).i32(2).raw({0xff, 0xff, 0xff, 0xff, 0x08}).out,
+         "length prefix is out of range"});
+    cases.push_back({"array past end", with_i32(good, 0x1c0, 100),
+                     "ArraySinglePrimitive items needs 100 bytes, 13 left"});
+    cases.push_back(
+        {"absurd array length", with_i32(good, 0x1c0, INT_MAX), "length 2147483647 is out of range"});
     cases.push_back({"negative array length", with_i32(good, 0x1c0, -1), "length -1 is out of range"});
-    cases.push_back({"absurd member count", with_i32(good, 0x63, INT_MAX), "member count 2147483647 is out of range"});
+    cases.push_back(
+        {"absurd member count", with_i32(good, 0x63, INT_MAX), "member count 2147483647 is out of range"});
 
     // Record kinds a profile cannot hold.
-    cases.push_back({"class without types", with_byte(good, 0x55, 3), "ClassWithMembers (code 3) carries no member types"});
-    cases.push_back({"object array", with_byte(good, 0x1bb, 16), "ArraySingleObject (code 16) is not supported"});
+    cases.push_back({"class without types", with_byte(good, 0x55, 3),
+                     "ClassWithMembers (code 3) carries no member types"});
+    cases.push_back(
+        {"object array", with_byte(good, 0x1bb, 16), "ArraySingleObject (code 16) is not supported"});
     cases.push_back({"undefined record", with_byte(good, 0x1bb, 19), "undefined record type code 19"});
-    cases.push_back({"string as member value", with_byte(good, 0x1aa, 6), "BinaryObjectString (code 6) is not supported as a member value"});
+    cases.push_back({"string as member value", with_byte(good, 0x1aa, 6),
+                     "BinaryObjectString (code 6) is not supported as a member value"});
     cases.push_back({"undefined binary type", with_byte(good, 0x17a, 8), "has undefined binary type 8"});
     cases.push_back({"second header", with_byte(good, 0x1d1, 0), "a second stream header"});
 
     // Ids and references.
     cases.push_back({"duplicate id", with_i32(good, 0x1bc, 1), "object id 1 is used twice"});
-    cases.push_back({"dangling reference", with_i32(good, 0x1ab, 4), "reference to object 4, which is not in the stream"});
-    cases.push_back({"reference to the class", with_i32(good, 0x1ab, 1), "refers to object 1, which is not an array"});
+    cases.push_back({"dangling reference", with_i32(good, 0x1ab, 4),
+                     "reference to object 4, which is not in the stream"});
+    cases.push_back(
+        {"reference to the class", with_i32(good, 0x1ab, 1), "refers to object 1, which is not an array"});
     cases.push_back({"undeclared library", with_i32(good, 0x192, 9), "library 9 was not declared before"});
     cases.push_back({"bad library name", with_byte(good, 0x17, 0xff), "not valid UTF-8"});
 
     // Values.
-    cases.push_back({"boolean 2", with_byte(good, 0x196, 2), "'<IAmNew>k__BackingField': Boolean byte 2 is neither 0 nor 1"});
+    cases.push_back({"boolean 2", with_byte(good, 0x196, 2),
+                     "'<IAmNew>k__BackingField': Boolean byte 2 is neither 0 nor 1"});
     cases.push_back({"flag 5", with_byte(good, 0x1c5, 5), "item 0: Boolean byte 5"});
 
     // A sound stream of something that is not our profile.
@@ -285,8 +311,26 @@ std::vector<Rejected> rejected_cases() {
         cases.push_back({"another class", s.bytes(), "of class 'PlayerStats', not DataInfo"});
     }
     cases.push_back({"another class, other members",
-                     Builder{}.u8(0).i32(1).i32(-1).i32(1).i32(0).u8(12).i32(2).str("Tools").u8(5).i32(1).str("Settings")
-                         .i32(1).str("volume").u8(0).u8(6).i32(2).raw(Bytes(8, 0)).u8(11).out,
+                     Builder{}
+                         .u8(0)
+                         .i32(1)
+                         .i32(-1)
+                         .i32(1)
+                         .i32(0)
+                         .u8(12)
+                         .i32(2)
+                         .str("Tools")
+                         .u8(5)
+                         .i32(1)
+                         .str("Settings")
+                         .i32(1)
+                         .str("volume")
+                         .u8(0)
+                         .u8(6)
+                         .i32(2)
+                         .raw(Bytes(8, 0))
+                         .u8(11)
+                         .out,
                      "of class 'Settings', not DataInfo"});
     {
         Stream s(p);
@@ -307,7 +351,8 @@ std::vector<Rejected> rejected_cases() {
         Stream s(p);
         s.members[7].primitive_type = 9;  // Golds as Int64
         s.members[7].value = Bytes(8, 0);
-        cases.push_back({"member of another type", s.bytes(), "'<Golds>k__BackingField' is Primitive Int64, expected Primitive Int32"});
+        cases.push_back({"member of another type", s.bytes(),
+                         "'<Golds>k__BackingField' is Primitive Int64, expected Primitive Int32"});
     }
     {
         Stream s(p);
@@ -338,7 +383,8 @@ TEST(ProfileCodec, RefusesEveryTruncation) {
         ASSERT_FALSE(full.empty()) << name;
         for (std::size_t n = 0; n < full.size(); ++n) {
             std::string reason;
-            EXPECT_FALSE(decode(Bytes(full.begin(), full.begin() + std::ptrdiff_t(n)), &reason)) << name << " at " << n;
+            EXPECT_FALSE(decode(Bytes(full.begin(), full.begin() + std::ptrdiff_t(n)), &reason))
+                << name << " at " << n;
             EXPECT_NE(reason.find("truncated"), std::string::npos) << name << " at " << n << ": " << reason;
         }
     }

@@ -35,7 +35,8 @@ struct Builder {
         return *this;
     }
     Builder& i32(std::int32_t v) {
-        for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k)));
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k)));
         return *this;
     }
     Builder& str(std::string_view s) {  // one-byte length prefix: short strings only

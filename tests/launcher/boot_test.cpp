@@ -1,6 +1,7 @@
 // Booting the game through the automation protocol of the real binary: without a scene the
 // launcher runs as in the game; straight into a scene, the saved profile is read first.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,8 +9,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "frontend/constants.hpp"
 #include "frontend/data_manager.hpp"
@@ -22,10 +21,11 @@ namespace fs = std::filesystem;
 using pellavo::Json;
 
 class BootTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("pellavo-launcher-boot-" + std::to_string(::getpid()) + "-" + info->name());
+        dir = fs::temp_directory_path() /
+              ("pellavo-launcher-boot-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -50,11 +50,13 @@ protected:
         {
             std::ofstream f(in);
             for (const Json& r : requests) f << r.dump() << "\n";
-            f << R"({"cmd":"quit"})" << "\n";
+            f << R"({"cmd":"quit"})"
+              << "\n";
         }
-        const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(PELLAVO_BINARY) +
-                                "' --headless --assets-dir '" + PELLAVO_ASSETS_DIR + "' < '" + in.string() + "' > '" +
-                                out.string() + "' 2> '" + err.string() + "'";
+        const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                                std::string(PELLAVO_BINARY) + "' --headless --assets-dir '" +
+                                PELLAVO_ASSETS_DIR + "' < '" + in.string() + "' > '" + out.string() +
+                                "' 2> '" + err.string() + "'";
         const int rc = std::system(cmd.c_str());
         std::ifstream e(err);
         std::stringstream err_text;
@@ -70,7 +72,8 @@ protected:
         EXPECT_EQ(answers.size(), requests.size() + 1) << err_text.str();
         answers.resize(requests.size() + 1);
         for (std::size_t i = 0; i < requests.size(); ++i)
-            EXPECT_EQ(answers[i].value("ok", false), true) << requests[i].dump() << " -> " << answers[i].dump();
+            EXPECT_EQ(answers[i].value("ok", false), true)
+                << requests[i].dump() << " -> " << answers[i].dump();
         return answers;
     }
     static Json boot(const fs::path& data, Json extra = Json::object()) {
@@ -84,9 +87,11 @@ protected:
 
 TEST_F(BootTest, WithoutASceneTheLauncherRunsAndANewPlayerLandsInArea1) {
     const fs::path data = dir / "data";
-    auto a = run({boot(data), {{"cmd", "state"}}, {{"cmd", "advance"}, {"seconds", 4.1}}, {{"cmd", "state"}}});
+    auto a =
+        run({boot(data), {{"cmd", "state"}}, {{"cmd", "advance"}, {"seconds", 4.1}}, {{"cmd", "state"}}});
     EXPECT_EQ(a[0]["scene"], frontend::kLauncherScene);
-    EXPECT_EQ(a[1]["profile"]["Golds"], Constants::beginGold) << "the launcher read the profile on its first frame";
+    EXPECT_EQ(a[1]["profile"]["Golds"], Constants::beginGold)
+        << "the launcher read the profile on its first frame";
     EXPECT_TRUE(fs::exists(data / "gamesave.save")) << "the first-run grant was saved";
     EXPECT_EQ(a[3]["scene"], "area_1");
     EXPECT_EQ(a[3]["profile"]["CurrentLevel"], 1);
@@ -108,8 +113,10 @@ TEST_F(BootTest, StraightIntoASceneSeesTheSavedProfileAndNothingOfAnEarlierBoot)
     const fs::path with_profile = dir / "returning", fresh = dir / "fresh";
     save_profile(with_profile, saved);
 
-    auto a = run({boot(with_profile, {{"scene", "area_1"}}), {{"cmd", "state"}},
-                  boot(fresh, {{"scene", "area_1"}}), {{"cmd", "state"}}});
+    auto a = run({boot(with_profile, {{"scene", "area_1"}}),
+                  {{"cmd", "state"}},
+                  boot(fresh, {{"scene", "area_1"}}),
+                  {{"cmd", "state"}}});
     EXPECT_EQ(a[0]["scene"], "area_1");
     const Json& p = a[1]["profile"];
     EXPECT_EQ(p["Golds"], 4321);

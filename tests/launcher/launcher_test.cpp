@@ -1,15 +1,15 @@
 // The launcher in the engine: what it reads on its first frame, when it closes and where it goes.
+#include "frontend/launcher.hpp"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include "frontend/constants.hpp"
 #include "frontend/data_manager.hpp"
-#include "frontend/launcher.hpp"
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
 #include "platform/scene.hpp"
@@ -22,10 +22,11 @@ namespace fs = std::filesystem;
 using namespace pellavo;
 
 class LauncherTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("pellavo-launcher-" + std::to_string(::getpid()) + "-" + info->name());
+        dir = fs::temp_directory_path() /
+              ("pellavo-launcher-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         EngineConfig config;
@@ -97,13 +98,14 @@ TEST_F(LauncherTest, RoutesByTheSavedProfileAndTheScenesThatExist) {
     };
     // A registered scene cannot be taken back, so the cases without a menu come first.
     const Case cases[] = {
-        {3, false, "area_1"},    // until the menu exists, everyone starts in the first area
-        {0, true, "area_1"},     // never won a level: no menu, no fee
-        {3, true, "MainMenu"},   // a returning player sees the menu
+        {3, false, "area_1"},   // until the menu exists, everyone starts in the first area
+        {0, true, "area_1"},    // never won a level: no menu, no fee
+        {3, true, "MainMenu"},  // a returning player sees the menu
         {60, true, "MainMenu"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("MaxLevel " + std::to_string(c.max_level) + (c.menu_registered ? " with" : " without") + " a menu");
+        SCOPED_TRACE("MaxLevel " + std::to_string(c.max_level) + (c.menu_registered ? " with" : " without") +
+                     " a menu");
         fs::remove_all(dir);
         fs::create_directories(dir);
         Engine::boot(EngineConfig{dir, PELLAVO_ASSETS_DIR, 7, 1700000000.0});

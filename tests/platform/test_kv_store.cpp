@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
-#include <unistd.h>
 
 #include "platform/kv_store.hpp"
 #include "platform/log.hpp"
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class KvStore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("pellavo_kv_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -81,7 +81,8 @@ TEST_F(KvStore, AnUnreadableFileIsKeptAsideAndAFreshStoreMade) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"not a database", std::string("this is not a database at all, just some text written over it\n") + std::string(4096, 'x')},
+        {"not a database", std::string("this is not a database at all, just some text written over it\n") +
+                               std::string(4096, 'x')},
         {"damaged header", std::string("SQLite format 3\0", 16) + std::string(200, '\xff')},
     };
     int n = 0;

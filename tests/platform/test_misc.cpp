@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +7,6 @@
 #include <limits>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/clock.hpp"
@@ -36,7 +36,11 @@ TEST(Random, IntRangesExcludeTheTopAndFloatRangesStayInside) {
     struct Case {
         int min, max;
     };
-    const Case cases[] = {{0, 4}, {1, 100}, {-3, 2}, {0, 2}, {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}};
+    const Case cases[] = {{0, 4},
+                          {1, 100},
+                          {-3, 2},
+                          {0, 2},
+                          {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max));
         std::set<int> seen;
@@ -85,13 +89,20 @@ TEST(Curve, HermiteSegmentsAndHeldEnds) {
         float t, expected;
     };
     const Case cases[] = {
-        {"smooth start", smooth, 0, 0},       {"smooth quarter", smooth, 0.25f, 0.15625f},
-        {"smooth half", smooth, 0.5f, 0.5f},  {"smooth end", smooth, 1, 1},
-        {"before the keys", smooth, -3, 0},   {"after the keys", smooth, 9, 1},
-        {"line", line, 0.5f, 1},              {"line end held", line, 3, 4},
-        {"hump: first key", hump, 0, 2},      {"hump: middle key", hump, 1, 0},
-        {"hump: tangents lift it", hump, 1.5f, 1},   {"hump: end", hump, 2, 0},
-        {"step holds", step, 0.99f, 1},       {"step lands", step, 1, 5},
+        {"smooth start", smooth, 0, 0},
+        {"smooth quarter", smooth, 0.25f, 0.15625f},
+        {"smooth half", smooth, 0.5f, 0.5f},
+        {"smooth end", smooth, 1, 1},
+        {"before the keys", smooth, -3, 0},
+        {"after the keys", smooth, 9, 1},
+        {"line", line, 0.5f, 1},
+        {"line end held", line, 3, 4},
+        {"hump: first key", hump, 0, 2},
+        {"hump: middle key", hump, 1, 0},
+        {"hump: tangents lift it", hump, 1.5f, 1},
+        {"hump: end", hump, 2, 0},
+        {"step holds", step, 0.99f, 1},
+        {"step lands", step, 1, 5},
     };
     for (const auto& c : cases) EXPECT_NEAR(c.curve.evaluate(c.t), c.expected, 1e-5f) << c.name;
     EXPECT_EQ(AnimationCurve().evaluate(0.5f), 0);
@@ -131,8 +142,10 @@ TEST(DataDir, FollowsXdgAndIsCreated) {
     EXPECT_EQ(default_data_dir(), base / "pellavo");
     setenv("XDG_DATA_HOME", "relative/ignored", 1);
     EXPECT_NE(default_data_dir().string().find(".local/share/pellavo"), std::string::npos);
-    if (old_xdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (old_xdg)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 
     set_data_dir(base / "deep" / "er");
     EXPECT_EQ(data_dir(), base / "deep" / "er");
@@ -154,8 +167,8 @@ TEST(Resources, SpritesFromTheManifestPngHeadersOrPlaceholders) {
     {
         // A PNG the manifest does not list: its size is read from the file's header.
         std::ofstream p(assets / "Textures" / "UI" / "extra.png", std::ios::binary);
-        const unsigned char header[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                          0,    0,   1,   44,  0,    0,    0,    50};
+        const unsigned char header[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
+                                          'I',  'H', 'D', 'R', 0,    0,    1,    44,   0, 0, 0, 50};
         p.write(reinterpret_cast<const char*>(header), sizeof header);
     }
     set_assets_dir(assets);

@@ -41,7 +41,7 @@ struct Steps : Component {
 };
 
 class Objects : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Engine::shutdown(); }
     void TearDown() override { Engine::shutdown(); }
 };

@@ -12,7 +12,7 @@ using namespace pellavo;
 namespace {
 
 class Physics : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Engine::shutdown(); }
     void TearDown() override { Engine::shutdown(); }
 
@@ -64,7 +64,8 @@ TEST_F(Physics, CircleQueryFindsOnlyLiveCollidersInCreationOrder) {
     EXPECT_EQ(names(overlap_circle_all({0, 0}, 0.5f)), (std::vector<std::string>{"first", "late", "box"}));
     EXPECT_LT(first->creation_index(), late_obj->get_component<Collider2D>()->creation_index());
     // The ignore layer is found only when the mask asks for it.
-    EXPECT_EQ(names(overlap_circle_all({0, 0}, 0.5f, 1 << kIgnoreRaycastLayer)), (std::vector<std::string>{"ignored"}));
+    EXPECT_EQ(names(overlap_circle_all({0, 0}, 0.5f, 1 << kIgnoreRaycastLayer)),
+              (std::vector<std::string>{"ignored"}));
     EXPECT_TRUE(overlap_circle_all({20, 20}, 1).empty());
     (void)far;
 }

@@ -17,7 +17,7 @@ using namespace pellavo;
 namespace {
 
 class Tweens : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Engine::shutdown(); }
     void TearDown() override { Engine::shutdown(); }
     // Steps the engine at 60 frames per second for about `seconds`.
@@ -51,7 +51,9 @@ TEST_F(Tweens, SequenceAppendJoinIntervalAndCallbacksFireOnTime) {
 
     auto seq = tween::sequence();
     seq->append(tween::move(card->transform(), {3, 1, 0}, 1.0f));
-    seq->join(tween::rotate(card->transform(), {0, 0, 1440}, 1.0f, RotateMode::FastBeyond360)->set_relative().shared_from_this());
+    seq->join(tween::rotate(card->transform(), {0, 0, 1440}, 1.0f, RotateMode::FastBeyond360)
+                  ->set_relative()
+                  .shared_from_this());
     seq->append_callback(note("after move"));
     seq->append_interval(0.5f);
     seq->append_callback(note("after interval"));
@@ -83,14 +85,20 @@ TEST_F(Tweens, ADelayedMoveWithAJoinedTurnThenAnInstantMoveAndALandingStep) {
     card->transform().set_position({-6, 4, 0.5f});
     double landed = -1;
     auto seq = tween::sequence();
-    seq->append(tween::move(card->transform(), place, 1.0f)->set_ease(Ease::InOutSine).set_delay(delay).shared_from_this());
-    seq->join(tween::rotate(card->transform(), {0, 0, 1440}, 1.0f, RotateMode::FastBeyond360)->set_relative().shared_from_this());
+    seq->append(tween::move(card->transform(), place, 1.0f)
+                    ->set_ease(Ease::InOutSine)
+                    .set_delay(delay)
+                    .shared_from_this());
+    seq->join(tween::rotate(card->transform(), {0, 0, 1440}, 1.0f, RotateMode::FastBeyond360)
+                  ->set_relative()
+                  .shared_from_this());
     seq->append_interval(total_delay - delay);
     seq->append(tween::move(card->transform(), place, 0));
     seq->append_callback([&] { landed = time().time; });
 
     run(0.05);
-    EXPECT_LT(angle_between(card->transform().rotation(), Quat::identity()), 1e-3f) << "the turn waits for the move";
+    EXPECT_LT(angle_between(card->transform().rotation(), Quat::identity()), 1e-3f)
+        << "the turn waits for the move";
     expect_near(card->transform().position(), {-6, 4, 0.5f});
     run(0.15);
     EXPECT_GT(angle_between(card->transform().rotation(), Quat::identity()), 1.0f);
@@ -249,8 +257,8 @@ TEST_F(Tweens, EveryEaseStartsAtZeroAndEndsAtOne) {
     EXPECT_NEAR(ease_value(Ease::InOutQuint, 0.5f), 0.5f, 1e-6f);
     EXPECT_NEAR(ease_value(Ease::InExpo, 0.5f), 1.0f / 32, 1e-6f);
     EXPECT_NEAR(ease_value(Ease::OutBounce, 1 / 2.75f), 1.0f, 1e-5f);
-    EXPECT_LT(ease_value(Ease::InBack, 0.2f), 0.0f);      // winds back before going
-    EXPECT_GT(ease_value(Ease::OutBack, 0.8f), 1.0f);     // overshoots before settling
+    EXPECT_LT(ease_value(Ease::InBack, 0.2f), 0.0f);   // winds back before going
+    EXPECT_GT(ease_value(Ease::OutBack, 0.8f), 1.0f);  // overshoots before settling
     EXPECT_GT(ease_value(Ease::OutElastic, 0.15f), 1.0f);
     EXPECT_EQ(kDefaultEase, Ease::OutQuad);
 }
@@ -266,7 +274,11 @@ TEST_F(Tweens, LoopsRestartYoyoIncrementalAndForever) {
     const Case cases[] = {
         {"restart", 3, LoopType::Restart, {{0.5f, 0.5f}, {1.25f, 0.25f}, {2.75f, 0.75f}, {3.5f, 1}}, false},
         {"yoyo", 2, LoopType::Yoyo, {{0.5f, 0.5f}, {1.25f, 0.75f}, {1.75f, 0.25f}, {2.5f, 0}}, false},
-        {"incremental", 3, LoopType::Incremental, {{0.5f, 0.5f}, {1.5f, 1.5f}, {2.25f, 2.25f}, {4, 3}}, false},
+        {"incremental",
+         3,
+         LoopType::Incremental,
+         {{0.5f, 0.5f}, {1.5f, 1.5f}, {2.25f, 2.25f}, {4, 3}},
+         false},
         {"forever", -1, LoopType::Restart, {{0.5f, 0.5f}, {100.25f, 0.25f}}, true},
         {"forever yoyo", -1, LoopType::Yoyo, {{1.5f, 0.5f}, {101.25f, 0.75f}}, true},
     };
@@ -415,9 +427,8 @@ TEST_F(Tweens, PausedTimeStopsScaledTweensOnly) {
 
 TEST_F(Tweens, TweenMadeInACallbackStartsNextFrame) {
     std::vector<float> seen;
-    tween::delay(0.1f)->on_complete([&] {
-        tween::value(0, 1, 1.0f, [&](float v) { seen.push_back(v); })->set_ease(Ease::Linear);
-    });
+    tween::delay(0.1f)->on_complete(
+        [&] { tween::value(0, 1, 1.0f, [&](float v) { seen.push_back(v); })->set_ease(Ease::Linear); });
     tick(0.1f);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(live_tween_count(), 1u);

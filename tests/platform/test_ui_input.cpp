@@ -21,7 +21,7 @@ struct TapLog : Component {
 };
 
 class Ui : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Engine::shutdown(); }
     void TearDown() override { Engine::shutdown(); }
 
@@ -68,7 +68,13 @@ TEST_F(Ui, RectanglesFromAnchorsPivotAndSize) {
     };
     const Case cases[] = {
         {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {860, 490, 200, 100}},
-        {"top-right corner, pivot there", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {1810, 1010, 100, 50}},
+        {"top-right corner, pivot there",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-10, -20},
+         {100, 50},
+         {1810, 1010, 100, 50}},
         {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {20, 10, 1880, 1060}},
         {"bottom strip", {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {0, 120}, {0, 30, 1920, 120}},
     };
@@ -140,7 +146,8 @@ TEST_F(Ui, CameraMapsTheReferenceScreenOntoTheView) {
     struct Case {
         Vec2 screen, world;
     };
-    const Case cases[] = {{{0, 0}, {-9.6f, 5.4f}}, {{1920, 1080}, {9.6f, -5.4f}}, {{960, 540}, {0, 0}}, {{1060, 440}, {1, 1}}};
+    const Case cases[] = {
+        {{0, 0}, {-9.6f, 5.4f}}, {{1920, 1080}, {9.6f, -5.4f}}, {{960, 540}, {0, 0}}, {{1060, 440}, {1, 1}}};
     for (const auto& k : cases) {
         Vec2 w = cam.screen_to_world(k.screen);
         EXPECT_NEAR(w.x, k.world.x, 1e-4f);
@@ -278,7 +285,8 @@ TEST_F(Ui, TogglesSlidersAndDirectTaps) {
         r->game_object().add_component<Image>();
         auto* t = r->game_object().add_component<Toggle>();
         t->group = group;
-        t->on_value_changed.push_back([&changes, name](bool on) { changes.push_back(name + (on ? " on" : " off")); });
+        t->on_value_changed.push_back(
+            [&changes, name](bool on) { changes.push_back(name + (on ? " on" : " off")); });
         auto* check = GameObject::create("check", &r->game_object().transform());
         t->graphic = Ref<GameObject>(check);
         toggles.push_back(t);

@@ -24,9 +24,7 @@ fs::path temp_dir(const std::string& tag) {
     return d;
 }
 
-void write_file(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // A 16-bit mono 44.1 kHz WAV with the given samples.
 void write_wav(const fs::path& p, const std::vector<std::int16_t>& s) {
@@ -49,14 +47,15 @@ void write_wav(const fs::path& p, const std::vector<std::int16_t>& s) {
 }
 
 class AudioDeviceTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { set_audio_device(nullptr); }
 };
 
 TEST_F(AudioDeviceTest, NullDeviceKeepsTimeAtPitchAndLogsEveryPlay) {
     auto dir = temp_dir("null");
-    write_file(dir / "SoundOgg" / "clips.json",
-               R"({"clips":[{"path":"SoundOgg/a","seconds":1.0},{"path":"SoundOgg/b","seconds":0.25},{"path":3}]})");
+    write_file(
+        dir / "SoundOgg" / "clips.json",
+        R"({"clips":[{"path":"SoundOgg/a","seconds":1.0},{"path":"SoundOgg/b","seconds":0.25},{"path":3}]})");
     NullAudioDevice d(dir);
     EXPECT_DOUBLE_EQ(d.clip_length("SoundOgg/a"), 1.0);
     EXPECT_DOUBLE_EQ(d.clip_length("SoundOgg/unlisted"), NullAudioDevice::kDefaultClipLength);
@@ -94,7 +93,8 @@ TEST_F(AudioDeviceTest, NullDeviceReadsTheEngineAssetsDirWhenItChanges) {
     set_assets_dir(a);
     EXPECT_DOUBLE_EQ(d.clip_length("SoundOgg/x"), 2.0);
     set_assets_dir(b);
-    EXPECT_DOUBLE_EQ(d.clip_length("SoundOgg/x"), NullAudioDevice::kDefaultClipLength) << "a broken list means defaults";
+    EXPECT_DOUBLE_EQ(d.clip_length("SoundOgg/x"), NullAudioDevice::kDefaultClipLength)
+        << "a broken list means defaults";
     fs::remove_all(a);
     fs::remove_all(b);
 }
@@ -168,17 +168,19 @@ TEST(WavClip, LoadsMonoAsStereoFloatAndNamesTheFileItCannotRead) {
 
 // Sets an environment variable for the scope of a test.
 class EnvVar {
-public:
+  public:
     EnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         ::setenv(name, value, 1);
     }
     ~EnvVar() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -198,7 +200,8 @@ TEST_F(AudioDeviceTest, SdlDevicePlaysAndStopsOnTheDummyDriver) {
     EnvVar driver("SDL_AUDIODRIVER", "dummy");
     auto dir = temp_dir("sdl");
     std::vector<std::int16_t> tone(44100);  // one second
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(8000 * std::sin(i * 0.05));
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<std::int16_t>(8000 * std::sin(i * 0.05));
     write_wav(dir / "SoundOgg" / "tone.wav", tone);
     set_assets_dir(dir);
 

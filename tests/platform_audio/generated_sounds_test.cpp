@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "frontend/data_manager.hpp"
@@ -39,9 +38,10 @@ double peak_db(const pellavo::MixClip& c) {
 }
 
 class GeneratedSounds : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!fs::exists(kSounds / "clips.json")) GTEST_SKIP() << "no generated sounds in " << kSounds << " (build pellavo_sounds)";
+        if (!fs::exists(kSounds / "clips.json"))
+            GTEST_SKIP() << "no generated sounds in " << kSounds << " (build pellavo_sounds)";
         std::ifstream in(kSounds / "clips.json");
         manifest = nlohmann::json::parse(in);
     }
@@ -93,7 +93,8 @@ TEST_F(GeneratedSounds, MusicLoopsAreLongQuieterAndSeamless) {
         for (int ch = 0; ch < 2; ++ch) {
             std::vector<float> steps;
             steps.reserve(n);
-            for (std::size_t i = 1; i < n; ++i) steps.push_back(std::abs(clip->samples[2 * i + ch] - clip->samples[2 * (i - 1) + ch]));
+            for (std::size_t i = 1; i < n; ++i)
+                steps.push_back(std::abs(clip->samples[2 * i + ch] - clip->samples[2 * (i - 1) + ch]));
             std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
             const float p99 = steps[steps.size() * 99 / 100];
             const float seam = std::abs(clip->samples[ch] - clip->samples[2 * (n - 1) + ch]);

@@ -62,7 +62,14 @@ TEST(Mixer, ResamplesByPitchAndStopsAtTheEnd) {
         double position_after;
     };
     const Case cases[] = {
-        {"pitch 1 plays every frame, then silence", 1, false, 0, 10, {.1f, .2f, .3f, .4f, .5f, .6f, .7f, .8f, 0, 0}, false, 0},
+        {"pitch 1 plays every frame, then silence",
+         1,
+         false,
+         0,
+         10,
+         {.1f, .2f, .3f, .4f, .5f, .6f, .7f, .8f, 0, 0},
+         false,
+         0},
         {"pitch 2 skips every other frame", 2, false, 0, 5, {.1f, .3f, .5f, .7f, 0}, false, 0},
         {"pitch 0.5 interpolates between frames", 0.5f, false, 0, 4, {.1f, .15f, .2f, .25f}, true, 2},
         {"a clip fades to silence past its last frame", 0.5f, false, 7, 3, {.8f, .4f, 0}, false, 0},
@@ -104,7 +111,8 @@ TEST(Mixer, VolumeMuteAndSumming) {
     std::vector<float> out(8 * 2, 0.0f);
     mix_voices(vs, out.data(), 4);
     // 0.5 x + x for each frame; the muted voice adds nothing.
-    expect_near(std::vector<float>(out.begin(), out.begin() + 8), {.15f, -.15f, .3f, -.3f, .45f, -.45f, .6f, -.6f});
+    expect_near(std::vector<float>(out.begin(), out.begin() + 8),
+                {.15f, -.15f, .3f, -.3f, .45f, -.45f, .6f, -.6f});
     EXPECT_NEAR(vs[2].position, 4, 1e-9) << "a muted voice keeps time";
     EXPECT_TRUE(vs[2].playing);
     mix_voices(vs, out.data() + 8, 6);

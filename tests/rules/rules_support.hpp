@@ -2,7 +2,6 @@
 // A headless play scene on a small hand-made board with fixed cards and a fixed stock, stepped
 // at the fixed frame time, for the drawing and match-rule tests.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,7 +41,8 @@ struct card_plan {
 
 // A card at column `col` of a row of cards that never touch: free unless something covers it.
 inline card_plan at(int col, int suit, int rank, int row = 0) {
-    return card_plan{-8.0f + 2.0f * static_cast<float>(col), 2.0f - 3.0f * static_cast<float>(row), 0, suit, rank};
+    return card_plan{-8.0f + 2.0f * static_cast<float>(col), 2.0f - 3.0f * static_cast<float>(row), 0, suit,
+                     rank};
 }
 // The same place, nearer the viewer: it covers the card at `col`.
 inline card_plan over(int col, int suit, int rank) {
@@ -75,7 +75,7 @@ inline std::shared_ptr<board::board_template> make_board(const std::vector<card_
 }
 
 class RulesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = test_support::fresh_test_dir("pellavo-rules");
         test_support::boot_game(dir, 11);
@@ -98,8 +98,8 @@ protected:
     // Builds the scene with `stock` cards in the stock (index 0 is flipped first) and runs the
     // deal and the first flip. `setup` sets the controller's design values before its start.
     template <typename Setup>
-    deck* play(deck::main_rule rule, const std::vector<card_plan>& cards, const std::vector<std::pair<int, int>>& stock,
-               Setup setup) {
+    deck* play(deck::main_rule rule, const std::vector<card_plan>& cards,
+               const std::vector<std::pair<int, int>>& stock, Setup setup) {
         auto s = std::make_shared<board::scene_design>();
         s->name = "rules_test";
         s->main_rule_selected = rule;
@@ -118,7 +118,8 @@ protected:
         settle_until_can_move();
         return d;
     }
-    deck* play(deck::main_rule rule, const std::vector<card_plan>& cards, const std::vector<std::pair<int, int>>& stock) {
+    deck* play(deck::main_rule rule, const std::vector<card_plan>& cards,
+               const std::vector<std::pair<int, int>>& stock) {
         return play(rule, cards, stock, [](deck&) {});
     }
 
@@ -127,7 +128,8 @@ protected:
     }
     static void advance(double seconds) { pellavo::Engine::advance(seconds); }
     void settle_until_can_move(double limit = 10) {
-        for (double t = 0; t < limit && !(d->game_started && d->player_can_move); t += pellavo::kFixedStep) step();
+        for (double t = 0; t < limit && !(d->game_started && d->player_can_move); t += pellavo::kFixedStep)
+            step();
         ASSERT_TRUE(d->player_can_move) << "the board never gave control back";
     }
 
@@ -184,7 +186,8 @@ protected:
         return n;
     }
     bool offers_shown() const {
-        return d->gameEndButton && d->gameEndButton->shown() && d->freeFiveCardButton && d->freeFiveCardButton->shown();
+        return d->gameEndButton && d->gameEndButton->shown() && d->freeFiveCardButton &&
+               d->freeFiveCardButton->shown();
     }
 
     fs::path dir;

@@ -44,10 +44,14 @@ TEST_F(RulesTest, ChainRefusesWhatIsNotNextAndPlaysWildAndSuitOnlyCards) {
     tap_card(1);
     step(3);
     EXPECT_EQ(plays_of("SoundOgg/soundWrongCard"), wrong + 1);
-    EXPECT_GT(pellavo::angle_between(planned_card(1).transform().rotation(), planned_card(1).my_start_rotation), 0.5f)
+    EXPECT_GT(
+        pellavo::angle_between(planned_card(1).transform().rotation(), planned_card(1).my_start_rotation),
+        0.5f)
         << "the refused card shakes";
     settle();
-    EXPECT_LT(pellavo::angle_between(planned_card(1).transform().rotation(), planned_card(1).my_start_rotation), 0.01f)
+    EXPECT_LT(
+        pellavo::angle_between(planned_card(1).transform().rotation(), planned_card(1).my_start_rotation),
+        0.01f)
         << "and comes back to rest";
     EXPECT_TRUE(active(1));
 

@@ -36,12 +36,13 @@ TEST_F(RulesTest, ThreeUselessDrawsMakeTheFourthUseful) {
 TEST_F(RulesTest, WithAtMostTwoFreeCardsTheThresholdHalves) {
     struct Case {
         int n;
-        bool few_free;     // two free cards, the rest covered
-        int useful_draw;   // the first draw that is made useful
+        bool few_free;    // two free cards, the rest covered
+        int useful_draw;  // the first draw that is made useful
     };
     const Case cases[] = {{3, false, 4}, {3, true, 2}, {1, true, 1}, {1, false, 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("N=" + std::to_string(c.n) + (c.few_free ? " with two free cards" : " with four free cards"));
+        SCOPED_TRACE("N=" + std::to_string(c.n) +
+                     (c.few_free ? " with two free cards" : " with four free cards"));
         std::vector<card_plan> board = {at(0, 0, 9), over(0, 0, 5), at(1, 1, 9), over(1, 1, 5)};
         if (!c.few_free) {
             board.push_back(at(2, 2, 5));
@@ -95,11 +96,12 @@ TEST_F(RulesTest, AnUpKingCountsAsAnAceForBothGuarantees) {
         SCOPED_TRACE(composed ? "honest swap" : "rank change");
         card_plan up_king = at(0, 1, 12);
         up_king.padlock = card::padlock_model::up;
-        play(deck::main_rule::matchSameRank, {up_king}, {{2, 7}, {3, 9}, {1, 5}, {3, 0}, {0, 12}}, [&](deck& d) {
-            d.first_card_is_always_useful = true;
-            d.allowCheatWhenGiveANewCard = !composed;  // the honest way must find the Ace itself
-            d.useMinimumAmountOfDecksToFillBoardAndBottomDeck = composed;
-        });
+        play(deck::main_rule::matchSameRank, {up_king}, {{2, 7}, {3, 9}, {1, 5}, {3, 0}, {0, 12}},
+             [&](deck& d) {
+                 d.first_card_is_always_useful = true;
+                 d.allowCheatWhenGiveANewCard = !composed;  // the honest way must find the Ace itself
+                 d.useMinimumAmountOfDecksToFillBoardAndBottomDeck = composed;
+             });
         EXPECT_EQ(d->current_deck_card->rank, 0);
         EXPECT_EQ(d->current_deck_card->suit, composed ? 3 : 2);
         TearDown();
@@ -112,7 +114,7 @@ TEST_F(RulesTest, TheSameRankRuleLooksForAnAceFirstThenAQueen) {
         const char* what;
         std::vector<std::pair<int, int>> tail;  // after the two Kings
         bool cheat;
-        std::vector<int> allowed;               // rank of the second card drawn
+        std::vector<int> allowed;  // rank of the second card drawn
     };
     const Case cases[] = {
         {"Queen first in the stock, Ace further down", {{0, 11}, {1, 5}, {2, 0}}, true, {0}},
@@ -132,7 +134,8 @@ TEST_F(RulesTest, TheSameRankRuleLooksForAnAceFirstThenAQueen) {
         ASSERT_EQ(d->current_deck_card->rank, 12) << "the first card is never changed";
         draw();
         const int rank = d->current_deck_card->rank;
-        EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), rank), c.allowed.end()) << "got rank " << rank;
+        EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), rank), c.allowed.end())
+            << "got rank " << rank;
         TearDown();
         SetUp();
     }

@@ -11,27 +11,40 @@ using namespace rules;
 
 namespace {
 
-face F(int suit, int rank, int type = kNormalType, int joker = kNoJoker) { return face{suit, rank, type, joker}; }
+face F(int suit, int rank, int type = kNormalType, int joker = kNoJoker) {
+    return face{suit, rank, type, joker};
+}
 const face kEmpty{};
 
 const char* name(tap_action a) {
     switch (a) {
-        case tap_action::play: return "play";
-        case tap_action::refuse: return "refuse";
-        case tap_action::compare: return "compare";
-        case tap_action::match: return "match";
-        case tap_action::select_then_match: return "select_then_match";
-        case tap_action::select_then_refuse: return "select_then_refuse";
+        case tap_action::play:
+            return "play";
+        case tap_action::refuse:
+            return "refuse";
+        case tap_action::compare:
+            return "compare";
+        case tap_action::match:
+            return "match";
+        case tap_action::select_then_match:
+            return "select_then_match";
+        case tap_action::select_then_refuse:
+            return "select_then_refuse";
     }
     return "?";
 }
 const char* name(web_action a) {
     switch (a) {
-        case web_action::nothing: return "nothing";
-        case web_action::pile_kill: return "pile_kill";
-        case web_action::refuse: return "refuse";
-        case web_action::damage: return "damage";
-        case web_action::compare: return "compare";
+        case web_action::nothing:
+            return "nothing";
+        case web_action::pile_kill:
+            return "pile_kill";
+        case web_action::refuse:
+            return "refuse";
+        case web_action::damage:
+            return "damage";
+        case web_action::compare:
+            return "compare";
     }
     return "?";
 }
@@ -49,10 +62,13 @@ TEST(NextRank, EveryRankAgainstEveryRank) {
 }
 
 TEST(NextRank, NamedCasesAndTheEmptyCard) {
-    struct Row { int r, s; bool ok; };
+    struct Row {
+        int r, s;
+        bool ok;
+    };
     const Row rows[] = {
-        {0, 12, true}, {0, 1, true}, {12, 0, true}, {12, 11, true}, {6, 5, true}, {6, 7, true},
-        {4, 4, false}, {6, 8, false}, {0, 11, false}, {12, 1, false},
+        {0, 12, true},   {0, 1, true},     {12, 0, true},   {12, 11, true}, {6, 5, true},
+        {6, 7, true},    {4, 4, false},    {6, 8, false},   {0, 11, false}, {12, 1, false},
         {0, -99, false}, {12, -99, false}, {5, -99, false},
     };
     for (const auto& row : rows) {
@@ -101,15 +117,16 @@ TEST(JokerTable, EveryRowUnderBothRuleFamilies) {
          A::select_then_refuse},
         {"black/clubs", F(102, 4, kNormalType, kBlackJoker), F(0, 9), A::play, A::select_then_match},
         {"black/spades", F(102, 4, kNormalType, kBlackJoker), F(1, 9), A::play, A::select_then_match},
-        {"black/black joker", F(102, 4, kNormalType, kBlackJoker), F(102, 9, kNormalType, kBlackJoker), A::play,
-         A::select_then_match},
-        {"black/normal joker", F(102, 4, kNormalType, kBlackJoker), F(100, 9, kNormalType, kNormalJoker), A::play,
-         A::select_then_match},
+        {"black/black joker", F(102, 4, kNormalType, kBlackJoker), F(102, 9, kNormalType, kBlackJoker),
+         A::play, A::select_then_match},
+        {"black/normal joker", F(102, 4, kNormalType, kBlackJoker), F(100, 9, kNormalType, kNormalJoker),
+         A::play, A::select_then_match},
         {"black/hearts", F(102, 4, kNormalType, kBlackJoker), F(3, 9), A::refuse, A::select_then_refuse},
         {"black/empty", F(102, 4, kNormalType, kBlackJoker), kEmpty, A::refuse, A::select_then_refuse},
     };
     for (const auto& row : rows) {
-        EXPECT_STREQ(name(open_card_action(kChain, row.tapped, row.sel)), name(row.chain)) << row.what << " (chain)";
+        EXPECT_STREQ(name(open_card_action(kChain, row.tapped, row.sel)), name(row.chain))
+            << row.what << " (chain)";
         for (int rule : {kSum13, kMatchSameRank})
             EXPECT_STREQ(name(open_card_action(rule, row.tapped, row.sel)), name(row.pairing))
                 << row.what << " (rule " << rule << ")";
@@ -140,7 +157,8 @@ TEST(WebTable, EveryRowUnderBothRuleFamilies) {
         {"black joker, red card", F(3, 4), F(102, 4, kNormalType, kBlackJoker), W::refuse, W::refuse},
     };
     for (const auto& row : rows) {
-        EXPECT_STREQ(name(web_card_action(kChain, row.tapped, row.sel)), name(row.chain)) << row.what << " (chain)";
+        EXPECT_STREQ(name(web_card_action(kChain, row.tapped, row.sel)), name(row.chain))
+            << row.what << " (chain)";
         for (int rule : {kSum13, kMatchSameRank})
             EXPECT_STREQ(name(web_card_action(rule, row.tapped, row.sel)), name(row.pairing))
                 << row.what << " (rule " << rule << ")";
@@ -155,7 +173,7 @@ TEST(PileTests, JokerAndRuleChecks) {
     EXPECT_TRUE(pile_joker_accepts(F(102, 3, kNormalType, kBlackJoker), F(1, 0)));
     EXPECT_FALSE(pile_joker_accepts(F(102, 3, kNormalType, kBlackJoker), F(3, 0)));
     EXPECT_FALSE(pile_joker_accepts(F(0, 3), F(0, 3)));
-    EXPECT_TRUE(pile_rule_accepts(kSum13, F(0, 4), F(2, 7)));     // 5 + 8
+    EXPECT_TRUE(pile_rule_accepts(kSum13, F(0, 4), F(2, 7)));  // 5 + 8
     EXPECT_FALSE(pile_rule_accepts(kSum13, F(0, 4), F(2, 8)));
     EXPECT_TRUE(pile_rule_accepts(kMatchSameRank, F(0, 4), F(2, 4)));
     EXPECT_FALSE(pile_rule_accepts(kChain, F(0, 4), F(2, 5)));
@@ -202,7 +220,8 @@ std::vector<int> chain_list(const std::vector<board_entry>& cards, face target, 
     return out;
 }
 
-std::vector<int> pair_list(int rule, const std::vector<board_entry>& cards, face sel, int sel_index, face pile) {
+std::vector<int> pair_list(int rule, const std::vector<board_entry>& cards, face sel, int sel_index,
+                           face pile) {
     std::vector<int> out;
     pairing_moves(rule, cards, sel, sel_index, pile, out);
     return out;
@@ -213,11 +232,11 @@ std::vector<int> pair_list(int rule, const std::vector<board_entry>& cards, face
 TEST(ChainMoves, SpecialTypesAndCoveredCards) {
     const face seven = F(0, 6);
     const std::vector<board_entry> cards = {
-        E(0, F(1, 5)),                           // a 6 on a 7: plays
-        E(1, F(1, 7), kNoPadlock, 0, false),     // an 8, covered
-        E(2, F(2, 12)),                          // a King: not on a 7
-        E(3, F(-99, -99, kWildCard)),            // wild: always
-        E(4, F(-99, 0, kKnifeCard)),             // knife: no free snake yet
+        E(0, F(1, 5)),                                  // a 6 on a 7: plays
+        E(1, F(1, 7), kNoPadlock, 0, false),            // an 8, covered
+        E(2, F(2, 12)),                                 // a King: not on a 7
+        E(3, F(-99, -99, kWildCard)),                   // wild: always
+        E(4, F(-99, 0, kKnifeCard)),                    // knife: no free snake yet
         E(5, F(3, 7, kNormalType, kNoJoker), kWeb, 2),  // webbed 8: by rank
     };
     EXPECT_EQ(chain_list(cards, seven, seven), (std::vector<int>{0, 3, 5}));
@@ -225,7 +244,8 @@ TEST(ChainMoves, SpecialTypesAndCoveredCards) {
     with_snake.push_back(E(6, F(-99, 0, kSnakeCard)));
     EXPECT_EQ(chain_list(with_snake, seven, seven), (std::vector<int>{0, 3, 4, 5}));
     // The snake passes only on a knife selection; a suit-only selection asks for its suit.
-    EXPECT_EQ(chain_list(with_snake, F(-99, 0, kKnifeCard), F(-99, 0, kKnifeCard)), (std::vector<int>{2, 3, 4, 6}));
+    EXPECT_EQ(chain_list(with_snake, F(-99, 0, kKnifeCard), F(-99, 0, kKnifeCard)),
+              (std::vector<int>{2, 3, 4, 6}));
     EXPECT_EQ(chain_list(cards, F(2, 3, kSuitOnlyCard), F(2, 3, kSuitOnlyCard)), (std::vector<int>{2, 3}));
     // An empty target lets only the wild card through.
     EXPECT_EQ(chain_list(cards, kEmpty, kEmpty), (std::vector<int>{3}));
@@ -243,41 +263,139 @@ TEST(PairingMoves, PartnersOnTheBoardThePileAndTheSelection) {
     };
     const face nothing{};
     const std::vector<Case> cases = {
-        {"sum13: 5 and 8 on the board pair", kSum13, {E(0, F(0, 4)), E(1, F(1, 7)), E(2, F(2, 2))}, nothing, -1,
-         F(3, 0), {0, 1}},
-        {"sum13: a card pairs with the pile", kSum13, {E(0, F(0, 4)), E(1, F(1, 2))}, nothing, -1, F(3, 7), {0}},
-        {"sum13: a free King goes alone, a covered one does not", kSum13,
-         {E(0, F(0, 12)), E(1, F(1, 12), kNoPadlock, 0, false), E(2, F(0, 3))}, nothing, -1, F(3, 3), {0}},
-        {"sum13: a King under a web does not go alone", kSum13, {E(0, F(0, 12), kWeb, 1), E(1, F(0, 3))}, nothing, -1,
-         F(2, 3), {}},
-        {"sum13: nothing pairs", kSum13, {E(0, F(0, 4)), E(1, F(1, 4)), E(2, F(2, 9))}, nothing, -1, F(3, 4), {}},
-        {"sum13: a covered partner does not count", kSum13,
-         {E(0, F(0, 4)), E(1, F(1, 7), kNoPadlock, 0, false)}, nothing, -1, F(3, 4), {}},
-        {"same rank: two sevens", kMatchSameRank, {E(0, F(0, 6)), E(1, F(1, 2)), E(2, F(2, 6))}, nothing, -1,
-         F(3, 9), {0, 2}},
-        {"same rank: the pile's rank", kMatchSameRank, {E(0, F(0, 6)), E(1, F(1, 2))}, nothing, -1, F(3, 2), {1}},
-        {"same rank: the selection's partner", kMatchSameRank, {E(0, F(0, 6)), E(1, F(1, 2)), E(2, F(2, 6))}, F(0, 6),
-         0, F(3, 9), {0, 2}},
-        {"same rank: a King is a rank like any other", kMatchSameRank, {E(0, F(0, 12)), E(1, F(1, 12))}, nothing, -1,
-         F(3, 1), {0, 1}},
-        {"same rank: a webbed card matches and takes the hit", kMatchSameRank,
-         {E(0, F(0, 6), kWeb, 2), E(1, F(1, 6))}, nothing, -1, F(3, 1), {0, 1}},
-        {"same rank: a joker under a web cannot be hit", kMatchSameRank,
-         {E(0, F(100, 6, kNormalType, kNormalJoker), kWeb, 2), E(1, F(1, 9))}, nothing, -1, F(3, 1), {}},
-        {"a normal joker pairs with anything", kMatchSameRank,
-         {E(0, F(100, 6, kNormalType, kNormalJoker)), E(1, F(1, 9))}, nothing, -1, kEmpty, {0, 1}},
-        {"a red joker pairs only with red", kSum13,
-         {E(0, F(101, 6, kNormalType, kRedJoker)), E(1, F(1, 9)), E(2, F(0, 3))}, nothing, -1, F(1, 0), {}},
-        {"a red joker and a heart", kSum13, {E(0, F(101, 6, kNormalType, kRedJoker)), E(1, F(3, 9))}, nothing, -1,
-         F(1, 0), {0, 1}},
-        {"a wild card always counts", kMatchSameRank, {E(0, F(-99, -99, kWildCard)), E(1, F(1, 9))}, nothing, -1,
-         F(1, 0), {0}},
-        {"a suit-only card needs a selection or a free card of its suit", kSum13,
-         {E(0, F(2, 0, kSuitOnlyCard)), E(1, F(2, 9)), E(2, F(0, 3))}, nothing, -1, F(1, 0), {0}},
-        {"a suit-only card with no card of its suit", kSum13, {E(0, F(2, 0, kSuitOnlyCard)), E(1, F(0, 3))}, nothing,
-         -1, F(2, 0), {}},
-        {"a knife counts with a free snake, the snake not", kSum13,
-         {E(0, F(-99, 0, kKnifeCard)), E(1, F(-99, 0, kSnakeCard))}, nothing, -1, F(2, 0), {0}},
+        {"sum13: 5 and 8 on the board pair",
+         kSum13,
+         {E(0, F(0, 4)), E(1, F(1, 7)), E(2, F(2, 2))},
+         nothing,
+         -1,
+         F(3, 0),
+         {0, 1}},
+        {"sum13: a card pairs with the pile",
+         kSum13,
+         {E(0, F(0, 4)), E(1, F(1, 2))},
+         nothing,
+         -1,
+         F(3, 7),
+         {0}},
+        {"sum13: a free King goes alone, a covered one does not",
+         kSum13,
+         {E(0, F(0, 12)), E(1, F(1, 12), kNoPadlock, 0, false), E(2, F(0, 3))},
+         nothing,
+         -1,
+         F(3, 3),
+         {0}},
+        {"sum13: a King under a web does not go alone",
+         kSum13,
+         {E(0, F(0, 12), kWeb, 1), E(1, F(0, 3))},
+         nothing,
+         -1,
+         F(2, 3),
+         {}},
+        {"sum13: nothing pairs",
+         kSum13,
+         {E(0, F(0, 4)), E(1, F(1, 4)), E(2, F(2, 9))},
+         nothing,
+         -1,
+         F(3, 4),
+         {}},
+        {"sum13: a covered partner does not count",
+         kSum13,
+         {E(0, F(0, 4)), E(1, F(1, 7), kNoPadlock, 0, false)},
+         nothing,
+         -1,
+         F(3, 4),
+         {}},
+        {"same rank: two sevens",
+         kMatchSameRank,
+         {E(0, F(0, 6)), E(1, F(1, 2)), E(2, F(2, 6))},
+         nothing,
+         -1,
+         F(3, 9),
+         {0, 2}},
+        {"same rank: the pile's rank",
+         kMatchSameRank,
+         {E(0, F(0, 6)), E(1, F(1, 2))},
+         nothing,
+         -1,
+         F(3, 2),
+         {1}},
+        {"same rank: the selection's partner",
+         kMatchSameRank,
+         {E(0, F(0, 6)), E(1, F(1, 2)), E(2, F(2, 6))},
+         F(0, 6),
+         0,
+         F(3, 9),
+         {0, 2}},
+        {"same rank: a King is a rank like any other",
+         kMatchSameRank,
+         {E(0, F(0, 12)), E(1, F(1, 12))},
+         nothing,
+         -1,
+         F(3, 1),
+         {0, 1}},
+        {"same rank: a webbed card matches and takes the hit",
+         kMatchSameRank,
+         {E(0, F(0, 6), kWeb, 2), E(1, F(1, 6))},
+         nothing,
+         -1,
+         F(3, 1),
+         {0, 1}},
+        {"same rank: a joker under a web cannot be hit",
+         kMatchSameRank,
+         {E(0, F(100, 6, kNormalType, kNormalJoker), kWeb, 2), E(1, F(1, 9))},
+         nothing,
+         -1,
+         F(3, 1),
+         {}},
+        {"a normal joker pairs with anything",
+         kMatchSameRank,
+         {E(0, F(100, 6, kNormalType, kNormalJoker)), E(1, F(1, 9))},
+         nothing,
+         -1,
+         kEmpty,
+         {0, 1}},
+        {"a red joker pairs only with red",
+         kSum13,
+         {E(0, F(101, 6, kNormalType, kRedJoker)), E(1, F(1, 9)), E(2, F(0, 3))},
+         nothing,
+         -1,
+         F(1, 0),
+         {}},
+        {"a red joker and a heart",
+         kSum13,
+         {E(0, F(101, 6, kNormalType, kRedJoker)), E(1, F(3, 9))},
+         nothing,
+         -1,
+         F(1, 0),
+         {0, 1}},
+        {"a wild card always counts",
+         kMatchSameRank,
+         {E(0, F(-99, -99, kWildCard)), E(1, F(1, 9))},
+         nothing,
+         -1,
+         F(1, 0),
+         {0}},
+        {"a suit-only card needs a selection or a free card of its suit",
+         kSum13,
+         {E(0, F(2, 0, kSuitOnlyCard)), E(1, F(2, 9)), E(2, F(0, 3))},
+         nothing,
+         -1,
+         F(1, 0),
+         {0}},
+        {"a suit-only card with no card of its suit",
+         kSum13,
+         {E(0, F(2, 0, kSuitOnlyCard)), E(1, F(0, 3))},
+         nothing,
+         -1,
+         F(2, 0),
+         {}},
+        {"a knife counts with a free snake, the snake not",
+         kSum13,
+         {E(0, F(-99, 0, kKnifeCard)), E(1, F(-99, 0, kSnakeCard))},
+         nothing,
+         -1,
+         F(2, 0),
+         {0}},
         {"the empty pile pairs with nothing", kMatchSameRank, {E(0, F(0, 5))}, nothing, -1, kEmpty, {}},
     };
     for (const auto& c : cases)

@@ -9,8 +9,8 @@ namespace {
 struct PairCase {
     const char* name;
     deck::main_rule rule;
-    int a, b;     // ranks that pair
-    int other;    // a rank that pairs with neither
+    int a, b;   // ranks that pair
+    int other;  // a rank that pairs with neither
 };
 
 const PairCase kPairCases[] = {

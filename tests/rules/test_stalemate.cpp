@@ -57,8 +57,8 @@ TEST_F(RulesTest, PairingStalemateLooksForPairs) {
     struct Case {
         const char* what;
         deck::main_rule rule;
-        int a, b;   // ranks of the two free board cards
-        int last;   // rank of the last stock card
+        int a, b;  // ranks of the two free board cards
+        int last;  // rank of the last stock card
         bool stalemate;
     };
     const Case cases[] = {
@@ -86,7 +86,8 @@ TEST_F(RulesTest, PairingStalemateLooksForPairs) {
 
 TEST_F(RulesTest, ThePairingMoveListCountsUselessDraws) {
     // A pair on the board: drawing past it is not a useless draw, so the guarantee does not fire.
-    play(deck::main_rule::matchSameRank, {at(0, 0, 6), at(1, 2, 6), at(2, 1, 9)}, {{3, 0}, {1, 1}, {2, 2}, {0, 3}},
+    play(deck::main_rule::matchSameRank, {at(0, 0, 6), at(1, 2, 6), at(2, 1, 9)},
+         {{3, 0}, {1, 1}, {2, 2}, {0, 3}},
          [](deck& d) { d.give_an_useful_card_not_less_than_n_new_card_from_the_deck = 1; });
     draw();
     draw();

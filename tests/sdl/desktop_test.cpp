@@ -1,10 +1,8 @@
 // Runs the real pellavo binary under SDL's offscreen driver and reads its screenshots.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,8 +36,8 @@ struct RunResult {
 
 // Runs pellavo with these arguments and environment changes (a null value unsets the
 // variable). Standard error is captured; standard input is empty.
-RunResult run_pellavo(const std::vector<std::string>& args, const std::map<std::string, const char*>& env_changes,
-                      const fs::path& workdir) {
+RunResult run_pellavo(const std::vector<std::string>& args,
+                      const std::map<std::string, const char*>& env_changes, const fs::path& workdir) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -47,8 +45,10 @@ RunResult run_pellavo(const std::vector<std::string>& args, const std::map<std::
         if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
     for (auto& [k, v] : env_changes) {
-        if (v) env[k] = v;
-        else env.erase(k);
+        if (v)
+            env[k] = v;
+        else
+            env.erase(k);
     }
     std::vector<std::string> env_strings;
     for (auto& [k, v] : env) env_strings.push_back(k + "=" + v);
@@ -105,7 +105,7 @@ struct Rgb {
 
 // An RGBA copy of a PNG, with helpers to read regions of it.
 class Picture {
-public:
+  public:
     explicit Picture(const fs::path& file) {
         SDL_Surface* loaded = IMG_Load(file.c_str());
         if (!loaded) return;
@@ -120,7 +120,9 @@ public:
     bool ok() const { return s_ != nullptr; }
     int w() const { return s_->w; }
     int h() const { return s_->h; }
-    const Uint8* at(int x, int y) const { return static_cast<const Uint8*>(s_->pixels) + y * s_->pitch + x * 4; }
+    const Uint8* at(int x, int y) const {
+        return static_cast<const Uint8*>(s_->pixels) + y * s_->pitch + x * 4;
+    }
 
     // Mean colour of the opaque pixels in a rectangle (pixels).
     Rgb mean(int x0, int y0, int x1, int y1) const {
@@ -147,7 +149,7 @@ public:
         return n ? static_cast<double>(hit) / n : 0;
     }
 
-private:
+  private:
     SDL_Surface* s_ = nullptr;
 };
 
@@ -189,7 +191,7 @@ std::vector<std::string> lines_of(const std::string& s) {
 }
 
 class Desktop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("pellavo_sdl_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -241,8 +243,9 @@ TEST_F(Desktop, DemoScreenshotShowsCardFacesAndACardBack) {
         const char* art;
         bool red;
     };
-    for (const Face& f : {Face{0, "Textures/Cards/face_3_0", true}, Face{1, "Textures/Cards/face_1_12", false},
-                          Face{2, "Textures/Cards/face_2_6", true}}) {
+    for (const Face& f :
+         {Face{0, "Textures/Cards/face_3_0", true}, Face{1, "Textures/Cards/face_1_12", false},
+          Face{2, "Textures/Cards/face_2_6", true}}) {
         SCOPED_TRACE(f.art);
         Box b = card_box(v, dealt(f.index));
         EXPECT_GT(pic.fraction(b.x0, b.y0, b.x1, b.y1, near_white), 0.35);
@@ -256,7 +259,9 @@ TEST_F(Desktop, DemoScreenshotShowsCardFacesAndACardBack) {
         Box b = card_box(v, dealt(4));
         Rgb shown = pic.mean(b.x0, b.y0, b.x1, b.y1), art = art_mean("Textures/Cards/face_3_11");
         EXPECT_GT(shown.r + shown.g + shown.b, art.r + art.g + art.b + 24);
-        EXPECT_GT(pic.fraction(b.x0, b.y0, b.x1, b.y1, [](const Uint8* p) { return p[0] > 150 && p[1] < 150; }), 0.002)
+        EXPECT_GT(
+            pic.fraction(b.x0, b.y0, b.x1, b.y1, [](const Uint8* p) { return p[0] > 150 && p[1] < 150; }),
+            0.002)
             << "the face's red should still show through the glow";
     }
 
@@ -293,7 +298,9 @@ TEST_F(Desktop, MissingArtDrawsAPlaceholderLoggedOnce) {
     // The card's own placeholder, not just the table's: its diagonals cross at its centre.
     Vec2 c = v.to_pixels(project(Camera{}, dealt(2)));
     const int cx = static_cast<int>(c.x), cy = static_cast<int>(c.y);
-    EXPECT_GT(pic.fraction(cx - 1, cy - 1, cx + 2, cy + 2, [](const Uint8* p) { return p[0] < 150 && p[1] < 40; }), 0);
+    EXPECT_GT(
+        pic.fraction(cx - 1, cy - 1, cx + 2, cy + 2, [](const Uint8* p) { return p[0] < 150 && p[1] < 40; }),
+        0);
     int mentions = 0;
     for (auto& l : lines_of(r.err))
         if (l.find("face_2_6") != std::string::npos) ++mentions;
@@ -305,7 +312,9 @@ TEST_F(Desktop, NoDisplaySaysSoInOneLineAndExitsTwo) {
     const std::map<std::string, const char*> cases[] = {
         {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}},
         {{"SDL_VIDEODRIVER", "nonexistent"}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}},
-        {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", ":4242"}, {"WAYLAND_DISPLAY", nullptr}},  // no server there
+        {{"SDL_VIDEODRIVER", nullptr},
+         {"DISPLAY", ":4242"},
+         {"WAYLAND_DISPLAY", nullptr}},  // no server there
     };
     for (auto& env : cases) {
         SCOPED_TRACE(env.begin()->second ? env.begin()->second : "unset");
@@ -320,8 +329,8 @@ TEST_F(Desktop, NoDisplaySaysSoInOneLineAndExitsTwo) {
 
 TEST_F(Desktop, BadOptionsAreNamedAndRefused) {
     const std::vector<std::string> cases[] = {
-        {"--frames", "zero"}, {"--frames", "0"}, {"--window", "12x"}, {"--seed", "-3"},
-        {"--scene", "no_such_scene"}, {"--bogus"}, {"--data-dir"},
+        {"--frames", "zero"},         {"--frames", "0"}, {"--window", "12x"}, {"--seed", "-3"},
+        {"--scene", "no_such_scene"}, {"--bogus"},       {"--data-dir"},
     };
     for (auto& args : cases) {
         SCOPED_TRACE(args[0]);

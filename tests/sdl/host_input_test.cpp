@@ -1,9 +1,7 @@
 // The desktop host in-process under the offscreen driver: mouse events in a letterboxed window
 // reach the right world collider and UI button.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,7 +45,7 @@ void push_motion(Vec2 px) {
 }
 
 class HostInput : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
@@ -107,13 +105,27 @@ TEST_F(HostInput, ClicksInALetterboxedWindowTapWhatIsUnderThem) {
     o.frames = 12;
     o.before_frame = [&](int frame) {
         switch (frame) {
-        case 2: push_motion(card_px); push_button(SDL_MOUSEBUTTONDOWN, card_px); break;
-        case 3: push_button(SDL_MOUSEBUTTONUP, card_px); break;
-        case 5: push_button(SDL_MOUSEBUTTONDOWN, button_px); break;
-        case 6: push_button(SDL_MOUSEBUTTONUP, button_px); break;
-        case 8: push_button(SDL_MOUSEBUTTONDOWN, bar_px); break;
-        case 9: push_button(SDL_MOUSEBUTTONUP, bar_px); break;
-        default: break;
+            case 2:
+                push_motion(card_px);
+                push_button(SDL_MOUSEBUTTONDOWN, card_px);
+                break;
+            case 3:
+                push_button(SDL_MOUSEBUTTONUP, card_px);
+                break;
+            case 5:
+                push_button(SDL_MOUSEBUTTONDOWN, button_px);
+                break;
+            case 6:
+                push_button(SDL_MOUSEBUTTONUP, button_px);
+                break;
+            case 8:
+                push_button(SDL_MOUSEBUTTONDOWN, bar_px);
+                break;
+            case 9:
+                push_button(SDL_MOUSEBUTTONUP, bar_px);
+                break;
+            default:
+                break;
         }
     };
     ASSERT_EQ(sdl::run(o, start), sdl::kExitOk);

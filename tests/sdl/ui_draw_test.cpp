@@ -1,11 +1,9 @@
 // UI drawing in-process under the offscreen driver: rectangles land where their layout says,
 // canvases and children stack in order, fills cut where they should, texts show in their rect.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -56,7 +54,8 @@ struct Shot {
     // The pixel at a layout point (lower-left origin, y up) of a 960x540 window.
     const Uint8* at_layout(float x, float y) const {
         Vec2 p = sdl::letterbox(960, 540).to_pixels(layout_to_screen({x, y}));
-        return static_cast<const Uint8*>(s->pixels) + static_cast<int>(p.y) * s->pitch + static_cast<int>(p.x) * 4;
+        return static_cast<const Uint8*>(s->pixels) + static_cast<int>(p.y) * s->pitch +
+               static_cast<int>(p.x) * 4;
     }
 };
 
@@ -166,13 +165,13 @@ TEST(UiDraw, RectsFillsCanvasesAndTextsLandWhereTheLayoutSays) {
     Shot shot(dir / "ui.png");
     ASSERT_TRUE(shot.s);
 
-    EXPECT_TRUE(is(shot.at_layout(340, 400), 255, 0, 0));   // red's left part
-    EXPECT_TRUE(is(shot.at_layout(460, 400), 0, 255, 0));   // covered by the top canvas
-    EXPECT_TRUE(is(shot.at_layout(850, 400), 0, 0, 255));   // parent
-    EXPECT_TRUE(is(shot.at_layout(900, 400), 255, 255, 0)); // child over it, centred
-    EXPECT_TRUE(is(shot.at_layout(1250, 400), 255, 255, 255));  // filled half
-    EXPECT_FALSE(is(shot.at_layout(1550, 400), 255, 255, 255)); // empty half
-    EXPECT_FALSE(is(shot.at_layout(140, 300), 255, 0, 0));      // outside every box
+    EXPECT_TRUE(is(shot.at_layout(340, 400), 255, 0, 0));        // red's left part
+    EXPECT_TRUE(is(shot.at_layout(460, 400), 0, 255, 0));        // covered by the top canvas
+    EXPECT_TRUE(is(shot.at_layout(850, 400), 0, 0, 255));        // parent
+    EXPECT_TRUE(is(shot.at_layout(900, 400), 255, 255, 0));      // child over it, centred
+    EXPECT_TRUE(is(shot.at_layout(1250, 400), 255, 255, 255));   // filled half
+    EXPECT_FALSE(is(shot.at_layout(1550, 400), 255, 255, 255));  // empty half
+    EXPECT_FALSE(is(shot.at_layout(140, 300), 255, 0, 0));       // outside every box
 
     // The text's glyphs: white pixels inside its rectangle, none just above it.
     int inside = 0, above = 0;

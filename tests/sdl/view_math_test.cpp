@@ -1,9 +1,9 @@
+#include "platform/sdl/view_math.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
-
-#include "platform/sdl/view_math.hpp"
 
 using namespace pellavo;
 using namespace pellavo::sdl;
@@ -28,8 +28,8 @@ TEST(Letterbox, FitsTheReferenceScreenCentred) {
     const Case cases[] = {
         {1920, 1080, 0, 0, 1920, 1080, 1},
         {1280, 720, 0, 0, 1280, 720, 2.f / 3},
-        {1280, 800, 0, 40, 1280, 720, 2.f / 3},     // bars top and bottom
-        {2560, 1080, 320, 0, 1920, 1080, 1},        // bars left and right
+        {1280, 800, 0, 40, 1280, 720, 2.f / 3},  // bars top and bottom
+        {2560, 1080, 320, 0, 1920, 1080, 1},     // bars left and right
         {1000, 1000, 0, 218.75f, 1000, 562.5f, 1000.f / 1920},
     };
     for (const Case& c : cases) {
@@ -120,8 +120,10 @@ TEST(Culling, FaceAndBackBackToBackShowExactlyOne) {
         bool face = front_facing(projected_card(card));
         bool back = front_facing(projected_card(card * Quat::euler(0, 180, 0)));
         SCOPED_TRACE(turn);
-        if (std::abs(turn - 90) < 1e-3 || std::abs(turn - 270) < 1e-3) EXPECT_FALSE(face || back);  // edge-on
-        else EXPECT_NE(face, back);
+        if (std::abs(turn - 90) < 1e-3 || std::abs(turn - 270) < 1e-3)
+            EXPECT_FALSE(face || back);  // edge-on
+        else
+            EXPECT_NE(face, back);
     }
 }
 
@@ -142,11 +144,10 @@ TEST(SpriteQuad, PivotAndFlipPlaceCornersAndTexture) {
 
 TEST(DrawOrder, SortingOrderThenFartherFirstThenOlder) {
     std::vector<DrawKey> keys = {
-        {1, 0.0f, 1},   // higher sorting order: last, whatever its depth
-        {0, -1.0f, 2},  // nearest of order 0
-        {0, 5.0f, 3},   // farthest of order 0: first
-        {0, 0.0f, 5},
-        {0, 0.0f, 4},   // same order and depth: older first
+        {1, 0.0f, 1},                  // higher sorting order: last, whatever its depth
+        {0, -1.0f, 2},                 // nearest of order 0
+        {0, 5.0f, 3},                  // farthest of order 0: first
+        {0, 0.0f, 5},   {0, 0.0f, 4},  // same order and depth: older first
         {-3, -9.0f, 6},
     };
     std::sort(keys.begin(), keys.end(), draws_before);
@@ -206,9 +207,9 @@ TEST(ImageLayout, RadialFillRunsClockwiseFromTwelveAlongTheEdge) {
     EXPECT_EQ(quarter[0], (Vec2{0.5f, 0.5f}));  // centre
     EXPECT_NEAR(quarter[1].x, 0.5f, 1e-5);      // twelve o'clock
     EXPECT_NEAR(quarter[1].y, 0, 1e-5);
-    EXPECT_NEAR(quarter[2].x, 1, 1e-5);         // top-right corner
+    EXPECT_NEAR(quarter[2].x, 1, 1e-5);  // top-right corner
     EXPECT_NEAR(quarter[2].y, 0, 1e-5);
-    EXPECT_NEAR(quarter[3].x, 1, 1e-5);         // three o'clock
+    EXPECT_NEAR(quarter[3].x, 1, 1e-5);  // three o'clock
     EXPECT_NEAR(quarter[3].y, 0.5f, 1e-5);
     auto full = radial_fill_polygon(1);
     ASSERT_EQ(full.size(), 7u);  // centre, top, four corners, back to the top
@@ -231,10 +232,13 @@ TEST(UiTurn, ARectTurnsAboutItsPivot) {
     // 100 x 50 with its pivot at the centre (50, 25), turned 30 degrees (y up, counter-clockwise).
     PlaneTurn t = PlaneTurn{}.nested({50, 25}, 30);
     const float c = std::cos(30 * kDeg2Rad), s = std::sin(30 * kDeg2Rad);
-    auto turned = [&](Vec2 p) { return Vec2{50 + c * (p.x - 50) - s * (p.y - 25), 25 + s * (p.x - 50) + c * (p.y - 25)}; };
-    for (Vec2 corner : {Vec2{0, 0}, Vec2{100, 0}, Vec2{100, 50}, Vec2{0, 50}}) expect_near(t.apply(corner), turned(corner));
+    auto turned = [&](Vec2 p) {
+        return Vec2{50 + c * (p.x - 50) - s * (p.y - 25), 25 + s * (p.x - 50) + c * (p.y - 25)};
+    };
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{100, 0}, Vec2{100, 50}, Vec2{0, 50}})
+        expect_near(t.apply(corner), turned(corner));
     expect_near(t.apply({100, 25}), {50 + 50 * c, 25 + 50 * s});  // the right edge's middle rises
-    expect_near(t.apply({50, 25}), {50, 25});                       // the pivot stays
+    expect_near(t.apply({50, 25}), {50, 25});                     // the pivot stays
     EXPECT_TRUE(t.rotates());
     // A pivot at the lower-left corner keeps that corner and swings the rest.
     PlaneTurn corner = PlaneTurn{}.nested({0, 0}, 90);
@@ -290,16 +294,16 @@ TEST(TextWrap, BreaksAtTheLastFittingSpaceAndNewlines) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"AB CD", 50, {"AB CD"}},          // exactly the width: one line
+        {"AB CD", 50, {"AB CD"}},  // exactly the width: one line
         {"AB CD", 49, {"AB", "CD"}},
         {"AB CD EF", 50, {"AB CD", "EF"}},
         {"AB\nCD", 1000, {"AB", "CD"}},
-        {"AB CD", 0, {"AB CD"}},           // no width: newlines only
+        {"AB CD", 0, {"AB CD"}},               // no width: newlines only
         {"ABCDEFG", 30, {"ABC", "DEF", "G"}},  // a word wider than the line is cut
         {"A ABCDEFG", 30, {"A", "ABC", "DEF", "G"}},
         {"AB\n\nCD", 100, {"AB", "", "CD"}},
         {"", 100, {""}},
-        {"X", 1, {"X"}},                   // at least one character a line, never an endless loop
+        {"X", 1, {"X"}},  // at least one character a line, never an endless loop
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.width));

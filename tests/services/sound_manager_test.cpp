@@ -23,22 +23,25 @@ namespace {
 
 // Every clip member of DataManager, in the order of its path table.
 std::vector<AudioClip*> clip_members() {
-    std::vector<AudioClip*> m = {&DataManager::musicMain, &DataManager::musicArea[0], &DataManager::musicArea[1],
-                                 &DataManager::musicArea[2]};
-    for (AudioClip* c : {&DataManager::soundButton,       &DataManager::soundCircleIn,  &DataManager::soundCircleOut,
-                         &DataManager::soundUndo,         &DataManager::soundWhoosh,    &DataManager::soundDialogIn,
-                         &DataManager::soundLevelIntro,   &DataManager::soundTakeWildCard, &DataManager::soundWin,
-                         &DataManager::soundLose,         &DataManager::soundNewDeck,   &DataManager::soundFlip,
-                         &DataManager::soundCombo,        &DataManager::soundWrongCard, &DataManager::soundMissCard,
-                         &DataManager::soundKnifeKillSnake, &DataManager::soundUp,      &DataManager::soundDown,
-                         &DataManager::soundBombTick,     &DataManager::soundBombExplode, &DataManager::soundWeb,
-                         &DataManager::soundCoin})
+    std::vector<AudioClip*> m = {&DataManager::musicMain, &DataManager::musicArea[0],
+                                 &DataManager::musicArea[1], &DataManager::musicArea[2]};
+    for (AudioClip* c : {&DataManager::soundButton,     &DataManager::soundCircleIn,
+                         &DataManager::soundCircleOut,  &DataManager::soundUndo,
+                         &DataManager::soundWhoosh,     &DataManager::soundDialogIn,
+                         &DataManager::soundLevelIntro, &DataManager::soundTakeWildCard,
+                         &DataManager::soundWin,        &DataManager::soundLose,
+                         &DataManager::soundNewDeck,    &DataManager::soundFlip,
+                         &DataManager::soundCombo,      &DataManager::soundWrongCard,
+                         &DataManager::soundMissCard,   &DataManager::soundKnifeKillSnake,
+                         &DataManager::soundUp,         &DataManager::soundDown,
+                         &DataManager::soundBombTick,   &DataManager::soundBombExplode,
+                         &DataManager::soundWeb,        &DataManager::soundCoin})
         m.push_back(c);
     return m;
 }
 
 class SoundManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("pellavo-sound-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -68,7 +71,8 @@ protected:
 
     static void frame() { Engine::step(1.0f / 60.0f); }
     static int sources_on_manager() {
-        return static_cast<int>(SoundManager::Instance().game_object().get_components_in_children<AudioSource>(true).size());
+        return static_cast<int>(
+            SoundManager::Instance().game_object().get_components_in_children<AudioSource>(true).size());
     }
 
     fs::path dir_;

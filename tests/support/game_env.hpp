@@ -2,7 +2,6 @@
 // What most game tests start from: a data directory of their own and a booted headless engine
 // whose profile lives there.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>

@@ -137,17 +137,34 @@ std::vector<Pip> pip_layout(int count) {
         v.push_back({2, r});
     };
     switch (count) {
-    case 2: v = {{1, 0}, {1, 1}}; break;
-    case 3: v = {{1, 0}, {1, 0.5f}, {1, 1}}; break;
-    case 4: both(0), both(1); break;
-    case 5: both(0), both(1), v.push_back({1, 0.5f}); break;
-    case 6: both(0), both(0.5f), both(1); break;
-    case 7: both(0), both(0.5f), both(1), v.push_back({1, 0.25f}); break;
-    case 8: both(0), both(0.5f), both(1), v.push_back({1, 0.25f}), v.push_back({1, 0.75f}); break;
-    case 9: both(0), both(1 / 3.0f), both(2 / 3.0f), both(1), v.push_back({1, 0.5f}); break;
-    case 10:
-        both(0), both(1 / 3.0f), both(2 / 3.0f), both(1), v.push_back({1, 1 / 6.0f}), v.push_back({1, 5 / 6.0f});
-        break;
+        case 2:
+            v = {{1, 0}, {1, 1}};
+            break;
+        case 3:
+            v = {{1, 0}, {1, 0.5f}, {1, 1}};
+            break;
+        case 4:
+            both(0), both(1);
+            break;
+        case 5:
+            both(0), both(1), v.push_back({1, 0.5f});
+            break;
+        case 6:
+            both(0), both(0.5f), both(1);
+            break;
+        case 7:
+            both(0), both(0.5f), both(1), v.push_back({1, 0.25f});
+            break;
+        case 8:
+            both(0), both(0.5f), both(1), v.push_back({1, 0.25f}), v.push_back({1, 0.75f});
+            break;
+        case 9:
+            both(0), both(1 / 3.0f), both(2 / 3.0f), both(1), v.push_back({1, 0.5f});
+            break;
+        case 10:
+            both(0), both(1 / 3.0f), both(2 / 3.0f), both(1), v.push_back({1, 1 / 6.0f}),
+                v.push_back({1, 5 / 6.0f});
+            break;
     }
     return v;
 }
@@ -325,54 +342,54 @@ Col back_pattern(const BackStyle& st, float x, float y) {
     float la = line.a;
     line = with_alpha(line, 1);
     switch (st.pattern) {
-    case 0: {
-        float d = lattice_d(x - cx, y - cy, 19);
-        c = mix(c, line, la * (1 - smoothstep(0.3f, 1.3f, d)));
-        // Dots in the middle of each diamond.
-        float u = (x - cx + y - cy) / 19 + 0.5f, v = (x - cx - y + cy) / 19 + 0.5f;
-        float du = (u - std::round(u)) * 19 / 1.4142f, dv = (v - std::round(v)) * 19 / 1.4142f;
-        float dd = std::sqrt(du * du + dv * dv);
-        c = mix(c, with_alpha(st.accent, 1), st.accent.a * (1 - smoothstep(1.4f, 2.4f, dd)));
-        break;
-    }
-    case 1: {
-        float s = 11;
-        float w = y - cy + 4.5f * std::sin((x - cx) * 2 * kPi / 36);
-        float f = w / s;
-        float d = std::fabs(f - std::round(f)) * s;
-        int row = int(std::round(f));
-        Col lc = (row % 3 == 0) ? with_alpha(st.accent, 1) : line;
-        float a = (row % 3 == 0) ? st.accent.a : la;
-        c = mix(c, lc, a * (1 - smoothstep(0.5f, 1.6f, d)));
-        break;
-    }
-    case 2: {
-        // Overlapping circles on a triangular grid.
-        const float r = 13;
-        const float sx = r, sy = r * 0.8660254f;
-        float best = 1e9f;
-        int j0 = int(std::floor((y - cy) / sy));
-        for (int j = j0 - 1; j <= j0 + 2; ++j) {
-            float off = (j & 1) ? sx / 2 : 0;
-            int i0 = int(std::floor((x - cx - off) / sx));
-            for (int i = i0 - 1; i <= i0 + 2; ++i) {
-                float px = cx + off + i * sx, py = cy + j * sy;
-                best = std::min(best, std::fabs(len(V2{x - px, y - py}) - r));
-            }
+        case 0: {
+            float d = lattice_d(x - cx, y - cy, 19);
+            c = mix(c, line, la * (1 - smoothstep(0.3f, 1.3f, d)));
+            // Dots in the middle of each diamond.
+            float u = (x - cx + y - cy) / 19 + 0.5f, v = (x - cx - y + cy) / 19 + 0.5f;
+            float du = (u - std::round(u)) * 19 / 1.4142f, dv = (v - std::round(v)) * 19 / 1.4142f;
+            float dd = std::sqrt(du * du + dv * dv);
+            c = mix(c, with_alpha(st.accent, 1), st.accent.a * (1 - smoothstep(1.4f, 2.4f, dd)));
+            break;
         }
-        c = mix(c, line, la * (1 - smoothstep(0.2f, 1.1f, best)));
-        break;
-    }
-    case 3: {
-        float v = (y - cy) + std::fabs(std::fmod(std::fabs(x - cx) + 1000 * 22, 22.0f) - 11);
-        float f = v / 15.0f;
-        float fr = f - std::floor(f);
-        float band = smoothstep(0.0f, 0.06f, fr) * (1 - smoothstep(0.34f, 0.40f, fr));
-        c = mix(c, line, la * band);
-        float g = std::fabs(fr - 0.7f) * 15;
-        c = mix(c, with_alpha(st.accent, 1), st.accent.a * (1 - smoothstep(0.4f, 1.2f, g)));
-        break;
-    }
+        case 1: {
+            float s = 11;
+            float w = y - cy + 4.5f * std::sin((x - cx) * 2 * kPi / 36);
+            float f = w / s;
+            float d = std::fabs(f - std::round(f)) * s;
+            int row = int(std::round(f));
+            Col lc = (row % 3 == 0) ? with_alpha(st.accent, 1) : line;
+            float a = (row % 3 == 0) ? st.accent.a : la;
+            c = mix(c, lc, a * (1 - smoothstep(0.5f, 1.6f, d)));
+            break;
+        }
+        case 2: {
+            // Overlapping circles on a triangular grid.
+            const float r = 13;
+            const float sx = r, sy = r * 0.8660254f;
+            float best = 1e9f;
+            int j0 = int(std::floor((y - cy) / sy));
+            for (int j = j0 - 1; j <= j0 + 2; ++j) {
+                float off = (j & 1) ? sx / 2 : 0;
+                int i0 = int(std::floor((x - cx - off) / sx));
+                for (int i = i0 - 1; i <= i0 + 2; ++i) {
+                    float px = cx + off + i * sx, py = cy + j * sy;
+                    best = std::min(best, std::fabs(len(V2{x - px, y - py}) - r));
+                }
+            }
+            c = mix(c, line, la * (1 - smoothstep(0.2f, 1.1f, best)));
+            break;
+        }
+        case 3: {
+            float v = (y - cy) + std::fabs(std::fmod(std::fabs(x - cx) + 1000 * 22, 22.0f) - 11);
+            float f = v / 15.0f;
+            float fr = f - std::floor(f);
+            float band = smoothstep(0.0f, 0.06f, fr) * (1 - smoothstep(0.34f, 0.40f, fr));
+            c = mix(c, line, la * band);
+            float g = std::fabs(fr - 0.7f) * 15;
+            c = mix(c, with_alpha(st.accent, 1), st.accent.a * (1 - smoothstep(0.4f, 1.2f, g)));
+            break;
+        }
     }
     (void)line_mix;
     return c;
@@ -381,7 +398,8 @@ Col back_pattern(const BackStyle& st, float x, float y) {
 void draw_medallion(Image& img, float cx, float cy, float r, Col fill, Col ring_col, Col accent, int kind) {
     Image m(img.w, img.h);
     m.fill(circle(cx, cy, r), radial({cx - r * 0.3f, cy - r * 0.4f}, r * 1.6f, shade(fill, 1.5f), fill));
-    m.fill(ring(cx, cy, r - 3.2f, r), linear({0, cy - r}, shade(ring_col, 1.25f), {0, cy + r}, shade(ring_col, 0.7f)));
+    m.fill(ring(cx, cy, r - 3.2f, r),
+           linear({0, cy - r}, shade(ring_col, 1.25f), {0, cy + r}, shade(ring_col, 0.7f)));
     m.fill(ring(cx, cy, r - 7.5f, r - 6.5f), with_alpha(ring_col, 0.7f));
     if (kind == 0) {
         // The four suits in a cross.
@@ -444,9 +462,12 @@ struct JokerColors {
 
 JokerColors joker_colors(int kind) {
     switch (kind) {
-    case 1: return {hex(0xD3213A), hex(0xE8A92A), hex(0x9C1027), hex(0xE8A92A), hex(0xF6D36B), hex(0xC8102E)};
-    case 2: return {hex(0x2A2B33), hex(0x8B8F99), hex(0x15161B), hex(0xB9BDC6), hex(0xDCDFE5), hex(0x1C1D24)};
-    default: return {hex(0x6B3FC0), hex(0xEAAA2A), hex(0x179C8D), hex(0xD8283F), hex(0xF6D36B), hex(0x5B2E9E)};
+        case 1:
+            return {hex(0xD3213A), hex(0xE8A92A), hex(0x9C1027), hex(0xE8A92A), hex(0xF6D36B), hex(0xC8102E)};
+        case 2:
+            return {hex(0x2A2B33), hex(0x8B8F99), hex(0x15161B), hex(0xB9BDC6), hex(0xDCDFE5), hex(0x1C1D24)};
+        default:
+            return {hex(0x6B3FC0), hex(0xEAAA2A), hex(0x179C8D), hex(0xD8283F), hex(0xF6D36B), hex(0x5B2E9E)};
     }
 }
 
@@ -474,22 +495,26 @@ void draw_joker_hat(Image& img, const JokerColors& jc, float cx, float cy, float
     centre.cubic(0.00f, -0.50f, 0.30f, -0.10f, 0.34f, 0.46f);
     centre.close();
     auto part = [&](const Path& p, Col col) {
-        hat.fill(p.transformed(at), linear({cx - s, cy - s}, shade(col, 1.25f), {cx + s, cy + s}, shade(col, 0.8f)));
+        hat.fill(p.transformed(at),
+                 linear({cx - s, cy - s}, shade(col, 1.25f), {cx + s, cy + s}, shade(col, 0.8f)));
     };
     part(left, jc.left);
     part(right, jc.right);
     part(centre, jc.centre);
     Path brim = round_rect(-0.78f, 0.42f, 1.56f, 0.30f, 0.10f).transformed(at);
-    hat.fill(brim, linear({0, cy + 0.42f * s}, shade(jc.brim, 1.2f), {0, cy + 0.72f * s}, shade(jc.brim, 0.75f)));
+    hat.fill(brim,
+             linear({0, cy + 0.42f * s}, shade(jc.brim, 1.2f), {0, cy + 0.72f * s}, shade(jc.brim, 0.75f)));
     for (float bx : {-0.5f, 0.0f, 0.5f}) {
         V2 d = at.apply({bx, 0.57f});
-        hat.fill(positive({{d.x, d.y - 4}, {d.x + 4, d.y}, {d.x, d.y + 4}, {d.x - 4, d.y}}), hex(0xFFFFFF, 0.85f));
+        hat.fill(positive({{d.x, d.y - 4}, {d.x + 4, d.y}, {d.x, d.y + 4}, {d.x - 4, d.y}}),
+                 hex(0xFFFFFF, 0.85f));
     }
     for (V2 b : jester_bells()) {
         V2 p = at.apply(b);
         float br = s * 0.13f;
         hat.fill(circle(p.x, p.y, br + 1.8f), hex(0x2B1A0E));
-        hat.fill(circle(p.x, p.y, br), radial({p.x - br * 0.4f, p.y - br * 0.4f}, br * 1.6f, hex(0xFFFFFF), jc.bells));
+        hat.fill(circle(p.x, p.y, br),
+                 radial({p.x - br * 0.4f, p.y - br * 0.4f}, br * 1.6f, hex(0xFFFFFF), jc.bells));
     }
     draw_with_shadow(img, hat, 0, 2, 2.5f, hex(0x000000, 0.3f));
 }
@@ -553,16 +578,17 @@ Image wild_face() {
     draw_rainbow_frame(img);
     draw_wild_star(img, 120, 144, 66);
     TextMask t = text_by_height(Font::SansBold, "WILD", 30);
-    Image word = text_layer(img.w, img.h, t, 120, 256,
-                            linear({60, 0}, {180, 0},
-                                   {{0, hex(0xE53935)}, {0.33f, hex(0xF9A825)}, {0.66f, hex(0x43A047)},
-                                    {1, hex(0x1E88E5)}}));
+    Image word = text_layer(
+        img.w, img.h, t, 120, 256,
+        linear({60, 0}, {180, 0},
+               {{0, hex(0xE53935)}, {0.33f, hex(0xF9A825)}, {0.66f, hex(0x43A047)}, {1, hex(0x1E88E5)}}));
     Image outline = word.shadow(1.0f, hex(0x3A2450));
     img.draw(outline, 0, 0, 1);
     img.draw(outline, 0, 0, 1);
     img.draw(word, 0, 0);
     Image corner(img.w, img.h);
-    corner.fill(star_shape(8, 12, 6).transformed(Affine::translate(32, 34)), supersample(rainbow_conic(32, 34), 2));
+    corner.fill(star_shape(8, 12, 6).transformed(Affine::translate(32, 34)),
+                supersample(rainbow_conic(32, 34), 2));
     img.draw(corner, 0, 0);
     img.draw(corner.rotated180(), 0, 0);
     return img;
@@ -581,7 +607,8 @@ Image wild_rank(int rank) {
     Paint dark = linear({0, 20}, hex(0x4A2B7A), {0, 60}, hex(0x2B184A));
     std::string r = kRankText[rank];
     draw_rank(layer, r, Font::SansBold, st.cx, st.rank_cy, st.rank_h, r == "10" ? 36.0f : 30.0f, dark);
-    layer.fill(star_shape(8, 9, 4.5f).transformed(Affine::translate(st.cx, 72)), supersample(rainbow_conic(st.cx, 72), 2));
+    layer.fill(star_shape(8, 9, 4.5f).transformed(Affine::translate(st.cx, 72)),
+               supersample(rainbow_conic(st.cx, 72), 2));
     img.draw(layer, 0, 0);
     img.draw(layer.rotated180(), 0, 0);
     TextMask t = text_by_height(Font::SansBold, r, 96);
@@ -622,7 +649,9 @@ void draw_knife(Image& img, float cx, float cy, float s, float angle, bool detai
     Path blade = knife_shape_blade().transformed(at);
     V2 a = at.apply({-0.14f, 0}), b = at.apply({0.20f, 0});
     k.fill_mask(dilated(blade, detailed ? 1.4f : 1.0f, img.w, img.h), solid(hex(0x3B4550)));
-    k.fill(blade, linear(a, b, {{0, hex(0x9AA7B4)}, {0.45f, hex(0xF5F8FB)}, {0.6f, hex(0xD5DCE3)}, {1, hex(0x8C98A5)}}));
+    k.fill(blade,
+           linear(a, b,
+                  {{0, hex(0x9AA7B4)}, {0.45f, hex(0xF5F8FB)}, {0.6f, hex(0xD5DCE3)}, {1, hex(0x8C98A5)}}));
     if (detailed) {
         std::vector<V2> spine = {at.apply({-0.06f, -0.60f}), at.apply({-0.06f, 0.08f})};
         k.fill(stroke(spine, 1.2f), hex(0x7D8894, 0.8f));
@@ -637,7 +666,8 @@ void draw_knife(Image& img, float cx, float cy, float s, float angle, bool detai
     if (detailed)
         for (float ry : {0.40f, 0.62f, 0.84f}) {
             V2 r = at.apply({0, ry});
-            k.fill(circle(r.x, r.y, s * 0.035f), radial({r.x - 1, r.y - 1}, s * 0.05f, hex(0xFFFFFF), hex(0x9AA3AD)));
+            k.fill(circle(r.x, r.y, s * 0.035f),
+                   radial({r.x - 1, r.y - 1}, s * 0.05f, hex(0xFFFFFF), hex(0x9AA3AD)));
         }
     draw_with_shadow(img, k, detailed ? 2.5f : 1, detailed ? 3 : 1, detailed ? 3 : 1, hex(0x000000, 0.3f));
 }
@@ -666,7 +696,9 @@ void draw_snake(Image& img, float s_scale, float cx, float cy, bool detailed) {
         float x = cx + amp * std::sin(t * 2.6f * kPi + 0.4f);
         c.push_back({x, y});
     }
-    auto width = [&](float t) { return s_scale * (0.05f + 0.17f * std::pow(std::sin(std::min(1.0f, t * 1.15f) * kPi * 0.5f), 0.8f)); };
+    auto width = [&](float t) {
+        return s_scale * (0.05f + 0.17f * std::pow(std::sin(std::min(1.0f, t * 1.15f) * kPi * 0.5f), 0.8f));
+    };
     std::vector<V2> left, right;
     for (int i = 0; i <= n; ++i) {
         V2 d = c[std::min(n, i + 1)] - c[std::max(0, i - 1)];
@@ -682,8 +714,9 @@ void draw_snake(Image& img, float s_scale, float cx, float cy, bool detailed) {
     V2 head = c.back();
     V2 hd = c[n] - c[n - 6];
     float ha = std::atan2(hd.y, hd.x);
-    Path headp = ellipse(0, 0, s_scale * 0.22f, s_scale * 0.17f).transformed(
-        Affine::translate(head.x, head.y) * Affine::rotate(ha) * Affine::translate(s_scale * 0.06f, 0));
+    Path headp = ellipse(0, 0, s_scale * 0.22f, s_scale * 0.17f)
+                     .transformed(Affine::translate(head.x, head.y) * Affine::rotate(ha) *
+                                  Affine::translate(s_scale * 0.06f, 0));
     Path all = body;
     all.add(headp);
     Image sn(img.w, img.h);
@@ -692,10 +725,12 @@ void draw_snake(Image& img, float s_scale, float cx, float cy, bool detailed) {
         Affine ht = Affine::translate(head.x, head.y) * Affine::rotate(ha);
         std::vector<V2> tg = {ht.apply({s_scale * 0.22f, 0}), ht.apply({s_scale * 0.38f, 0})};
         sn.fill(stroke(tg, s_scale * 0.025f), hex(0xC62828));
-        sn.fill(stroke(std::vector<V2>{ht.apply({s_scale * 0.38f, 0}), ht.apply({s_scale * 0.45f, -s_scale * 0.05f})},
+        sn.fill(stroke(std::vector<V2>{ht.apply({s_scale * 0.38f, 0}),
+                                       ht.apply({s_scale * 0.45f, -s_scale * 0.05f})},
                        s_scale * 0.022f),
                 hex(0xC62828));
-        sn.fill(stroke(std::vector<V2>{ht.apply({s_scale * 0.38f, 0}), ht.apply({s_scale * 0.45f, s_scale * 0.05f})},
+        sn.fill(stroke(std::vector<V2>{ht.apply({s_scale * 0.38f, 0}),
+                                       ht.apply({s_scale * 0.45f, s_scale * 0.05f})},
                        s_scale * 0.022f),
                 hex(0xC62828));
     }
@@ -771,7 +806,8 @@ void add_card_jobs(std::vector<Job>& jobs) {
     const char* jn[3] = {"normal", "red", "black"};
     for (int k = 0; k < 3; ++k) {
         jobs.push_back({std::string("Textures/Cards/joker_") + jn[k] + ".png", [k] { return joker(k); }});
-        jobs.push_back({std::string("Textures/Cards/skin1/joker_") + jn[k] + ".png", [k] { return joker(k); }});
+        jobs.push_back(
+            {std::string("Textures/Cards/skin1/joker_") + jn[k] + ".png", [k] { return joker(k); }});
     }
     jobs.push_back({"Textures/Cards/wild.png", [] { return wild_face(); }});
     for (int r = 0; r < 13; ++r)
@@ -780,7 +816,8 @@ void add_card_jobs(std::vector<Job>& jobs) {
     jobs.push_back({"Textures/Cards/knife.png", [] { return knife_face(); }});
     jobs.push_back({"Textures/Cards/snake.png", [] { return snake_face(); }});
     for (int s = 0; s < 4; ++s)
-        jobs.push_back({"Textures/Cards/suit_only_" + std::to_string(s) + ".png", [s] { return suit_only(s); }});
+        jobs.push_back(
+            {"Textures/Cards/suit_only_" + std::to_string(s) + ".png", [s] { return suit_only(s); }});
 }
 
 }  // namespace art

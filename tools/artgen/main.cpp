@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
         else if (!a.empty() && a[0] != '-' && out.empty())
             out = a;
         else {
-            std::fprintf(stderr, "artgen: unknown argument '%s'\nusage: artgen <assets_dir> [--sheet <dir>] [--only <text>] [--timing]\n",
+            std::fprintf(stderr,
+                         "artgen: unknown argument '%s'\nusage: artgen <assets_dir> [--sheet <dir>] [--only "
+                         "<text>] [--timing]\n",
                          a.c_str());
             return 2;
         }
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (const Done& d : done)
         if (!d.ok) {
-            std::fprintf(stderr, "artgen: cannot write %s/%s: %s\n", out.c_str(), d.path.c_str(), SDL_GetError());
+            std::fprintf(stderr, "artgen: cannot write %s/%s: %s\n", out.c_str(), d.path.c_str(),
+                         SDL_GetError());
             ++failed;
         }
     if (only.empty()) {
@@ -102,8 +105,8 @@ int main(int argc, char** argv) {
         std::ofstream m(mpath + ".tmp");
         m << "{\n  \"pixels_per_unit_cards\": 160,\n  \"images\": [\n";
         for (size_t i = 0; i < done.size(); ++i)
-            m << "    {\"path\": \"" << done[i].path << "\", \"width\": " << done[i].w << ", \"height\": " << done[i].h
-              << "}" << (i + 1 < done.size() ? "," : "") << "\n";
+            m << "    {\"path\": \"" << done[i].path << "\", \"width\": " << done[i].w
+              << ", \"height\": " << done[i].h << "}" << (i + 1 < done.size() ? "," : "") << "\n";
         m << "  ]\n}\n";
         m.close();
         if (!m || std::rename((mpath + ".tmp").c_str(), mpath.c_str()) != 0) {

@@ -74,7 +74,8 @@ Image bomb_body() {
     // Cap, turned towards the upper right.
     float ca = -0.95f;
     V2 cp{cx + (kBodyR - 4) * std::cos(ca), cy + (kBodyR - 4) * std::sin(ca)};
-    Path cap = round_rect(-15, -11, 30, 22, 4).transformed(Affine::translate(cp.x, cp.y) * Affine::rotate(ca + kPi / 2));
+    Path cap = round_rect(-15, -11, 30, 22, 4)
+                   .transformed(Affine::translate(cp.x, cp.y) * Affine::rotate(ca + kPi / 2));
     b.fill_mask(dilated(cap, 1.5f, 160, 160), solid(hex(0x0B0C10)));
     b.fill(cap, linear({cp.x - 15, 0}, {cp.x + 15, 0},
                        {{0, hex(0x6F7682)}, {0.45f, hex(0xC9CFD8)}, {1, hex(0x4A505A)}}));
@@ -82,8 +83,9 @@ Image bomb_body() {
     b.fill_mask(dilated(body, 1.5f, 160, 160), solid(hex(0x07080A)));
     b.fill(body, radial({cx - 22, cy - 26}, kBodyR * 1.9f,
                         {{0, hex(0x6A7080)}, {0.35f, hex(0x2B2F38)}, {1, hex(0x0A0B0E)}}));
-    b.fill(ellipse(cx - 24, cy - 30, 18, 11).transformed(Affine::translate(cx - 24, cy - 30) * Affine::rotate(-0.6f) *
-                                                         Affine::translate(-(cx - 24), -(cy - 30))),
+    b.fill(ellipse(cx - 24, cy - 30, 18, 11)
+               .transformed(Affine::translate(cx - 24, cy - 30) * Affine::rotate(-0.6f) *
+                            Affine::translate(-(cx - 24), -(cy - 30))),
            radial({cx - 24, cy - 30}, 18, hex(0xFFFFFF, 0.55f), hex(0xFFFFFF, 0)));
     // Clear disc for the countdown number.
     b.fill(circle(cx, cy + 4, 35), radial({cx, cy - 6}, 44, hex(0xFFFBF0), hex(0xE9DFC8)));
@@ -113,7 +115,8 @@ Image bomb_fuse() {
     img.draw(f, 0, 0);
     V2 s = fuse_point(1);
     Image sp(96, 96);
-    sp.fill(circle(s.x, s.y, 22), radial(s, 22, {{0, hex(0xFFF5C0, 0.95f)}, {0.4f, hex(0xFFB020, 0.6f)}, {1, Col{}}}));
+    sp.fill(circle(s.x, s.y, 22),
+            radial(s, 22, {{0, hex(0xFFF5C0, 0.95f)}, {0.4f, hex(0xFFB020, 0.6f)}, {1, Col{}}}));
     sp.fill(star_shape(8, 17, 5, 0.2f).transformed(Affine::translate(s.x, s.y)), hex(0xFFD23A));
     sp.fill(star_shape(8, 10, 3.5f, 0.6f).transformed(Affine::translate(s.x, s.y)), hex(0xFFFFFF));
     img.draw(sp, 0, 0);

@@ -144,43 +144,43 @@ std::vector<Path::Poly> Path::flatten() const {
     auto segs = [](float l) { return std::clamp(int(l / 1.2f) + 3, 3, 600); };
     for (const auto& c : cmds_) {
         switch (c.k) {
-        case Move:
-            polys.push_back({});
-            polys.back().pts.push_back(c.p[0]);
-            cur = c.p[0];
-            break;
-        case Line:
-            if (polys.empty()) polys.push_back({{cur}, false});
-            polys.back().pts.push_back(c.p[0]);
-            cur = c.p[0];
-            break;
-        case Quad: {
-            if (polys.empty()) polys.push_back({{cur}, false});
-            int n = segs(len(c.p[0] - cur) + len(c.p[1] - c.p[0]));
-            for (int i = 1; i <= n; ++i) {
-                float t = float(i) / n, u = 1 - t;
-                polys.back().pts.push_back(cur * (u * u) + c.p[0] * (2 * u * t) + c.p[1] * (t * t));
+            case Move:
+                polys.push_back({});
+                polys.back().pts.push_back(c.p[0]);
+                cur = c.p[0];
+                break;
+            case Line:
+                if (polys.empty()) polys.push_back({{cur}, false});
+                polys.back().pts.push_back(c.p[0]);
+                cur = c.p[0];
+                break;
+            case Quad: {
+                if (polys.empty()) polys.push_back({{cur}, false});
+                int n = segs(len(c.p[0] - cur) + len(c.p[1] - c.p[0]));
+                for (int i = 1; i <= n; ++i) {
+                    float t = float(i) / n, u = 1 - t;
+                    polys.back().pts.push_back(cur * (u * u) + c.p[0] * (2 * u * t) + c.p[1] * (t * t));
+                }
+                cur = c.p[1];
+                break;
             }
-            cur = c.p[1];
-            break;
-        }
-        case Cubic: {
-            if (polys.empty()) polys.push_back({{cur}, false});
-            int n = segs(len(c.p[0] - cur) + len(c.p[1] - c.p[0]) + len(c.p[2] - c.p[1]));
-            for (int i = 1; i <= n; ++i) {
-                float t = float(i) / n, u = 1 - t;
-                polys.back().pts.push_back(cur * (u * u * u) + c.p[0] * (3 * u * u * t) +
-                                           c.p[1] * (3 * u * t * t) + c.p[2] * (t * t * t));
+            case Cubic: {
+                if (polys.empty()) polys.push_back({{cur}, false});
+                int n = segs(len(c.p[0] - cur) + len(c.p[1] - c.p[0]) + len(c.p[2] - c.p[1]));
+                for (int i = 1; i <= n; ++i) {
+                    float t = float(i) / n, u = 1 - t;
+                    polys.back().pts.push_back(cur * (u * u * u) + c.p[0] * (3 * u * u * t) +
+                                               c.p[1] * (3 * u * t * t) + c.p[2] * (t * t * t));
+                }
+                cur = c.p[2];
+                break;
             }
-            cur = c.p[2];
-            break;
-        }
-        case Close:
-            if (!polys.empty()) {
-                polys.back().closed = true;
-                cur = polys.back().pts.front();
-            }
-            break;
+            case Close:
+                if (!polys.empty()) {
+                    polys.back().closed = true;
+                    cur = polys.back().pts.front();
+                }
+                break;
         }
     }
     return polys;
@@ -380,8 +380,9 @@ Mask rasterize(const Path& path, int W, int H, bool even_odd) {
         for (int s = 0; s < SS; ++s) {
             float ys = y + (s + 0.5f) / SS;
             while (next < edges.size() && edges[next].y0 <= ys) active.push_back(&edges[next++]);
-            active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->y1 <= ys; }),
-                         active.end());
+            active.erase(
+                std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->y1 <= ys; }),
+                active.end());
             xs.clear();
             for (const Edge* e : active) {
                 if (ys < e->y0) continue;
@@ -443,7 +444,8 @@ Paint supersample(Paint f, int ss) {
     return [f, ss](float x, float y) {
         Col sum{};
         for (int j = 0; j < ss; ++j)
-            for (int i = 0; i < ss; ++i) sum = sum + f(x - 0.5f + (i + 0.5f) / ss, y - 0.5f + (j + 0.5f) / ss);
+            for (int i = 0; i < ss; ++i)
+                sum = sum + f(x - 0.5f + (i + 0.5f) / ss, y - 0.5f + (j + 0.5f) / ss);
         return sum * (1.0f / (ss * ss));
     };
 }
@@ -453,23 +455,23 @@ Paint supersample(Paint f, int ss) {
 
 static inline void blend_px(Col& d, Col s, Blend mode, float cov) {
     switch (mode) {
-    case Blend::Over:
-        s = s * cov;
-        d = s + d * (1 - s.a);
-        break;
-    case Blend::Atop: {
-        s = s * cov;
-        float da = d.a;
-        d = s * da + d * (1 - s.a);
-        d.a = da;
-        break;
-    }
-    case Blend::Erase:
-        d = d * (1 - cov * s.a);
-        break;
-    case Blend::Inside:
-        d = d * cov;
-        break;
+        case Blend::Over:
+            s = s * cov;
+            d = s + d * (1 - s.a);
+            break;
+        case Blend::Atop: {
+            s = s * cov;
+            float da = d.a;
+            d = s * da + d * (1 - s.a);
+            d.a = da;
+            break;
+        }
+        case Blend::Erase:
+            d = d * (1 - cov * s.a);
+            break;
+        case Blend::Inside:
+            d = d * cov;
+            break;
     }
 }
 
@@ -590,8 +592,8 @@ Image Image::rotated180() const {
     return r;
 }
 
-static std::vector<Col> resample_axis(const std::vector<Col>& in, int n_lines, int n_in, int n_out, bool along_x,
-                                      int line_len_other) {
+static std::vector<Col> resample_axis(const std::vector<Col>& in, int n_lines, int n_in, int n_out,
+                                      bool along_x, int line_len_other) {
     // Resamples along one axis by box averaging (downscale) or linear interpolation (upscale).
     std::vector<Col> out(size_t(n_lines) * n_out);
     (void)line_len_other;
@@ -690,8 +692,8 @@ Mask dilated(const Path& p, float r, int W, int H, bool even_odd) {
     for (float rr : {r * 0.5f, r}) {
         for (int i = 0; i < n; ++i) {
             float a = 2 * kPi * i / n + (rr == r ? 0 : kPi / n);
-            parts.push_back(rasterize(p.transformed(Affine::translate(rr * std::cos(a), rr * std::sin(a))), W, H,
-                                      even_odd));
+            parts.push_back(rasterize(p.transformed(Affine::translate(rr * std::cos(a), rr * std::sin(a))), W,
+                                      H, even_odd));
         }
     }
     int x0 = W, y0 = H, x1 = 0, y1 = 0;

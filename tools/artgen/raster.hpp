@@ -38,8 +38,8 @@ inline Col operator+(Col a, Col b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.
 Col hex(uint32_t rgb, float alpha = 1.0f);
 Col rgbf(float r, float g, float b, float alpha = 1.0f);
 Col mix(Col a, Col b, float t);
-Col with_alpha(Col c, float alpha);  // re-weights a premultiplied colour to a new alpha
-Col shade(Col c, float k);           // multiplies rgb by k (k > 1 lightens), keeps alpha
+Col with_alpha(Col c, float alpha);                      // re-weights a premultiplied colour to a new alpha
+Col shade(Col c, float k);                               // multiplies rgb by k (k > 1 lightens), keeps alpha
 Col hsv(float h, float s, float v, float alpha = 1.0f);  // h in [0,1)
 
 struct Affine {
@@ -58,7 +58,7 @@ struct Affine {
 Affine operator*(const Affine& m, const Affine& n);
 
 class Path {
-public:
+  public:
     Path& move(float x, float y);
     Path& line(float x, float y);
     Path& quad(float cx, float cy, float x, float y);
@@ -75,7 +75,7 @@ public:
     std::vector<Poly> flatten() const;
     bool empty() const { return cmds_.empty(); }
 
-private:
+  private:
     enum Kind { Move, Line, Quad, Cubic, Close };
     struct Cmd {
         Kind k;
@@ -133,7 +133,7 @@ enum class Blend {
 };
 
 class Image {
-public:
+  public:
     int w = 0, h = 0;
     std::vector<Col> p;
 

@@ -65,10 +65,14 @@ static Path diamond() {
 
 Path suit_shape(int suit) {
     switch (suit) {
-    case Clubs: return club();
-    case Spades: return spade();
-    case Diamonds: return diamond();
-    default: return heart();
+        case Clubs:
+            return club();
+        case Spades:
+            return spade();
+        case Diamonds:
+            return diamond();
+        default:
+            return heart();
     }
 }
 

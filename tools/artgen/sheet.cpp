@@ -19,14 +19,15 @@ static Image load(const std::string& path) {
     for (int y = 0; y < s->h; ++y) {
         const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch;
         for (int x = 0; x < s->w; ++x)
-            img.at(x, y) = rgbf(row[x * 4] / 255.f, row[x * 4 + 1] / 255.f, row[x * 4 + 2] / 255.f, row[x * 4 + 3] / 255.f);
+            img.at(x, y) = rgbf(row[x * 4] / 255.f, row[x * 4 + 1] / 255.f, row[x * 4 + 2] / 255.f,
+                                row[x * 4 + 3] / 255.f);
     }
     SDL_FreeSurface(s);
     return img;
 }
 
-static void sheet(const std::string& assets, const std::vector<std::string>& files, int cell_w, int cell_h, int cols,
-                  const std::string& out, Col bg) {
+static void sheet(const std::string& assets, const std::vector<std::string>& files, int cell_w, int cell_h,
+                  int cols, const std::string& out, Col bg) {
     int rows = int((files.size() + cols - 1) / cols);
     const int pad = 8;
     Image img(cols * (cell_w + pad) + pad, rows * (cell_h + pad) + pad);
@@ -49,7 +50,8 @@ void write_contact_sheets(const std::string& assets, const std::string& dir) {
     for (int s = 0; s < 4; ++s)
         for (int r = 0; r < 13; ++r) {
             faces.push_back("Textures/Cards/face_" + std::to_string(s) + "_" + std::to_string(r) + ".png");
-            faces1.push_back("Textures/Cards/skin1/face_" + std::to_string(s) + "_" + std::to_string(r) + ".png");
+            faces1.push_back("Textures/Cards/skin1/face_" + std::to_string(s) + "_" + std::to_string(r) +
+                             ".png");
         }
     namespace fs = std::filesystem;
     auto list = [&](const std::string& sub) {
@@ -64,8 +66,10 @@ void write_contact_sheets(const std::string& assets, const std::string& dir) {
         if (f.find("/face_") == std::string::npos) specials.push_back(f);
     for (auto& f : list("Textures/Obstacles")) specials.push_back(f);
     for (auto& f : list("Textures/UI"))
-        if (f.find("icon_") == std::string::npos) ui.push_back(f);
-        else icons.push_back(f);
+        if (f.find("icon_") == std::string::npos)
+            ui.push_back(f);
+        else
+            icons.push_back(f);
     for (auto& f : list("Textures/Icon")) icons.push_back(f);
     Col felt = hex(0x1D5A3A);
     sheet(assets, faces, 240, 336, 13, dir + "/faces_full.png", felt);

@@ -13,9 +13,12 @@ namespace {
 
 const char* font_file(Font f) {
     switch (f) {
-    case Font::Sans: return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    case Font::SansBold: return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    case Font::SerifBold: return "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+        case Font::Sans:
+            return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        case Font::SansBold:
+            return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        case Font::SerifBold:
+            return "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
     }
     return "";
 }

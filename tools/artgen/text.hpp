@@ -10,7 +10,7 @@ namespace art {
 enum class Font { Sans, SansBold, SerifBold };
 
 struct TextMask {
-    Mask mask;          // coverage, origin at (0, 0)
+    Mask mask;                                             // coverage, origin at (0, 0)
     float ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;  // ink box within the mask
     float ink_w() const { return ink_x1 - ink_x0; }
     float ink_h() const { return ink_y1 - ink_y0; }

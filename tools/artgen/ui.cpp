@@ -45,7 +45,8 @@ Image table(Col centre, Col edge, uint32_t seed) {
     const int G = 8, GW = W / G + 2, GH = H / G + 2;
     std::vector<float> clouds(size_t(GW) * GH);
     for (int gy = 0; gy < GH; ++gy)
-        for (int gx = 0; gx < GW; ++gx) clouds[size_t(gy) * GW + gx] = fbm(gx * G / 220.0f, gy * G / 220.0f, seed);
+        for (int gx = 0; gx < GW; ++gx)
+            clouds[size_t(gy) * GW + gx] = fbm(gx * G / 220.0f, gy * G / 220.0f, seed);
     auto cloud_at = [&](int x, int y) {
         float fx = float(x) / G, fy = float(y) / G;
         int ix = int(fx), iy = int(fy);
@@ -188,7 +189,8 @@ Image pile_slot() {
 Image stock_slot() {
     Image img(kCardW, kCardH);
     img.fill(round_rect(2, 2, kCardW - 4, kCardH - 4, kCardR - 1), hex(0x000000, 0.18f));
-    img.fill(dashed(rrect_polyline(3.5f, 3.5f, kCardW - 7, kCardH - 7, kCardR - 2), 16, 10, 3), hex(0xFFFFFF, 0.45f));
+    img.fill(dashed(rrect_polyline(3.5f, 3.5f, kCardW - 7, kCardH - 7, kCardR - 2), 16, 10, 3),
+             hex(0xFFFFFF, 0.45f));
     // A small stack of cards.
     for (int i = 2; i >= 0; --i) {
         float ox = 94 + i * 8.0f, oy = 134 - i * 8.0f;
@@ -244,7 +246,7 @@ Image star() {
     s.fill(st, linear({0, 12}, {0, 120}, {{0, hex(0xFFF1A0)}, {0.45f, hex(0xFFC83A)}, {1, hex(0xE88A12)}}));
     Path inner = star_shape(5, 34, 15).transformed(Affine::translate(64, 66));
     s.fill(inner, hex(0xFFFFFF, 0.22f));
-    
+
     draw_with_shadow(img, s, 0, 3, 3, hex(0x000000, 0.35f));
     return img;
 }
@@ -428,13 +430,16 @@ void sym_clock(Image& img, Col c) {
 }
 
 void sym_skin(Image& img, Col c) {
-    Path back = round_rect(-22, -31, 44, 62, 7).transformed(Affine::translate(48, 66) * Affine::rotate(-0.3f));
+    Path back =
+        round_rect(-22, -31, 44, 62, 7).transformed(Affine::translate(48, 66) * Affine::rotate(-0.3f));
     img.fill(stroke(back, 7), c);
-    Path front = round_rect(-22, -31, 44, 62, 7).transformed(Affine::translate(78, 64) * Affine::rotate(0.2f));
+    Path front =
+        round_rect(-22, -31, 44, 62, 7).transformed(Affine::translate(78, 64) * Affine::rotate(0.2f));
     img.fill(front, c, Blend::Erase);
     img.fill(front, c);
-    img.fill(suit_shape(Hearts).transformed(Affine::translate(78, 64) * Affine::rotate(0.2f) * Affine::scale(13)), c,
-             Blend::Erase);
+    img.fill(
+        suit_shape(Hearts).transformed(Affine::translate(78, 64) * Affine::rotate(0.2f) * Affine::scale(13)),
+        c, Blend::Erase);
 }
 
 void sym_target(Image& img, Col c) {
@@ -498,11 +503,12 @@ Image stage_icon(bool locked) {
     Image m(S, S);
     const float c = 80, r = 66;
     m.fill(circle(c, c + 4, r), locked ? hex(0x4A4F57) : hex(0x0E5A34));
-    m.fill(circle(c, c, r), linear({0, c - r}, {0, c + r},
-                                   {{0, hex(0xF7DB7E)}, {0.5f, hex(0xDCA83A)}, {1, hex(0xA8761C)}}));
+    m.fill(circle(c, c, r),
+           linear({0, c - r}, {0, c + r}, {{0, hex(0xF7DB7E)}, {0.5f, hex(0xDCA83A)}, {1, hex(0xA8761C)}}));
     Col in0 = locked ? hex(0xA8AEB8) : hex(0x5BD47E), in1 = locked ? hex(0x5E646E) : hex(0x16803E);
     m.fill(circle(c, c, r - 8), radial({c - 16, c - 22}, r * 1.6f, in0, in1));
-    m.fill(ellipse(c, c - 32, 40, 18), linear({0, c - 50}, hex(0xFFFFFF, 0.4f), {0, c - 14}, hex(0xFFFFFF, 0.02f)));
+    m.fill(ellipse(c, c - 32, 40, 18),
+           linear({0, c - 50}, hex(0xFFFFFF, 0.4f), {0, c - 14}, hex(0xFFFFFF, 0.02f)));
     if (locked) {
         Image sym(128, 128);
         sym_lock(sym, hex(0xFFFFFF));
@@ -524,8 +530,9 @@ Image notification_icon() {
     Path front = card.transformed(Affine::translate(58, 48) * Affine::rotate(0.15f));
     img.fill(front, hex(0xFFFFFF), Blend::Erase);
     img.fill(front, hex(0xFFFFFF));
-    img.fill(suit_shape(Spades).transformed(Affine::translate(58, 48) * Affine::rotate(0.15f) * Affine::scale(12)),
-             hex(0xFFFFFF), Blend::Erase);
+    img.fill(
+        suit_shape(Spades).transformed(Affine::translate(58, 48) * Affine::rotate(0.15f) * Affine::scale(12)),
+        hex(0xFFFFFF), Blend::Erase);
     return img;
 }
 
@@ -536,8 +543,9 @@ void draw_fan(Image& img, const std::vector<Image>& cards, float px, float py, f
     int n = int(cards.size());
     for (int i = 0; i < n; ++i) {
         float a = spread * (i - (n - 1) / 2.0f);
-        Affine m = Affine::translate(px, py + pivot_drop) * Affine::rotate(a) * Affine::translate(0, -pivot_drop) *
-                   Affine::scale(s) * Affine::translate(-kCardW / 2.0f, -kCardH / 2.0f);
+        Affine m = Affine::translate(px, py + pivot_drop) * Affine::rotate(a) *
+                   Affine::translate(0, -pivot_drop) * Affine::scale(s) *
+                   Affine::translate(-kCardW / 2.0f, -kCardH / 2.0f);
         Image layer(img.w, img.h);
         Image small = cards[i].resized(int(kCardW * s + 0.5f), int(kCardH * s + 0.5f));
         float k = float(kCardW) / small.w;
@@ -552,7 +560,8 @@ Image app_icon() {
     Image img(S, S);
     img.fill(round_rect(8, 8, 240, 240, 52), linear({0, 8}, hex(0x1E8A5A), {0, 248}, hex(0x0B4A33)));
     img.fill(round_rect_ring(9, 9, 238, 238, 51, 2), hex(0xFFFFFF, 0.25f));
-    draw_fan(img, {draw_face(Spades, 0), draw_face(Hearts, 12), draw_face(Diamonds, 0)}, 128, 132, 96, 0.32f, 120);
+    draw_fan(img, {draw_face(Spades, 0), draw_face(Hearts, 12), draw_face(Diamonds, 0)}, 128, 132, 96, 0.32f,
+             120);
     return img;
 }
 
@@ -563,8 +572,9 @@ Image logo() {
     TextMask t = text_by_height(Font::SansBold, "Pellavo", 150);
     float cx = 650, cy = 190;
     float sx = std::min(1.0f, 620 / t.ink_w());
-    Paint gold = linear({0, cy - 80}, {0, cy + 80},
-                        {{0, hex(0xFFF4B8)}, {0.45f, hex(0xFFCE45)}, {0.55f, hex(0xF0A926)}, {1, hex(0xC87412)}});
+    Paint gold =
+        linear({0, cy - 80}, {0, cy + 80},
+               {{0, hex(0xFFF4B8)}, {0.45f, hex(0xFFCE45)}, {0.55f, hex(0xF0A926)}, {1, hex(0xC87412)}});
     Image word = text_layer(W, H, t, cx, cy, gold, sx);
     Image outline = grown(word, 7, hex(0x4A2508));
     Image outer = grown(word, 10, hex(0xFFFFFF, 0.9f));
@@ -589,7 +599,8 @@ struct IconDef {
 }  // namespace
 
 void add_ui_jobs(std::vector<Job>& jobs) {
-    const Col tables[3][2] = {{hex(0x2F8A56), hex(0x0B3520)}, {hex(0x2D67A8), hex(0x0B2146)}, {hex(0x8E3050), hex(0x330A1A)}};
+    const Col tables[3][2] = {
+        {hex(0x2F8A56), hex(0x0B3520)}, {hex(0x2D67A8), hex(0x0B2146)}, {hex(0x8E3050), hex(0x330A1A)}};
     for (int i = 0; i < 3; ++i)
         jobs.push_back({"Textures/UI/table_" + std::to_string(i) + ".png",
                         [c0 = tables[i][0], c1 = tables[i][1], i] { return table(c0, c1, 1000 + i * 17); }});
@@ -609,13 +620,13 @@ void add_ui_jobs(std::vector<Job>& jobs) {
     jobs.push_back({"Textures/UI/stage_icon_locked.png", [] { return stage_icon(true); }});
 
     static const std::vector<IconDef> icons = {
-        {"undo", sym_undo},         {"shuffle", sym_shuffle},     {"pause", sym_pause},
-        {"wild", sym_wild},         {"settings", sym_settings},   {"sound_on", sym_sound_on},
+        {"undo", sym_undo},           {"shuffle", sym_shuffle},   {"pause", sym_pause},
+        {"wild", sym_wild},           {"settings", sym_settings}, {"sound_on", sym_sound_on},
         {"sound_off", sym_sound_off}, {"music_on", sym_music_on}, {"music_off", sym_music_off},
-        {"lock", sym_lock},         {"close", sym_close},         {"home", sym_home},
-        {"play", sym_play},         {"retry", sym_retry},         {"next", sym_next},
-        {"shop", sym_shop},         {"gift", sym_gift},           {"video", sym_video},
-        {"ticket", sym_ticket},     {"clock", sym_clock},         {"skin", sym_skin},
+        {"lock", sym_lock},           {"close", sym_close},       {"home", sym_home},
+        {"play", sym_play},           {"retry", sym_retry},       {"next", sym_next},
+        {"shop", sym_shop},           {"gift", sym_gift},         {"video", sym_video},
+        {"ticket", sym_ticket},       {"clock", sym_clock},       {"skin", sym_skin},
     };
     for (const IconDef& d : icons)
         jobs.push_back({std::string("Textures/UI/icon_") + d.name + ".png", [s = d.sym] { return icon(s); }});
@@ -628,10 +639,13 @@ void add_ui_jobs(std::vector<Job>& jobs) {
     jobs.push_back({"Textures/Icon/icon_0.png", [] { return notification_icon(); }});
     jobs.push_back({"Textures/Icon/app_icon.png", [] { return app_icon(); }});
 
-    jobs.push_back({"Textures/UI/bonus_0.png", [] { return badge(sym_target, hex(0xFF6B6B), hex(0xB3161E)); }});
-    jobs.push_back({"Textures/UI/bonus_1.png", [] { return badge(sym_burst, hex(0xFFB347), hex(0xD0560C)); }});
+    jobs.push_back(
+        {"Textures/UI/bonus_0.png", [] { return badge(sym_target, hex(0xFF6B6B), hex(0xB3161E)); }});
+    jobs.push_back(
+        {"Textures/UI/bonus_1.png", [] { return badge(sym_burst, hex(0xFFB347), hex(0xD0560C)); }});
     jobs.push_back({"Textures/UI/bonus_2.png", [] { return badge(sym_key, hex(0xFFE07A), hex(0xC08A12)); }});
-    jobs.push_back({"Textures/UI/bonus_3.png", [] { return badge(sym_shuffle, hex(0x6FC3FF), hex(0x1F5FB8)); }});
+    jobs.push_back(
+        {"Textures/UI/bonus_3.png", [] { return badge(sym_shuffle, hex(0x6FC3FF), hex(0x1F5FB8)); }});
 }
 
 }  // namespace art

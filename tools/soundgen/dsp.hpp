@@ -29,7 +29,7 @@ inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 // Deterministic noise source (xorshift64*), so every build writes the same files.
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed) : s_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
     std::uint64_t next() {
         s_ ^= s_ >> 12;
@@ -41,7 +41,7 @@ public:
     float bipolar() { return uniform() * 2.0f - 1.0f; }
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
 
-private:
+  private:
     std::uint64_t s_;
 };
 
@@ -204,7 +204,7 @@ inline Mono pluck(double hz, double seconds, double brightness, double decay_s, 
 // --- reverb and delay ------------------------------------------------------------------------
 
 class Comb {
-public:
+  public:
     explicit Comb(std::size_t n) : buf_(n, 0.0f) {}
     float tick(float x, float feedback, float damp) {
         float y = buf_[i_];
@@ -214,14 +214,14 @@ public:
         return y;
     }
 
-private:
+  private:
     std::vector<float> buf_;
     std::size_t i_ = 0;
     float store_ = 0;
 };
 
 class Allpass {
-public:
+  public:
     explicit Allpass(std::size_t n) : buf_(n, 0.0f) {}
     float tick(float x) {
         float b = buf_[i_];
@@ -231,16 +231,17 @@ public:
         return y;
     }
 
-private:
+  private:
     std::vector<float> buf_;
     std::size_t i_ = 0;
 };
 
 // Parallel combs into series allpasses, one set per side with offset lengths for width.
 class Reverb {
-public:
+  public:
     // size 0..1 (longer tail), damp 0..1 (darker tail).
-    Reverb(double size, double damp) : feedback_(static_cast<float>(0.72 + 0.26 * size)), damp_(static_cast<float>(damp)) {
+    Reverb(double size, double damp)
+        : feedback_(static_cast<float>(0.72 + 0.26 * size)), damp_(static_cast<float>(damp)) {
         static constexpr std::array<int, 8> combs{1103, 1187, 1279, 1361, 1423, 1489, 1559, 1621};
         static constexpr std::array<int, 4> aps{557, 439, 343, 227};
         for (int c : combs) {
@@ -263,7 +264,7 @@ public:
         out_r = r;
     }
 
-private:
+  private:
     float feedback_, damp_;
     std::vector<Comb> cl_, cr_;
     std::vector<Allpass> al_, ar_;
@@ -271,8 +272,9 @@ private:
 
 // Stereo feedback delay that crosses sides on every repeat, with a darkening loop.
 class PingPong {
-public:
-    PingPong(std::size_t delay, float feedback, double tone_hz) : l_(delay, 0.0f), r_(delay, 0.0f), fb_(feedback) {
+  public:
+    PingPong(std::size_t delay, float feedback, double tone_hz)
+        : l_(delay, 0.0f), r_(delay, 0.0f), fb_(feedback) {
         tl_.set(tone_hz);
         tr_.set(tone_hz);
     }
@@ -285,7 +287,7 @@ public:
         out_r = dr;
     }
 
-private:
+  private:
     std::vector<float> l_, r_;
     float fb_;
     OnePole tl_, tr_;

@@ -40,7 +40,8 @@ Mono fm_bell(double hz, double seconds, double decay, double ratio, double index
 }
 
 // Noise through a band-pass whose centre moves exponentially from f0 to f1.
-Mono noise_sweep(double seconds, double f0, double f1, double q, const std::function<float(double)>& env, Rng& rng) {
+Mono noise_sweep(double seconds, double f0, double f1, double q, const std::function<float(double)>& env,
+                 Rng& rng) {
     Mono out(samples(seconds));
     Svf f;
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -89,7 +90,8 @@ void soft_clip(Mono& x, float drive) {
 Mono button() {
     Rng rng(11);
     Mono x = glide_sine(0.09, 1250, 980, 0.02, [](double t) { return perc(t, 0.0008, 0.014); });
-    mix_into(x, glide_sine(0.05, 2600, 2300, 0.01, [](double t) { return perc(t, 0.0005, 0.006); }), 0, 0.35f);
+    mix_into(x, glide_sine(0.05, 2600, 2300, 0.01, [](double t) { return perc(t, 0.0005, 0.006); }), 0,
+             0.35f);
     Mono tick(samples(0.004));
     for (std::size_t i = 0; i < tick.size(); ++i) tick[i] = rng.bipolar() * perc(t_of(i), 0.0002, 0.0008);
     lowpass(tick, 6000);
@@ -145,8 +147,8 @@ Mono undo() {
         mix_into(x, n, 0, 0.33f);
     }
     // ends on a short, low pop rather than a cut
-    mix_into(x, glide_sine(0.06, 420, 260, 0.03, [](double t) { return perc(t, 0.001, 0.012); }), samples(len - 0.012),
-             0.6f);
+    mix_into(x, glide_sine(0.06, 420, 260, 0.03, [](double t) { return perc(t, 0.001, 0.012); }),
+             samples(len - 0.012), 0.6f);
     edge_fades(x, 1.0, 6.0);
     return x;
 }
@@ -160,7 +162,8 @@ Mono whoosh() {
         return static_cast<float>(std::pow(k, 0.6) * std::pow(1.0 - k, 1.6) * 3.2);
     };
     Mono x = noise_sweep(len, 2600, 420, 1.4, env, rng);
-    Mono body = noise_sweep(len, 900, 250, 0.9, [&](double t) { return 0.5f * env(t); }, rng);
+    Mono body = noise_sweep(
+        len, 900, 250, 0.9, [&](double t) { return 0.5f * env(t); }, rng);
     mix_into(x, body, 0);
     return x;
 }
@@ -188,7 +191,8 @@ Mono level_intro() {
     for (int n : {48, 55, 64}) {
         Mono pad(samples(1.0));
         Sine s;
-        for (std::size_t i = 0; i < pad.size(); ++i) pad[i] = s.tick(midi_hz(n)) * adsr(t_of(i), 0.06, 0.3, 0.4, 0.5, 0.35);
+        for (std::size_t i = 0; i < pad.size(); ++i)
+            pad[i] = s.tick(midi_hz(n)) * adsr(t_of(i), 0.06, 0.3, 0.4, 0.5, 0.35);
         mix_into(x, pad, samples(0.34), 0.12f);
     }
     add_reverb(x, 0.6, 0.45, 0.3f, 0.6);
@@ -202,8 +206,9 @@ Mono take_wild_card() {
     const int run[] = {72, 74, 76, 79, 81, 84, 86, 88, 91, 93};
     for (int i = 0; i < 10; ++i)
         mix_into(x, fm_bell(midi_hz(run[i]), 0.5, 0.14, 3.0, 1.1), samples(0.032 * i), 0.22f);
-    Mono sh = noise_sweep(0.6, 4000, 9000, 2.5,
-                          [](double t) { return static_cast<float>(0.25 * std::sin(kPi * std::min(1.0, t / 0.6))); }, rng);
+    Mono sh = noise_sweep(
+        0.6, 4000, 9000, 2.5,
+        [](double t) { return static_cast<float>(0.25 * std::sin(kPi * std::min(1.0, t / 0.6))); }, rng);
     mix_into(x, sh, 0);
     add_reverb(x, 0.7, 0.35, 0.35f, 0.6);
     return x;
@@ -233,8 +238,10 @@ Mono win() {
         int midi;
         double hold;
     };
-    const Note lead[] = {{0.0, 67, 0.1}, {0.12, 72, 0.1}, {0.24, 76, 0.1}, {0.38, 79, 0.32}, {0.76, 76, 0.12}, {0.92, 79, 1.1}};
-    for (const auto& n : lead) mix_into(x, brass(midi_hz(n.midi), n.hold + 0.5, n.hold), samples(n.at), 0.32f);
+    const Note lead[] = {{0.0, 67, 0.1},   {0.12, 72, 0.1},  {0.24, 76, 0.1},
+                         {0.38, 79, 0.32}, {0.76, 76, 0.12}, {0.92, 79, 1.1}};
+    for (const auto& n : lead)
+        mix_into(x, brass(midi_hz(n.midi), n.hold + 0.5, n.hold), samples(n.at), 0.32f);
     for (int m : {48, 55, 60, 64, 67}) mix_into(x, brass(midi_hz(m), 1.7, 1.1), samples(0.92), 0.14f);
     for (int m : {84, 88, 91}) mix_into(x, fm_bell(midi_hz(m), 1.4, 0.5, 3.5, 0.6), samples(0.92), 0.1f);
     lowpass(x, 9000);
@@ -253,7 +260,8 @@ Mono soft_lead(double hz, double seconds, double hold, Rng& rng) {
         double t = t_of(i);
         double vib = 1.0 + 0.006 * std::sin(kTwoPi * 4.6 * t) * std::min(1.0, std::max(0.0, t - 0.15) / 0.4);
         float env = adsr(t, 0.05, 0.2, 0.8, 0.4, hold);
-        float v = 0.7f * tri.tick(hz * vib) + 0.3f * sub.tick(hz * vib) + 0.05f * breath.tick(rng.bipolar()).bp;
+        float v =
+            0.7f * tri.tick(hz * vib) + 0.3f * sub.tick(hz * vib) + 0.05f * breath.tick(rng.bipolar()).bp;
         out[i] = v * env;
     }
     return out;
@@ -269,18 +277,20 @@ Mono lose() {
         double hold;
     };
     const Note line[] = {{0.0, 72, 0.28}, {0.34, 70, 0.28}, {0.68, 68, 0.28}, {1.02, 67, 1.0}};
-    for (const auto& n : line) mix_into(x, soft_lead(midi_hz(n.midi), n.hold + 0.5, n.hold, rng), samples(n.at), 0.35f);
+    for (const auto& n : line)
+        mix_into(x, soft_lead(midi_hz(n.midi), n.hold + 0.5, n.hold, rng), samples(n.at), 0.35f);
     auto chord = [&](std::initializer_list<int> ns, double at, double hold) {
         for (int m : ns) {
             Mono p(samples(hold + 0.6));
             Saw s;
             Svf f;
             f.set(900, 0.7);
-            for (std::size_t i = 0; i < p.size(); ++i) p[i] = f.tick(s.tick(midi_hz(m))).lp * adsr(t_of(i), 0.12, 0.3, 0.7, 0.6, hold);
+            for (std::size_t i = 0; i < p.size(); ++i)
+                p[i] = f.tick(s.tick(midi_hz(m))).lp * adsr(t_of(i), 0.12, 0.3, 0.7, 0.6, hold);
             mix_into(x, p, samples(at), 0.09f);
         }
     };
-    chord({53, 56, 60}, 0.0, 0.95);   // F minor
+    chord({53, 56, 60}, 0.0, 0.95);      // F minor
     chord({48, 55, 60, 63}, 1.02, 1.0);  // C minor
     add_reverb(x, 0.65, 0.5, 0.3f, 0.7);
     return x;
@@ -313,8 +323,9 @@ Mono flip() {
         float n = rng.bipolar();
         x[i] = a.tick(n).bp * perc(t, 0.0006, 0.012) + 0.8f * b.tick(n).bp * perc(t - 0.055, 0.0006, 0.015);
     }
-    Mono air = noise_sweep(0.2, 1200, 3500, 1.0,
-                           [](double t) { return static_cast<float>(0.35 * std::sin(kPi * std::min(1.0, t / 0.2))); }, rng);
+    Mono air = noise_sweep(
+        0.2, 1200, 3500, 1.0,
+        [](double t) { return static_cast<float>(0.35 * std::sin(kPi * std::min(1.0, t / 0.2))); }, rng);
     mix_into(x, air, 0);
     return x;
 }
@@ -324,7 +335,8 @@ Mono combo() {
     Mono x(samples(0.42));
     auto tone = [](int midi, double decay) {
         Mono n = fm_bell(midi_hz(midi), 0.4, decay, 2.0, 0.7, 0.002);
-        Mono up = glide_sine(0.4, midi_hz(midi) * 0.94, midi_hz(midi), 0.03, [decay](double t) { return perc(t, 0.002, decay); });
+        Mono up = glide_sine(0.4, midi_hz(midi) * 0.94, midi_hz(midi), 0.03,
+                             [decay](double t) { return perc(t, 0.002, decay); });
         mix_into(n, up, 0, 0.6f);
         return n;
     };
@@ -343,7 +355,8 @@ Mono wrong_card() {
         Mono n(samples(0.03));
         Svf f;
         f.set(800, 1.4);
-        for (std::size_t i = 0; i < n.size(); ++i) n[i] = f.tick(rng.bipolar()).bp * perc(t_of(i), 0.0005, 0.006);
+        for (std::size_t i = 0; i < n.size(); ++i)
+            n[i] = f.tick(rng.bipolar()).bp * perc(t_of(i), 0.0005, 0.006);
         mix_into(k, n, 0, 1.2f);
         for (auto& v : k) v *= static_cast<float>(gain);
         return k;
@@ -358,17 +371,19 @@ Mono wrong_card() {
 Mono miss_card() {
     Rng rng(91);
     const double slide = 0.13;
-    Mono x = noise_sweep(slide + 0.05, 1800, 4200, 1.1,
-                         [slide](double t) {
-                             if (t > slide) return static_cast<float>(std::exp(-(t - slide) / 0.01));
-                             return static_cast<float>(0.2 + 0.8 * t / slide);
-                         },
-                         rng);
+    Mono x = noise_sweep(
+        slide + 0.05, 1800, 4200, 1.1,
+        [slide](double t) {
+            if (t > slide) return static_cast<float>(std::exp(-(t - slide) / 0.01));
+            return static_cast<float>(0.2 + 0.8 * t / slide);
+        },
+        rng);
     for (auto& v : x) v *= 0.6f;
     Mono tap(samples(0.06));
     Svf f;
     f.set(2400, 1.3);
-    for (std::size_t i = 0; i < tap.size(); ++i) tap[i] = f.tick(rng.bipolar()).bp * perc(t_of(i), 0.0006, 0.012);
+    for (std::size_t i = 0; i < tap.size(); ++i)
+        tap[i] = f.tick(rng.bipolar()).bp * perc(t_of(i), 0.0006, 0.012);
     mix_into(x, tap, samples(slide));
     return x;
 }
@@ -376,11 +391,14 @@ Mono miss_card() {
 // Knife clears a snake: a blade swish, a metallic ring and a small thud.
 Mono knife_kill_snake() {
     Rng rng(101);
-    Mono x = noise_sweep(0.16, 1200, 7000, 2.0,
-                         [](double t) { return static_cast<float>(std::sin(kPi * std::min(1.0, t / 0.16)) * 0.8); }, rng);
-    Mono ring = partials(0.7, {{2093, 0.5, 0.35}, {2109, 0.3, 0.3}, {3390, 0.35, 0.22}, {5010, 0.2, 0.15}, {6730, 0.12, 0.1}});
+    Mono x = noise_sweep(
+        0.16, 1200, 7000, 2.0,
+        [](double t) { return static_cast<float>(std::sin(kPi * std::min(1.0, t / 0.16)) * 0.8); }, rng);
+    Mono ring = partials(
+        0.7, {{2093, 0.5, 0.35}, {2109, 0.3, 0.3}, {3390, 0.35, 0.22}, {5010, 0.2, 0.15}, {6730, 0.12, 0.1}});
     mix_into(x, ring, samples(0.12), 0.6f);
-    mix_into(x, glide_sine(0.15, 150, 70, 0.08, [](double t) { return perc(t, 0.002, 0.04); }), samples(0.12), 0.6f);
+    mix_into(x, glide_sine(0.15, 150, 70, 0.08, [](double t) { return perc(t, 0.002, 0.04); }), samples(0.12),
+             0.6f);
     add_reverb(x, 0.4, 0.5, 0.15f, 0.3);
     return x;
 }
@@ -464,7 +482,11 @@ Mono web() {
 Mono coin() {
     auto strike = [](int midi, double decay) {
         double f = midi_hz(midi);
-        return partials(0.6, {{f, 0.6, decay}, {f * 2.0, 0.18, decay * 0.6}, {f * 2.76, 0.15, decay * 0.4}, {f * 5.4, 0.06, decay * 0.25}},
+        return partials(0.6,
+                        {{f, 0.6, decay},
+                         {f * 2.0, 0.18, decay * 0.6},
+                         {f * 2.76, 0.15, decay * 0.4},
+                         {f * 5.4, 0.06, decay * 0.25}},
                         0.0008);
     };
     Mono x(samples(0.6));
@@ -506,10 +528,12 @@ const std::map<std::string, std::function<Mono()>>& table() {
 
 const std::vector<std::string>& effect_names() {
     static const std::vector<std::string> names = {
-        "soundButton", "soundCircleIn", "soundCircleOut", "soundUndo", "soundWhoosh", "soundDialogIn",
-        "soundLevelIntro", "soundTakeWildCard", "soundWin", "soundLose", "soundNewDeck", "soundFlip",
-        "soundCombo", "soundWrongCard", "soundMissCard", "soundKnifeKillSnake", "soundUp", "soundDown",
-        "soundBombTick", "soundBombExplode", "soundWeb", "soundCoin"};
+        "soundButton", "soundCircleIn",  "soundCircleOut",  "soundUndo",
+        "soundWhoosh", "soundDialogIn",  "soundLevelIntro", "soundTakeWildCard",
+        "soundWin",    "soundLose",      "soundNewDeck",    "soundFlip",
+        "soundCombo",  "soundWrongCard", "soundMissCard",   "soundKnifeKillSnake",
+        "soundUp",     "soundDown",      "soundBombTick",   "soundBombExplode",
+        "soundWeb",    "soundCoin"};
     return names;
 }
 

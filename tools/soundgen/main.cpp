@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "soundgen.hpp"
 
@@ -67,7 +66,8 @@ int main(int argc, char** argv) {
             }
         }
     };
-    unsigned n = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(jobs.size())));
+    unsigned n = std::max(
+        1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(jobs.size())));
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < n; ++i) threads.emplace_back(worker);
     for (auto& t : threads) t.join();
@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     }
     fs::rename(out / "clips.json.tmp", manifest, ec);
     if (ec) {
-        std::fprintf(stderr, "soundgen: cannot write %s: %s\n", manifest.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "soundgen: cannot write %s: %s\n", manifest.string().c_str(),
+                     ec.message().c_str());
         return 1;
     }
     return ok ? 0 : 1;

@@ -16,9 +16,9 @@ constexpr double kMusicPeakDb = -6.0;
 double t_of(std::size_t i) { return static_cast<double>(i) / kRate; }
 
 struct Chord {
-    int bass;                 // MIDI note of the bass
-    int root;                 // pitch class of the chord root
-    std::vector<int> steps;   // intervals above the root
+    int bass;                // MIDI note of the bass
+    int root;                // pitch class of the chord root
+    std::vector<int> steps;  // intervals above the root
 };
 
 std::vector<int> pitch_classes(const Chord& c) {
@@ -128,7 +128,8 @@ Mono mallet(double hz, double decay) {
     Mono out(samples(decay * 6));
     for (std::size_t i = 0; i < out.size(); ++i) {
         double t = t_of(i);
-        double v = std::sin(kTwoPi * hz * t) * perc(t, 0.002, decay) + 0.25 * std::sin(kTwoPi * hz * 4.0 * t) * perc(t, 0.001, decay * 0.15) +
+        double v = std::sin(kTwoPi * hz * t) * perc(t, 0.002, decay) +
+                   0.25 * std::sin(kTwoPi * hz * 4.0 * t) * perc(t, 0.001, decay * 0.15) +
                    0.06 * std::sin(kTwoPi * hz * 9.9 * t) * perc(t, 0.0005, decay * 0.04);
         out[i] = static_cast<float>(v);
     }
@@ -140,7 +141,8 @@ Mono bell(double hz, double decay) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         double t = t_of(i);
         double idx = 1.1 * std::exp(-t / (decay * 0.3));
-        out[i] = static_cast<float>(std::sin(kTwoPi * hz * t + idx * std::sin(kTwoPi * hz * 3.5 * t)) * perc(t, 0.003, decay));
+        out[i] = static_cast<float>(std::sin(kTwoPi * hz * t + idx * std::sin(kTwoPi * hz * 3.5 * t)) *
+                                    perc(t, 0.003, decay));
     }
     return out;
 }
@@ -185,8 +187,12 @@ Mono shaker(Rng& rng, float accent) {
 // --- the loop buffer -------------------------------------------------------------------------
 
 class Loop {
-public:
-    Loop(int bpm, int bars) : beat_(60.0 * kRate / bpm), length_(static_cast<std::size_t>(std::lround(beat_ * 4 * bars))), dry_(length_), send_(length_) {}
+  public:
+    Loop(int bpm, int bars)
+        : beat_(60.0 * kRate / bpm),
+          length_(static_cast<std::size_t>(std::lround(beat_ * 4 * bars))),
+          dry_(length_),
+          send_(length_) {}
 
     std::size_t length() const { return length_; }
     double beat_seconds() const { return beat_ / kRate; }
@@ -207,9 +213,11 @@ public:
     }
 
     // Room and echo, run over the loop three times so their state is periodic, then mixed in.
-    Stereo finish(double room_size, double room_damp, float room_wet, double echo_beats, float echo_feedback, float echo_wet) {
+    Stereo finish(double room_size, double room_damp, float room_wet, double echo_beats, float echo_feedback,
+                  float echo_wet) {
         Reverb rv(room_size, room_damp);
-        std::size_t echo_len = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(echo_beats * beat_)));
+        std::size_t echo_len =
+            std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(echo_beats * beat_)));
         PingPong echo(echo_len, echo_feedback, 3000);
         Stereo out = dry_;
         for (int pass = 0; pass < 3; ++pass) {
@@ -233,7 +241,7 @@ public:
         return out;
     }
 
-private:
+  private:
     double beat_;  // samples per beat (whole for every tempo we use)
     std::size_t length_;
     Stereo dry_, send_;
@@ -274,14 +282,15 @@ struct MelodyNote {
 struct Event {
     int eighths;  // length
     bool rest;
-    int move;     // scale steps from the last note
+    int move;  // scale steps from the last note
 };
 
 using Motif = std::vector<Event>;  // one bar, eight eighths
 
 // Bar rhythms in eighths; negative is a rest.
 const std::vector<std::vector<int>> kRhythms = {
-    {2, 2, 2, 2}, {4, 2, 2}, {3, 1, 2, 2}, {2, 1, 1, 4}, {4, 4}, {2, 2, 4}, {3, 3, 2}, {1, 1, 2, 4}, {-2, 2, 2, 2}, {6, 2},
+    {2, 2, 2, 2}, {4, 2, 2}, {3, 1, 2, 2}, {2, 1, 1, 4},  {4, 4},
+    {2, 2, 4},    {3, 3, 2}, {1, 1, 2, 4}, {-2, 2, 2, 2}, {6, 2},
 };
 const std::vector<std::vector<int>> kCadences = {{6, -2}, {4, -4}, {8}, {2, 6}};
 
@@ -299,8 +308,8 @@ Motif make_motif(Rng& rng, bool cadence, double density) {
     return m;
 }
 
-std::vector<MelodyNote> make_melody(const std::vector<Chord>& chords, const Scale& scale, int lo, int hi, double density,
-                                    std::uint64_t seed) {
+std::vector<MelodyNote> make_melody(const std::vector<Chord>& chords, const Scale& scale, int lo, int hi,
+                                    double density, std::uint64_t seed) {
     Rng rng(seed);
     const int bars = static_cast<int>(chords.size());
     // Phrase plan A A' B A'': motifs are reused so the tune is something to recognise.
@@ -389,7 +398,8 @@ Stereo render(const Song& s) {
         prev_pad = pv;
         for (std::size_t k = 0; k < pv.size(); ++k) {
             float pan = pv.size() > 1 ? -0.6f + 1.2f * k / (pv.size() - 1) : 0.0f;
-            loop.add(pad(midi_hz(pv[k]), 4 * beat - 0.05, s.pad_cutoff, rng), b0, s.mix.pad / pv.size(), pan, 0.5f);
+            loop.add(pad(midi_hz(pv[k]), 4 * beat - 0.05, s.pad_cutoff, rng), b0, s.mix.pad / pv.size(), pan,
+                     0.5f);
         }
         // Keys.
         if (s.keys != Keys::none) {
@@ -399,14 +409,16 @@ Stereo render(const Song& s) {
                 double at, len;
                 float vel;
             };
-            std::vector<Hit> hits = s.keys == Keys::e_piano_comp
-                                        ? std::vector<Hit>{{0, 1.4, 0.7f}, {1.5, 1.0, 0.5f}, {3.0, 0.9, 0.45f}}
-                                        : std::vector<Hit>{{0, 3.8, 0.6f}};
+            std::vector<Hit> hits =
+                s.keys == Keys::e_piano_comp
+                    ? std::vector<Hit>{{0, 1.4, 0.7f}, {1.5, 1.0, 0.5f}, {3.0, 0.9, 0.45f}}
+                    : std::vector<Hit>{{0, 3.8, 0.6f}};
             for (const auto& h : hits)
                 for (std::size_t k = 0; k < kv.size(); ++k) {
                     // a slight strum, low to high
                     double at = b0 + h.at + 0.012 * k / beat;
-                    loop.add(e_piano(midi_hz(kv[k]), h.len * beat, h.vel), at, s.mix.keys * h.vel / kv.size(), -0.25f, 0.35f);
+                    loop.add(e_piano(midi_hz(kv[k]), h.len * beat, h.vel), at, s.mix.keys * h.vel / kv.size(),
+                             -0.25f, 0.35f);
                 }
         }
         // Arpeggio.
@@ -423,7 +435,8 @@ Stereo render(const Song& s) {
             const int order[] = {0, 2, 1, 3};
             for (int e = 0; e < 4; ++e) {
                 int n = av[order[e] % av.size()];
-                loop.add(bell(midi_hz(n), 0.9), b0 + e + 0.5, s.mix.arp * (e == 0 ? 1.0f : 0.75f), e % 2 ? 0.5f : -0.5f, 0.7f);
+                loop.add(bell(midi_hz(n), 0.9), b0 + e + 0.5, s.mix.arp * (e == 0 ? 1.0f : 0.75f),
+                         e % 2 ? 0.5f : -0.5f, 0.7f);
             }
         }
         // Bass.
@@ -437,9 +450,13 @@ Stereo render(const Song& s) {
                 double at, len;
                 int note;
                 float vel;
-            } line[] = {{0, 1.4, c.bass, 1.0f}, {1.5, 0.5, c.bass + 7, 0.7f}, {2, 1.0, c.bass + 12, 0.8f}, {3, 0.5, c.bass + 7, 0.7f},
+            } line[] = {{0, 1.4, c.bass, 1.0f},
+                        {1.5, 0.5, c.bass + 7, 0.7f},
+                        {2, 1.0, c.bass + 12, 0.8f},
+                        {3, 0.5, c.bass + 7, 0.7f},
                         {3.5, 0.45, lead_in, 0.75f}};
-            for (const auto& n : line) loop.add(bass(midi_hz(n.note), n.len * beat), b0 + n.at, s.mix.bass * n.vel, 0.0f, 0.05f);
+            for (const auto& n : line)
+                loop.add(bass(midi_hz(n.note), n.len * beat), b0 + n.at, s.mix.bass * n.vel, 0.0f, 0.05f);
         } else {
             loop.add(bass(root_hz, 2.4 * beat), b0, s.mix.bass, 0.0f, 0.05f);
             loop.add(bass(midi_hz(c.bass + 7), 0.9 * beat), b0 + 2.5, s.mix.bass * 0.6f, 0.0f, 0.05f);
@@ -464,10 +481,18 @@ Stereo render(const Song& s) {
         double hold = n.len * beat * 0.92;
         Mono note;
         switch (s.lead) {
-        case Lead::bell: note = bell(hz, 0.5 + n.len * beat * 0.5); break;
-        case Lead::mallet: note = mallet(hz, 0.35 + n.len * beat * 0.2); break;
-        case Lead::flute: note = flute(hz, hold, rng); break;
-        case Lead::e_piano: note = e_piano(hz, hold, 0.55f); break;
+            case Lead::bell:
+                note = bell(hz, 0.5 + n.len * beat * 0.5);
+                break;
+            case Lead::mallet:
+                note = mallet(hz, 0.35 + n.len * beat * 0.2);
+                break;
+            case Lead::flute:
+                note = flute(hz, hold, rng);
+                break;
+            case Lead::e_piano:
+                note = e_piano(hz, hold, 0.55f);
+                break;
         }
         loop.add(note, n.beat, s.mix.melody, 0.05f, 0.6f);
     }
@@ -479,57 +504,130 @@ const Scale kMajorG{7, {0, 2, 4, 5, 7, 9, 11}};
 const Scale kMinorD{2, {0, 2, 3, 5, 7, 8, 10}};
 const Scale kMajorF{5, {0, 2, 4, 5, 7, 9, 11}};
 
-const std::vector<int> maj{0, 4, 7}, maj7{0, 4, 7, 11}, min7{0, 3, 7, 10}, dom7{0, 4, 7, 10}, sus7{0, 5, 7, 10}, six{0, 4, 7, 9},
-    add9{0, 4, 7, 14}, min9{0, 3, 7, 10, 14}, sus4{0, 5, 7};
+const std::vector<int> maj{0, 4, 7}, maj7{0, 4, 7, 11}, min7{0, 3, 7, 10}, dom7{0, 4, 7, 10},
+    sus7{0, 5, 7, 10}, six{0, 4, 7, 9}, add9{0, 4, 7, 14}, min9{0, 3, 7, 10, 14}, sus4{0, 5, 7};
 
 // Menu: unhurried, keys and pad, a bell singing over them.
 Song menu_song() {
     std::vector<Chord> ch = {
-        {36, 0, maj7}, {45, 9, min7}, {38, 2, min7}, {43, 7, sus7}, {36, 0, maj7}, {40, 4, min7}, {41, 5, maj7}, {43, 7, six},
-        {45, 9, min7}, {40, 4, min7}, {41, 5, maj7}, {40, 0, maj},  {38, 2, min9}, {47, 7, maj},  {41, 5, maj7}, {43, 7, sus7},
+        {36, 0, maj7}, {45, 9, min7}, {38, 2, min7}, {43, 7, sus7}, {36, 0, maj7}, {40, 4, min7},
+        {41, 5, maj7}, {43, 7, six},  {45, 9, min7}, {40, 4, min7}, {41, 5, maj7}, {40, 0, maj},
+        {38, 2, min9}, {47, 7, maj},  {41, 5, maj7}, {43, 7, sus7},
     };
-    Song s{75, kMajorC, ch, Lead::bell, 72, 88, 0.45, Keys::e_piano_comp, Arp::none, 1100,
-           Mix{0.5f, 0.55f, 0, 0.55f, 0.32f, 0, 0}, false, 0.75, 0.45, 0.5f, 1.5, 0.3f, 0.18f, 1001};
+    Song s{75,
+           kMajorC,
+           ch,
+           Lead::bell,
+           72,
+           88,
+           0.45,
+           Keys::e_piano_comp,
+           Arp::none,
+           1100,
+           Mix{0.5f, 0.55f, 0, 0.55f, 0.32f, 0, 0},
+           false,
+           0.75,
+           0.45,
+           0.5f,
+           1.5,
+           0.3f,
+           0.18f,
+           1001};
     return s;
 }
 
 // Area 1: bright and light, plucked arpeggios and a wooden mallet tune.
 Song area1_song() {
     std::vector<Chord> ch = {
-        {43, 7, maj},  {42, 2, maj},  {40, 4, min7}, {36, 0, maj7}, {43, 7, maj},  {47, 11, min7}, {36, 0, add9}, {38, 2, maj},
-        {40, 4, min7}, {36, 0, maj7}, {47, 7, maj},  {38, 2, maj},  {36, 0, maj},  {38, 2, maj},   {43, 7, maj},  {38, 2, sus4},
+        {43, 7, maj},  {42, 2, maj}, {40, 4, min7}, {36, 0, maj7}, {43, 7, maj}, {47, 11, min7},
+        {36, 0, add9}, {38, 2, maj}, {40, 4, min7}, {36, 0, maj7}, {47, 7, maj}, {38, 2, maj},
+        {36, 0, maj},  {38, 2, maj}, {43, 7, maj},  {38, 2, sus4},
     };
-    Song s{84, kMajorG, ch, Lead::mallet, 71, 86, 0.7, Keys::none, Arp::pluck_eighths, 1500,
-           Mix{0.32f, 0, 0.32f, 0.5f, 0.42f, 0, 0.05f}, false, 0.6, 0.5, 0.35f, 0.75, 0.25f, 0.12f, 2002};
+    Song s{84,
+           kMajorG,
+           ch,
+           Lead::mallet,
+           71,
+           86,
+           0.7,
+           Keys::none,
+           Arp::pluck_eighths,
+           1500,
+           Mix{0.32f, 0, 0.32f, 0.5f, 0.42f, 0, 0.05f},
+           false,
+           0.6,
+           0.5,
+           0.35f,
+           0.75,
+           0.25f,
+           0.12f,
+           2002};
     return s;
 }
 
 // Area 2: dreamy and slow, a wide pad, falling bell echoes and a breathy flute.
 Song area2_song() {
     std::vector<Chord> ch = {
-        {38, 2, min9}, {46, 10, maj7}, {41, 5, maj7}, {36, 0, six},  {38, 2, min9},  {43, 7, min9}, {46, 10, maj7}, {45, 9, sus7},
-        {46, 10, maj7}, {45, 5, maj7}, {43, 7, min7}, {38, 2, min7}, {46, 10, maj7}, {36, 0, six},  {38, 2, min9},  {45, 9, sus7},
+        {38, 2, min9},  {46, 10, maj7}, {41, 5, maj7},  {36, 0, six},  {38, 2, min9}, {43, 7, min9},
+        {46, 10, maj7}, {45, 9, sus7},  {46, 10, maj7}, {45, 5, maj7}, {43, 7, min7}, {38, 2, min7},
+        {46, 10, maj7}, {36, 0, six},   {38, 2, min9},  {45, 9, sus7},
     };
-    Song s{70, kMinorD, ch, Lead::flute, 69, 84, 0.3, Keys::e_piano_sustain, Arp::bell_quarters, 900,
-           Mix{0.7f, 0.3f, 0.16f, 0.5f, 0.3f, 0, 0}, false, 0.88, 0.4, 0.6f, 1.0, 0.4f, 0.22f, 3003};
+    Song s{70,
+           kMinorD,
+           ch,
+           Lead::flute,
+           69,
+           84,
+           0.3,
+           Keys::e_piano_sustain,
+           Arp::bell_quarters,
+           900,
+           Mix{0.7f, 0.3f, 0.16f, 0.5f, 0.3f, 0, 0},
+           false,
+           0.88,
+           0.4,
+           0.6f,
+           1.0,
+           0.4f,
+           0.22f,
+           3003};
     return s;
 }
 
 // Area 3: warm and lively, a soft groove under keys and a flute line.
 Song area3_song() {
     std::vector<Chord> ch = {
-        {41, 5, maj7}, {38, 2, min7}, {43, 7, min7}, {36, 0, dom7}, {41, 5, maj7}, {45, 9, min7}, {46, 10, maj7}, {36, 0, sus7},
-        {38, 2, min7}, {45, 9, min7}, {46, 10, maj7}, {45, 5, maj7}, {43, 7, min7}, {36, 0, dom7}, {41, 5, maj7}, {36, 0, sus7},
+        {41, 5, maj7},  {38, 2, min7}, {43, 7, min7}, {36, 0, dom7}, {41, 5, maj7},  {45, 9, min7},
+        {46, 10, maj7}, {36, 0, sus7}, {38, 2, min7}, {45, 9, min7}, {46, 10, maj7}, {45, 5, maj7},
+        {43, 7, min7},  {36, 0, dom7}, {41, 5, maj7}, {36, 0, sus7},
     };
-    Song s{90, kMajorF, ch, Lead::e_piano, 72, 86, 0.6, Keys::e_piano_comp, Arp::none, 1300,
-           Mix{0.35f, 0.45f, 0, 0.6f, 0.34f, 0.35f, 0.06f}, true, 0.6, 0.5, 0.35f, 0.75, 0.3f, 0.15f, 4004};
+    Song s{90,
+           kMajorF,
+           ch,
+           Lead::e_piano,
+           72,
+           86,
+           0.6,
+           Keys::e_piano_comp,
+           Arp::none,
+           1300,
+           Mix{0.35f, 0.45f, 0, 0.6f, 0.34f, 0.35f, 0.06f},
+           true,
+           0.6,
+           0.5,
+           0.35f,
+           0.75,
+           0.3f,
+           0.15f,
+           4004};
     return s;
 }
 
 }  // namespace
 
 const std::vector<std::string>& music_names() {
-    static const std::vector<std::string> names = {"soundBgmMenu", "soundBgmArea1", "soundBgmArea2", "soundBgmArea3"};
+    static const std::vector<std::string> names = {"soundBgmMenu", "soundBgmArea1", "soundBgmArea2",
+                                                   "soundBgmArea3"};
     return names;
 }
 

@@ -13,8 +13,8 @@ void put16(std::ofstream& f, std::uint16_t v) {
     f.write(b, 2);
 }
 void put32(std::ofstream& f, std::uint32_t v) {
-    char b[4] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff), static_cast<char>((v >> 16) & 0xff),
-                 static_cast<char>(v >> 24)};
+    char b[4] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
+                 static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
     f.write(b, 4);
 }
 
@@ -23,7 +23,8 @@ std::int16_t to_pcm(float v) {
     return static_cast<std::int16_t>(std::lround(s));
 }
 
-bool write(const std::filesystem::path& file, int channels, std::size_t frames, const float* l, const float* r) {
+bool write(const std::filesystem::path& file, int channels, std::size_t frames, const float* l,
+           const float* r) {
     auto tmp = file;
     tmp += ".tmp";
     {

@@ -65,7 +65,7 @@ std::string record_label(std::uint8_t code) {
 bool valid_primitive_code(std::uint8_t code) { return code >= 1 && code <= 18 && code != 4; }
 
 class Parser {
-public:
+  public:
     Parser(std::span<const std::uint8_t> data, const Limits& limits, Error& error)
         : data_(data), limits_(limits), error_(error) {}
 
@@ -74,7 +74,7 @@ public:
         return std::move(graph_);
     }
 
-private:
+  private:
     bool fail(std::size_t at, std::string message) {
         error_ = Error{at, std::move(message)};
         return false;
@@ -159,7 +159,8 @@ private:
             return false;
         // The header id carries nothing and must be ignored.
         if (major != 1 || minor != 0)
-            return fail(9, "unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
+            return fail(9,
+                        "unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
         if (graph_.root_id == 0) return fail(1, "stream header names no root object");
         return true;
     }
@@ -172,19 +173,31 @@ private:
             bool ok;
             switch (RecordType(code)) {
                 case RecordType::MessageEnd:
-                    if (left() != 0)
-                        return fail(pos_, std::to_string(left()) + " bytes follow MessageEnd");
+                    if (left() != 0) return fail(pos_, std::to_string(left()) + " bytes follow MessageEnd");
                     return true;
-                case RecordType::BinaryLibrary: ok = library(at); break;
-                case RecordType::ClassWithMembersAndTypes: ok = class_with_types(at, false); break;
-                case RecordType::SystemClassWithMembersAndTypes: ok = class_with_types(at, true); break;
-                case RecordType::ClassWithId: ok = class_with_id(at); break;
-                case RecordType::ArraySinglePrimitive: ok = array_single_primitive(at); break;
-                case RecordType::BinaryArray: ok = binary_array(at); break;
+                case RecordType::BinaryLibrary:
+                    ok = library(at);
+                    break;
+                case RecordType::ClassWithMembersAndTypes:
+                    ok = class_with_types(at, false);
+                    break;
+                case RecordType::SystemClassWithMembersAndTypes:
+                    ok = class_with_types(at, true);
+                    break;
+                case RecordType::ClassWithId:
+                    ok = class_with_id(at);
+                    break;
+                case RecordType::ArraySinglePrimitive:
+                    ok = array_single_primitive(at);
+                    break;
+                case RecordType::BinaryArray:
+                    ok = binary_array(at);
+                    break;
                 case RecordType::ClassWithMembers:
                 case RecordType::SystemClassWithMembers:
                     return fail(at, record_label(code) + " carries no member types and cannot be read");
-                case RecordType::SerializedStreamHeader: return fail(at, "a second stream header");
+                case RecordType::SerializedStreamHeader:
+                    return fail(at, "a second stream header");
                 case RecordType::MemberPrimitiveTyped:
                 case RecordType::MemberReference:
                 case RecordType::ObjectNull:
@@ -197,7 +210,8 @@ private:
                 case RecordType::MethodCall:
                 case RecordType::MethodReturn:
                     return fail(at, record_label(code) + " is not supported");
-                default: return fail(at, "undefined record type code " + std::to_string(code));
+                default:
+                    return fail(at, "undefined record type code " + std::to_string(code));
             }
             if (!ok) return false;
         }
@@ -231,7 +245,8 @@ private:
     }
 
     bool class_with_types(std::size_t at, bool system) {
-        const std::string_view record = system ? "SystemClassWithMembersAndTypes" : "ClassWithMembersAndTypes";
+        const std::string_view record =
+            system ? "SystemClassWithMembersAndTypes" : "ClassWithMembersAndTypes";
         if (!count_object(at)) return false;
         ClassObject object;
         object.offset = at;
@@ -281,7 +296,8 @@ private:
                         return false;
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
         if (!system) {
@@ -321,7 +337,8 @@ private:
             if (m.type == BinaryType::Primitive) {
                 const std::size_t size = primitive_size(m.primitive);
                 if (size == 0)
-                    return fail(at, what + ": values of type " + std::string(primitive_type_name(std::uint8_t(m.primitive))) +
+                    return fail(at, what + ": values of type " +
+                                        std::string(primitive_type_name(std::uint8_t(m.primitive))) +
                                         " are not supported");
                 Primitive p{m.primitive, 0};
                 if (!bits(size, p.bits, what)) return false;
@@ -348,13 +365,14 @@ private:
 
     bool array_length(std::int32_t length, std::size_t at, std::string_view record) {
         if (length < 0 || length > limits_.max_array_length)
-            return fail(at, std::string(record) + ": length " + std::to_string(length) + " is out of range 0.." +
-                                std::to_string(limits_.max_array_length));
+            return fail(at, std::string(record) + ": length " + std::to_string(length) +
+                                " is out of range 0.." + std::to_string(limits_.max_array_length));
         return true;
     }
 
     bool item_type(std::uint8_t code, std::size_t at, std::string_view record, PrimitiveType& out) {
-        if (!valid_primitive_code(code)) return fail(at, std::string(record) + ": invalid primitive type " + std::to_string(code));
+        if (!valid_primitive_code(code))
+            return fail(at, std::string(record) + ": invalid primitive type " + std::to_string(code));
         out = PrimitiveType(code);
         if (primitive_size(out) == 0)
             return fail(at, std::string(record) + ": arrays of " + std::string(primitive_type_name(code)) +
@@ -400,14 +418,15 @@ private:
             return false;
         const auto k = BinaryArrayType(kind);
         if ((k != BinaryArrayType::Single && k != BinaryArrayType::SingleOffset) || rank != 1)
-            return fail(at, "BinaryArray: only single-dimension arrays are supported (kind " + std::to_string(kind) +
-                                ", rank " + std::to_string(rank) + ")");
+            return fail(at, "BinaryArray: only single-dimension arrays are supported (kind " +
+                                std::to_string(kind) + ", rank " + std::to_string(rank) + ")");
         const std::size_t length_at = pos_;
         if (!i32(length, record) || !array_length(length, length_at, record)) return false;
         if (k == BinaryArrayType::SingleOffset) {
             if (!i32(lower_bound, record)) return false;
             if (lower_bound != 0)
-                return fail(at, "BinaryArray: lower bound " + std::to_string(lower_bound) + " is not supported");
+                return fail(at,
+                            "BinaryArray: lower bound " + std::to_string(lower_bound) + " is not supported");
         }
         const std::size_t type_at = pos_;
         if (!u8(item_binary_type, record)) return false;

@@ -18,12 +18,12 @@ struct MemberDecl {
 };
 
 class Writer {
-public:
+  public:
     void header(std::int32_t root_id, std::int32_t header_id = -1);
     void library(std::int32_t id, std::string_view name);
     // Only Primitive and PrimitiveArray members are supported.
-    void class_with_members_and_types(std::int32_t id, std::string_view name, std::span<const MemberDecl> members,
-                                      std::int32_t library_id);
+    void class_with_members_and_types(std::int32_t id, std::string_view name,
+                                      std::span<const MemberDecl> members, std::int32_t library_id);
     void boolean(bool value);
     void int32(std::int32_t value);
     void member_reference(std::int32_t id);
@@ -37,7 +37,7 @@ public:
     const std::vector<std::uint8_t>& bytes() const { return out_; }
     std::vector<std::uint8_t> take() { return std::move(out_); }
 
-private:
+  private:
     std::vector<std::uint8_t> out_;
 };
 

@@ -123,8 +123,8 @@ std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string&
             return std::nullopt;
         }
         if (m.type != members[j].type || m.primitive != members[j].primitive) {
-            error = where + "member " + quoted(m.name) + " is " + type_label(m.type, m.primitive) + ", expected " +
-                    type_label(members[j].type, members[j].primitive);
+            error = where + "member " + quoted(m.name) + " is " + type_label(m.type, m.primitive) +
+                    ", expected " + type_label(members[j].type, members[j].primitive);
             return std::nullopt;
         }
         seen[j] = true;
@@ -138,9 +138,10 @@ std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string&
         if (auto b = std::get_if<bool DataInfo::*>(&members[j].field)) {
             const auto bits = std::get<nrbf::Primitive>(value).bits;
             if (!to_bool(bits, what, error)) return std::nullopt;
-            data.**b = bits == 1;
+            data.** b = bits == 1;
         } else if (auto n = std::get_if<int DataInfo::*>(&members[j].field)) {
-            data.**n = static_cast<std::int32_t>(static_cast<std::uint32_t>(std::get<nrbf::Primitive>(value).bits));
+            data.** n =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(std::get<nrbf::Primitive>(value).bits));
         } else if (auto ref = std::get_if<nrbf::Reference>(&value)) {
             const nrbf::PrimitiveArray* array = graph->find_array(ref->id);
             if (!array) {
@@ -150,7 +151,8 @@ std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string&
             const std::string array_where = "at byte " + std::to_string(array->offset) + ": array " +
                                             std::to_string(array->id) + " of member 'Tutorials'";
             if (array->type != PrimitiveType::Boolean) {
-                error = array_where + " holds " + std::string(nrbf::primitive_type_name(std::uint8_t(array->type))) +
+                error = array_where + " holds " +
+                        std::string(nrbf::primitive_type_name(std::uint8_t(array->type))) +
                         " items, expected Boolean";
                 return std::nullopt;
             }
@@ -159,7 +161,8 @@ std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string&
                 return std::nullopt;
             }
             for (std::size_t k = 0; k < DataInfo::tutorial_count; ++k) {
-                if (!to_bool(array->items[k], array_where + " item " + std::to_string(k), error)) return std::nullopt;
+                if (!to_bool(array->items[k], array_where + " item " + std::to_string(k), error))
+                    return std::nullopt;
                 data.Tutorials[k] = array->items[k] == 1;
             }
         }

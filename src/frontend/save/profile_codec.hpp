@@ -14,14 +14,23 @@ namespace profile_codec {
 
 inline constexpr std::string_view class_name = "DataInfo";
 // Any library name is accepted on reading; this is the one we write.
-inline constexpr std::string_view library_name = "Pellavo, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr std::string_view library_name =
+    "Pellavo, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 // Member names in the order they are written.
 inline constexpr std::string_view member_names[12] = {
-    "<IAmNew>k__BackingField",      "<MusicOff>k__BackingField",     "<SoundOff>k__BackingField",
-    "<currentArea>k__BackingField", "<CurrentLevel>k__BackingField", "<MaxLevel>k__BackingField",
-    "<UsedFreeWildCard>k__BackingField", "<Golds>k__BackingField", "Tutorials",
-    "timeBonusCoinBegin",           "lastDailyBonusDate",            "freeTick",
+    "<IAmNew>k__BackingField",
+    "<MusicOff>k__BackingField",
+    "<SoundOff>k__BackingField",
+    "<currentArea>k__BackingField",
+    "<CurrentLevel>k__BackingField",
+    "<MaxLevel>k__BackingField",
+    "<UsedFreeWildCard>k__BackingField",
+    "<Golds>k__BackingField",
+    "Tutorials",
+    "timeBonusCoinBegin",
+    "lastDailyBonusDate",
+    "freeTick",
 };
 
 std::vector<std::uint8_t> encode(const DataInfo& data);

@@ -33,6 +33,7 @@ ReadOutcome read(const std::filesystem::path& path);
 std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& path, std::string& error);
 
 // Writes to "<name>.tmp" in the same directory, syncs it, then renames it over `path`.
-bool write_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string& error);
+bool write_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                      std::string& error);
 
 }  // namespace profile_file

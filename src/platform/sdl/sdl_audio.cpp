@@ -74,8 +74,10 @@ void mix_voices(std::span<MixVoice> voices, float* out, std::size_t frames) {
         }
         if (v.playing) {
             if (p >= static_cast<double>(n)) {
-                if (v.loop) p = std::fmod(p, static_cast<double>(n));
-                else v.playing = false;
+                if (v.loop)
+                    p = std::fmod(p, static_cast<double>(n));
+                else
+                    v.playing = false;
             }
             v.position = v.playing ? p : 0;
         } else {
@@ -111,7 +113,8 @@ std::shared_ptr<MixClip> load_wav_clip(const std::filesystem::path& file, int ra
         SDL_FreeWAV(buf);
         return fail(SDL_GetError());
     }
-    std::vector<Uint8> work(static_cast<std::size_t>(len) * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+    std::vector<Uint8> work(static_cast<std::size_t>(len) *
+                            static_cast<std::size_t>(std::max(1, cvt.len_mult)));
     std::memcpy(work.data(), buf, len);
     SDL_FreeWAV(buf);
     cvt.buf = work.data();
@@ -131,7 +134,7 @@ namespace {
 // The sound library under SDL reports a missing sound card with many lines of its own on
 // stderr; we say it once, in our words, so its chatter is muted while the device opens.
 class QuietStderr {
-public:
+  public:
     QuietStderr() {
 #if defined(__unix__) || defined(__APPLE__)
         std::fflush(stderr);
@@ -153,7 +156,7 @@ public:
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
 
-private:
+  private:
     int saved_ = -1;
 };
 
@@ -214,7 +217,8 @@ void SdlAudioDevice::callback(void* userdata, std::uint8_t* stream, int len) {
     auto& rel = self->releases_;
     if (!rel.empty()) {
         mix_voices(rel, out, count / 2);
-        rel.erase(std::remove_if(rel.begin(), rel.end(), [](const MixVoice& v) { return !v.playing; }), rel.end());
+        rel.erase(std::remove_if(rel.begin(), rel.end(), [](const MixVoice& v) { return !v.playing; }),
+                  rel.end());
     }
     limit_output(out, count);
 }
@@ -283,13 +287,13 @@ void SdlAudioDevice::play(ChannelId ch, const std::string& clip, float volume, f
     v.playing = data && data->frames() > 0;
 }
 
-#define PELLAVO_WITH_VOICE(ch, body)                                                        \
-    do {                                                                                  \
-        DeviceLock lock(device_);                                                         \
-        if (ch >= 0 && ch < static_cast<ChannelId>(slots_.size()) && slots_[ch].open) {   \
-            auto& v = slots_[ch].voice;                                                   \
-            body;                                                                         \
-        }                                                                                 \
+#define PELLAVO_WITH_VOICE(ch, body)                                                    \
+    do {                                                                                \
+        DeviceLock lock(device_);                                                       \
+        if (ch >= 0 && ch < static_cast<ChannelId>(slots_.size()) && slots_[ch].open) { \
+            auto& v = slots_[ch].voice;                                                 \
+            body;                                                                       \
+        }                                                                               \
     } while (0)
 
 void SdlAudioDevice::stop(ChannelId ch) {
@@ -300,7 +304,9 @@ void SdlAudioDevice::stop(ChannelId ch) {
     });
 }
 void SdlAudioDevice::set_volume(ChannelId ch, float volume) { PELLAVO_WITH_VOICE(ch, v.volume = volume); }
-void SdlAudioDevice::set_pitch(ChannelId ch, float pitch) { PELLAVO_WITH_VOICE(ch, v.pitch = std::clamp(pitch, kMinPitch, kMaxPitch)); }
+void SdlAudioDevice::set_pitch(ChannelId ch, float pitch) {
+    PELLAVO_WITH_VOICE(ch, v.pitch = std::clamp(pitch, kMinPitch, kMaxPitch));
+}
 void SdlAudioDevice::set_loop(ChannelId ch, bool loop) { PELLAVO_WITH_VOICE(ch, v.loop = loop); }
 void SdlAudioDevice::set_mute(ChannelId ch, bool mute) { PELLAVO_WITH_VOICE(ch, v.mute = mute); }
 
@@ -308,7 +314,8 @@ void SdlAudioDevice::set_mute(ChannelId ch, bool mute) { PELLAVO_WITH_VOICE(ch, 
 
 bool SdlAudioDevice::is_playing(ChannelId ch) const {
     DeviceLock lock(device_);
-    return ch >= 0 && ch < static_cast<ChannelId>(slots_.size()) && slots_[ch].open && slots_[ch].voice.playing;
+    return ch >= 0 && ch < static_cast<ChannelId>(slots_.size()) && slots_[ch].open &&
+           slots_[ch].voice.playing;
 }
 
 bool install_sdl_audio() {

@@ -49,10 +49,11 @@ void limit_output(float* samples, std::size_t count);
 
 // Reads a WAV file into a mix clip at the given rate; nullptr (and the reason in error) if it
 // cannot be read. Needs no open device.
-std::shared_ptr<MixClip> load_wav_clip(const std::filesystem::path& file, int rate, std::string* error = nullptr);
+std::shared_ptr<MixClip> load_wav_clip(const std::filesystem::path& file, int rate,
+                                       std::string* error = nullptr);
 
 class SdlAudioDevice final : public AudioDevice {
-public:
+  public:
     static constexpr int kRate = 44100;
 
     // Opens the default output; nullptr (and the reason in error) when none can be opened.
@@ -72,7 +73,7 @@ public:
     void set_mute(ChannelId ch, bool mute) override;
     bool is_playing(ChannelId ch) const override;
 
-private:
+  private:
     SdlAudioDevice() = default;
     static void callback(void* self, std::uint8_t* stream, int len);
     std::shared_ptr<const MixClip> find_or_load(const std::string& clip);
@@ -84,12 +85,12 @@ private:
     std::uint32_t device_ = 0;
     int rate_ = kRate;
     std::map<std::string, std::shared_ptr<const MixClip>> clips_;  // main thread only
-    std::map<std::string, bool> failed_;                            // logged once each
+    std::map<std::string, bool> failed_;                           // logged once each
     // Keeps the sound a channel was playing fading out for a moment after a stop or restart.
     void release(const MixVoice& v);
 
-    std::vector<Slot> slots_;        // shared with the audio thread: change under the device lock
-    std::vector<MixVoice> releases_; // likewise; sounds fading out after a stop
+    std::vector<Slot> slots_;         // shared with the audio thread: change under the device lock
+    std::vector<MixVoice> releases_;  // likewise; sounds fading out after a stop
 };
 
 // Installs the SDL device as the process-wide audio device; when no device opens (no sound

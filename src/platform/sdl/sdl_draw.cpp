@@ -60,7 +60,8 @@ struct TextKey {
     int align = 0;
     int outline = 0;
     bool operator<(const TextKey& o) const {
-        return std::tie(px, bold, wrap, align, outline, text) < std::tie(o.px, o.bold, o.wrap, o.align, o.outline, o.text);
+        return std::tie(px, bold, wrap, align, outline, text) <
+               std::tie(o.px, o.bold, o.wrap, o.align, o.outline, o.text);
     }
 };
 
@@ -115,15 +116,17 @@ struct Drawer::Impl {
     // Null (and logged once) for a path without an image.
     Texture* texture(const std::string& path) {
         if (path.empty()) return nullptr;
-        if (auto it = textures.find(path); it != textures.end()) return it->second.tex ? &it->second : nullptr;
+        if (auto it = textures.find(path); it != textures.end())
+            return it->second.tex ? &it->second : nullptr;
         Texture& t = textures[path];
         std::string file = file_of(path);
         SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
         if (!s) {
             // Once per sprite, however often it is drawn (headless runs never get here).
             if (missing.insert(path).second)
-                log_warning("draw: no image for sprite '" + path + "'" + (file.empty() ? "" : " (" + file + ")") +
-                            ": " + (file.empty() ? "path refused" : IMG_GetError()) + "; drawing a placeholder");
+                log_warning("draw: no image for sprite '" + path + "'" +
+                            (file.empty() ? "" : " (" + file + ")") + ": " +
+                            (file.empty() ? "path refused" : IMG_GetError()) + "; drawing a placeholder");
             return nullptr;
         }
         t.tex = SDL_CreateTextureFromSurface(r, s);
@@ -162,7 +165,8 @@ struct Drawer::Impl {
         return t.silhouette;
     }
 
-    void geometry(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv, SDL_Color c) {
+    void geometry(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv,
+                  SDL_Color c) {
         int n = 1;
         if (tex && software) {
             int tw = 0, th = 0;
@@ -202,10 +206,13 @@ struct Drawer::Impl {
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < n; ++i) {
                     int a = j * (n + 1) + i, b = a + 1, d = a + (n + 1), e = d + 1;
-                    if (half == 0) idx.insert(idx.end(), {a, b, e});
-                    else idx.insert(idx.end(), {a, e, d});
+                    if (half == 0)
+                        idx.insert(idx.end(), {a, b, e});
+                    else
+                        idx.insert(idx.end(), {a, e, d});
                 }
-        SDL_RenderGeometry(r, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        SDL_RenderGeometry(r, tex, v.data(), static_cast<int>(v.size()), idx.data(),
+                           static_cast<int>(idx.size()));
     }
 
     // Missing art: a filled quad with its outline and diagonals.
@@ -347,11 +354,14 @@ struct Drawer::Impl {
         }
     }
 
-    static int align_index(Text::Align a) { return a == Text::Align::left ? 0 : a == Text::Align::right ? 2 : 1; }
+    static int align_index(Text::Align a) {
+        return a == Text::Align::left ? 0 : a == Text::Align::right ? 2 : 1;
+    }
 
     // Draws text with its outline. `anchor_x` is the left edge, centre or right edge by alignment;
     // the block is centred vertically on center_y. `turn` (window pixels) then turns both images.
-    void draw_text(const Text& t, int px, int wrap, float anchor_x, float center_y, const PlaneTurn& turn = {}) {
+    void draw_text(const Text& t, int px, int wrap, float anchor_x, float center_y,
+                   const PlaneTurn& turn = {}) {
         if (t.text.empty() || px <= 0) return;
         TextKey key{t.text, px, t.bold, wrap, align_index(t.align), 0};
         TextImage* body = text_image(key);
@@ -359,10 +369,14 @@ struct Drawer::Impl {
         const int outline_px = t.outline.a > 0 ? std::max(1, px / 14) : 0;
         auto place = [&](const TextImage& img, int grow) {
             float x = anchor_x;
-            if (key.align == 1) x -= img.w * 0.5f;
-            else if (key.align == 2) x -= img.w - grow;
-            else x -= grow;
-            return ScreenRect{x, center_y - img.h * 0.5f, static_cast<float>(img.w), static_cast<float>(img.h)};
+            if (key.align == 1)
+                x -= img.w * 0.5f;
+            else if (key.align == 2)
+                x -= img.w - grow;
+            else
+                x -= grow;
+            return ScreenRect{x, center_y - img.h * 0.5f, static_cast<float>(img.w),
+                              static_cast<float>(img.h)};
         };
         const auto uv = sub_uvs(0, 0, 1, 1);
         auto draw = [&](const TextImage& img, int grow, SDL_Color c) {
@@ -444,7 +458,8 @@ struct Drawer::Impl {
                 ++sub;
                 if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) {
                     if (!sr->enabled()) continue;
-                    items.push_back({{sr->sorting_order, g->transform().position().z, (order << 16) + sub}, sr, nullptr});
+                    items.push_back(
+                        {{sr->sorting_order, g->transform().position().z, (order << 16) + sub}, sr, nullptr});
                 } else if (auto* tx = dynamic_cast<const Text*>(c.get())) {
                     if (!tx->enabled() || g->get_component<RectTransform>()) continue;
                     if (!checked_canvas) {
@@ -452,14 +467,18 @@ struct Drawer::Impl {
                         checked_canvas = true;
                     }
                     if (in_canvas) continue;
-                    items.push_back({{tx->sorting_order, g->transform().position().z, (order << 16) + sub}, nullptr, tx});
+                    items.push_back(
+                        {{tx->sorting_order, g->transform().position().z, (order << 16) + sub}, nullptr, tx});
                 }
             }
         }
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return draws_before(a.key, b.key); });
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Item& a, const Item& b) { return draws_before(a.key, b.key); });
         for (auto& it : items) {
-            if (it.sprite) draw_sprite(cam, *it.sprite);
-            else draw_world_text(cam, *it.text);
+            if (it.sprite)
+                draw_sprite(cam, *it.sprite);
+            else
+                draw_world_text(cam, *it.text);
         }
     }
 
@@ -467,7 +486,8 @@ struct Drawer::Impl {
 
     // A piece of a texture (src in texels, null for all of it) into a destination rectangle, then
     // turned. Unturned it is a plain scaled copy; turned, a textured quad.
-    void piece(const Texture& t, const SDL_Rect* src, const ScreenRect& dst, const PlaneTurn& turn, SDL_Color c) {
+    void piece(const Texture& t, const SDL_Rect* src, const ScreenRect& dst, const PlaneTurn& turn,
+               SDL_Color c) {
         if (!turn.rotates()) {
             SDL_SetTextureColorMod(t.tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(t.tex, c.a);
@@ -478,12 +498,14 @@ struct Drawer::Impl {
             return;
         }
         const float tw = static_cast<float>(std::max(1, t.w)), th = static_cast<float>(std::max(1, t.h));
-        const auto uv = src ? sub_uvs(src->x / tw, src->y / th, (src->x + src->w) / tw, (src->y + src->h) / th)
-                            : sub_uvs(0, 0, 1, 1);
+        const auto uv =
+            src ? sub_uvs(src->x / tw, src->y / th, (src->x + src->w) / tw, (src->y + src->h) / th)
+                : sub_uvs(0, 0, 1, 1);
         geometry(t.tex, turned_corners(dst, turn), uv, c);
     }
 
-    void draw_sliced(const Texture& t, const ScreenRect& d, float border, const PlaneTurn& turn, SDL_Color c) {
+    void draw_sliced(const Texture& t, const ScreenRect& d, float border, const PlaneTurn& turn,
+                     SDL_Color c) {
         SliceAxis ax = slice_axis(d.x, d.w, static_cast<float>(t.w), border, border * vp.scale);
         SliceAxis ay = slice_axis(d.y, d.h, static_cast<float>(t.h), border, border * vp.scale);
         // Whole-pixel cuts, so the nine pieces meet without a seam.
@@ -492,7 +514,8 @@ struct Drawer::Impl {
         for (int j = 0; j < 3; ++j) {
             for (int i = 0; i < 3; ++i) {
                 SDL_Rect src{static_cast<int>(ax.src[i]), static_cast<int>(ay.src[j]),
-                             static_cast<int>(ax.src[i + 1] - ax.src[i]), static_cast<int>(ay.src[j + 1] - ay.src[j])};
+                             static_cast<int>(ax.src[i + 1] - ax.src[i]),
+                             static_cast<int>(ay.src[j + 1] - ay.src[j])};
                 ScreenRect dst{ax.dst[i], ay.dst[j], ax.dst[i + 1] - ax.dst[i], ay.dst[j + 1] - ay.dst[j]};
                 if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
                 piece(t, &src, dst, turn, c);
@@ -524,29 +547,40 @@ struct Drawer::Impl {
             }
             return;
         }
-        if (img.preserve_aspect && img.type != Image::Type::sliced) d = fit_aspect(d, static_cast<float>(t->w), static_cast<float>(t->h));
+        if (img.preserve_aspect && img.type != Image::Type::sliced)
+            d = fit_aspect(d, static_cast<float>(t->w), static_cast<float>(t->h));
         switch (img.type) {
-        case Image::Type::simple: piece(*t, nullptr, d, turn, c); break;
-        case Image::Type::sliced: draw_sliced(*t, d, img.slice_border, turn, c); break;
-        case Image::Type::filled:
-            if (img.fill_method == Image::FillMethod::radial360) {
-                auto poly = radial_fill_polygon(img.fill_amount);
-                if (poly.size() < 3) break;
-                std::vector<SDL_Vertex> v;
-                std::vector<int> idx;
-                for (auto& p : poly) v.push_back(SDL_Vertex{fpoint(turn.apply({d.x + p.x * d.w, d.y + p.y * d.h})), c, {p.x, p.y}});
-                for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
-                SDL_RenderGeometry(r, t->tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
-            } else {
-                FillPart f = linear_fill(d, img.fill_amount, img.fill_method == Image::FillMethod::vertical);
-                if (f.dst.w <= 0 || f.dst.h <= 0) break;
-                SDL_Rect src{static_cast<int>(std::lround(f.u0 * t->w)), static_cast<int>(std::lround(f.v0 * t->h)),
-                             static_cast<int>(std::lround((f.u1 - f.u0) * t->w)),
-                             static_cast<int>(std::lround((f.v1 - f.v0) * t->h))};
-                if (src.w <= 0 || src.h <= 0) break;
-                piece(*t, &src, f.dst, turn, c);
-            }
-            break;
+            case Image::Type::simple:
+                piece(*t, nullptr, d, turn, c);
+                break;
+            case Image::Type::sliced:
+                draw_sliced(*t, d, img.slice_border, turn, c);
+                break;
+            case Image::Type::filled:
+                if (img.fill_method == Image::FillMethod::radial360) {
+                    auto poly = radial_fill_polygon(img.fill_amount);
+                    if (poly.size() < 3) break;
+                    std::vector<SDL_Vertex> v;
+                    std::vector<int> idx;
+                    for (auto& p : poly)
+                        v.push_back(SDL_Vertex{
+                            fpoint(turn.apply({d.x + p.x * d.w, d.y + p.y * d.h})), c, {p.x, p.y}});
+                    for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i)
+                        idx.insert(idx.end(), {0, i, i + 1});
+                    SDL_RenderGeometry(r, t->tex, v.data(), static_cast<int>(v.size()), idx.data(),
+                                       static_cast<int>(idx.size()));
+                } else {
+                    FillPart f =
+                        linear_fill(d, img.fill_amount, img.fill_method == Image::FillMethod::vertical);
+                    if (f.dst.w <= 0 || f.dst.h <= 0) break;
+                    SDL_Rect src{static_cast<int>(std::lround(f.u0 * t->w)),
+                                 static_cast<int>(std::lround(f.v0 * t->h)),
+                                 static_cast<int>(std::lround((f.u1 - f.u0) * t->w)),
+                                 static_cast<int>(std::lround((f.v1 - f.v0) * t->h))};
+                    if (src.w <= 0 || src.h <= 0) break;
+                    piece(*t, &src, f.dst, turn, c);
+                }
+                break;
         }
     }
 
@@ -555,7 +589,9 @@ struct Drawer::Impl {
         if (t.color.a <= 0) return;
         const int px = font_pixels(t.font_size, vp.scale);
         const int wrap = std::max(1, static_cast<int>(d.w));
-        float ax = t.align == Text::Align::left ? d.x : t.align == Text::Align::right ? d.x + d.w : d.x + d.w * 0.5f;
+        float ax = t.align == Text::Align::left    ? d.x
+                   : t.align == Text::Align::right ? d.x + d.w
+                                                   : d.x + d.w * 0.5f;
         draw_text(t, px, wrap, ax, d.y + d.h * 0.5f, turn);
     }
 
@@ -571,14 +607,17 @@ struct Drawer::Impl {
             const Quat q = g.transform().local_rotation();
             if (!root && (q.x != 0 || q.y != 0 || q.z != 0)) {
                 if (float z = g.transform().local_euler_angles().z; z != 0) {
-                    const Vec2 pivot{layout.x + rt->pivot.x * layout.width, layout.y + rt->pivot.y * layout.height};
+                    const Vec2 pivot{layout.x + rt->pivot.x * layout.width,
+                                     layout.y + rt->pivot.y * layout.height};
                     turn = pixel_turn_nested(vp, turn, pivot, z);
                 }
             }
             for (auto& c : g.components()) {
                 if (!c->enabled()) continue;
-                if (auto* img = dynamic_cast<const Image*>(c.get())) draw_image(*img, layout, turn);
-                else if (auto* tx = dynamic_cast<const Text*>(c.get())) draw_ui_text(*tx, layout, turn);
+                if (auto* img = dynamic_cast<const Image*>(c.get()))
+                    draw_image(*img, layout, turn);
+                else if (auto* tx = dynamic_cast<const Text*>(c.get()))
+                    draw_ui_text(*tx, layout, turn);
             }
         }
         const Transform& tf = g.transform();

@@ -12,7 +12,7 @@ struct SDL_Renderer;
 namespace pellavo::sdl {
 
 class Drawer {
-public:
+  public:
     explicit Drawer(SDL_Renderer* renderer);
     ~Drawer();
     Drawer(const Drawer&) = delete;
@@ -23,7 +23,7 @@ public:
     // The viewport of the last drawn frame (or of the current output size before the first).
     Viewport viewport() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

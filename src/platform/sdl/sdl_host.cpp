@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
-#include "platform/audio.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_draw.hpp"
 
@@ -83,7 +83,8 @@ SDL_Renderer* make_renderer(SDL_Window* window, bool vsync) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r, &info) == 0) {
         const bool got_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        log_info(std::string("desktop: renderer ") + info.name + (got_vsync ? " with vsync" : " without vsync"));
+        log_info(std::string("desktop: renderer ") + info.name +
+                 (got_vsync ? " with vsync" : " without vsync"));
     }
     return r;
 }
@@ -122,25 +123,29 @@ bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer
                                    pixels_per_point(window, renderer));
     };
     switch (e.type) {
-    case SDL_QUIT: return false;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
-        break;
-    case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-            bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-            if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-                log_warning(std::string("desktop: full screen: ") + SDL_GetError());
-        }
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) input_pointer_down(to_ref(e.button.x, e.button.y));
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) input_pointer_up(to_ref(e.button.x, e.button.y));
-        break;
-    case SDL_MOUSEMOTION: input_pointer_move(to_ref(e.motion.x, e.motion.y)); break;
-    default: break;
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                    log_warning(std::string("desktop: full screen: ") + SDL_GetError());
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) input_pointer_down(to_ref(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) input_pointer_up(to_ref(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            input_pointer_move(to_ref(e.motion.x, e.motion.y));
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -154,12 +159,14 @@ bool display_expected() {
 std::string no_display_message(const std::string& detail) {
     std::string m = "pellavo: no display";
     if (!detail.empty()) m += " (" + detail + ")";
-    return m + "; run `scripts/play --headless` for the automation protocol, or set SDL_VIDEODRIVER=offscreen";
+    return m +
+           "; run `scripts/play --headless` for the automation protocol, or set SDL_VIDEODRIVER=offscreen";
 }
 
 int run(const HostOptions& options, const std::function<void()>& start) {
     if (!display_expected()) {
-        std::fprintf(stderr, "%s\n", no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set").c_str());
+        std::fprintf(stderr, "%s\n",
+                     no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set").c_str());
         return kExitNoDisplay;
     }
     // Left to itself SDL falls back to its offscreen driver when no X or Wayland server answers,
@@ -182,7 +189,8 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         std::string why = "video: " + std::string(SDL_GetError());
         if (!driver_named) {
             why = "cannot reach the display server at";
-            if (env_set("WAYLAND_DISPLAY")) why += std::string(" WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
+            if (env_set("WAYLAND_DISPLAY"))
+                why += std::string(" WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
             if (env_set("DISPLAY")) why += std::string(" DISPLAY=") + std::getenv("DISPLAY");
         }
         SDL_Quit();
@@ -190,22 +198,27 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         return kExitNoDisplay;
     }
     s.sdl = true;
-    if (const char* d = SDL_GetCurrentVideoDriver(); !driver_named && d &&
-        (std::string_view(d) == "offscreen" || std::string_view(d) == "dummy")) {
+    if (const char* d = SDL_GetCurrentVideoDriver();
+        !driver_named && d && (std::string_view(d) == "offscreen" || std::string_view(d) == "dummy")) {
         std::fprintf(stderr, "%s\n", no_display_message("no X or Wayland server answered").c_str());
         return kExitNoDisplay;
     }
-    if (TTF_Init() != 0) log_error(std::string("desktop: fonts unavailable: ") + TTF_GetError());
-    else s.ttf = true;
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) log_error(std::string("desktop: PNG loading unavailable: ") + IMG_GetError());
-    else s.img = true;
+    if (TTF_Init() != 0)
+        log_error(std::string("desktop: fonts unavailable: ") + TTF_GetError());
+    else
+        s.ttf = true;
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        log_error(std::string("desktop: PNG loading unavailable: ") + IMG_GetError());
+    else
+        s.img = true;
 
     const bool shooting = !options.screenshot.empty();
     int w = options.width, h = options.height;
     if (!shooting && options.fit_display) fit_to_display(w, h);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    s.window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!s.window) {
         std::fprintf(stderr, "%s\n", no_display_message(std::string("window: ") + SDL_GetError()).c_str());
         return kExitNoDisplay;
@@ -261,7 +274,8 @@ int run(const HostOptions& options, const std::function<void()>& start) {
             if (!shooting) {
                 const double spent = (SDL_GetPerformanceCounter() - now) / freq;
                 // A minimised window shows nothing: tick slowly.
-                const bool hidden = (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+                const bool hidden =
+                    (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
                 const double left = (hidden ? kHiddenFrame : min_frame) - spent;
                 if (left > 0.002) SDL_Delay(static_cast<Uint32>(left * 1000));
                 // Frame rate now and then, for PELLAVO_VERBOSE=1 runs.
@@ -273,7 +287,8 @@ int run(const HostOptions& options, const std::function<void()>& start) {
             }
         }
     } catch (const std::exception& e) {
-        log_error(std::string("desktop: game code failed in frame ") + std::to_string(frame) + ": " + e.what());
+        log_error(std::string("desktop: game code failed in frame ") + std::to_string(frame) + ": " +
+                  e.what());
         return kExitFailed;
     }
     return kExitOk;

@@ -112,14 +112,16 @@ struct ScreenRect {
 // bottom-right, top-right, top-left on axis lines), or nothing.
 inline std::optional<ScreenRect> upright_rect(const std::array<Vec2, 4>& p, float tol = 0.01f) {
     auto same = [tol](float a, float b) { return std::abs(a - b) <= tol; };
-    if (!same(p[0].y, p[1].y) || !same(p[2].y, p[3].y) || !same(p[0].x, p[3].x) || !same(p[1].x, p[2].x)) return std::nullopt;
+    if (!same(p[0].y, p[1].y) || !same(p[2].y, p[3].y) || !same(p[0].x, p[3].x) || !same(p[1].x, p[2].x))
+        return std::nullopt;
     if (!(p[1].x > p[0].x) || !(p[0].y > p[3].y)) return std::nullopt;  // mirrored or turned over
     return ScreenRect{p[0].x, p[3].y, p[1].x - p[0].x, p[0].y - p[3].y};
 }
 
 // A layout rectangle (lower-left origin, y up, 1920x1080 canvas) in window pixels.
 inline ScreenRect layout_to_pixels(const Viewport& v, const Rect& r) {
-    return {v.x + r.x * v.scale, v.y + (kRefH - (r.y + r.height)) * v.scale, r.width * v.scale, r.height * v.scale};
+    return {v.x + r.x * v.scale, v.y + (kRefH - (r.y + r.height)) * v.scale, r.width * v.scale,
+            r.height * v.scale};
 }
 
 // The largest rectangle of the image's aspect centred in r.
@@ -234,14 +236,16 @@ struct PlaneTurn {
 
 // The same turn seen in window pixels (y down): a layout turn by d degrees about a layout point
 // is a turn by -d about that point's pixel position.
-inline PlaneTurn pixel_turn_nested(const Viewport& v, const PlaneTurn& parent_px, Vec2 layout_pivot, float layout_degrees) {
+inline PlaneTurn pixel_turn_nested(const Viewport& v, const PlaneTurn& parent_px, Vec2 layout_pivot,
+                                   float layout_degrees) {
     return parent_px.nested(v.to_pixels({layout_pivot.x, kRefH - layout_pivot.y}), -layout_degrees);
 }
 
 // Corners of a screen rectangle (y down) after a turn, in the sprite order: bottom-left,
 // bottom-right, top-right, top-left.
 inline std::array<Vec2, 4> turned_corners(const ScreenRect& r, const PlaneTurn& t) {
-    return {t.apply({r.x, r.y + r.h}), t.apply({r.x + r.w, r.y + r.h}), t.apply({r.x + r.w, r.y}), t.apply({r.x, r.y})};
+    return {t.apply({r.x, r.y + r.h}), t.apply({r.x + r.w, r.y + r.h}), t.apply({r.x + r.w, r.y}),
+            t.apply({r.x, r.y})};
 }
 
 // Texture coordinates of a sub-rectangle [u0,u1]x[v0,v1] for those corners.
@@ -257,7 +261,9 @@ inline std::array<Vec2, 4> sub_uvs(float u0, float v0, float u1, float v1) {
 template <typename Measure>
 std::vector<std::string> wrap_lines(const std::string& text, int width, Measure&& measure) {
     std::vector<std::string> lines;
-    auto fits = [&](std::size_t from, std::size_t to) { return measure(text.substr(from, to - from)) <= width; };
+    auto fits = [&](std::size_t from, std::size_t to) {
+        return measure(text.substr(from, to - from)) <= width;
+    };
     auto next_char = [&](std::size_t i) {
         ++i;
         while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;

@@ -9,7 +9,7 @@
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/engine.hpp"
 
 namespace {

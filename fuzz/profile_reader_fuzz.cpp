@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "frontend/save/nrbf_reader.hpp"
-#include "frontend/save/profile_codec.hpp"
+#include "profile/save/nrbf_reader.hpp"
+#include "profile/save/profile_codec.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

@@ -5,7 +5,7 @@
 #include "app/demo_scene.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/launcher.hpp"
-#include "frontend/profile_state.hpp"
+#include "profile/profile_state.hpp"
 #include "platform/scene.hpp"
 #include "services/sound_manager.hpp"
 

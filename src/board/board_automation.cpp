@@ -5,8 +5,8 @@
 
 #include "board/board_template.hpp"
 #include "board/play_scene.hpp"
-#include "frontend/constants.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/constants.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"

@@ -11,7 +11,7 @@
 #include "board/level_script.hpp"
 #include "board/play_scene.hpp"
 #include "board/stock_container.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"

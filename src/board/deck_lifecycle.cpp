@@ -7,7 +7,7 @@
 #include "board/board_sounds.hpp"
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/log.hpp"
 #include "platform/tween.hpp"
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "board/deck.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/time.hpp"
 
 using namespace pellavo;

@@ -10,7 +10,7 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/resources.hpp"
 #include "platform/ui.hpp"
 #include "rules/end_game_offer.hpp"

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/resources.hpp"
 
 using namespace pellavo;

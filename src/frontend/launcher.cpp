@@ -6,7 +6,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"

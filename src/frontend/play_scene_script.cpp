@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/log.hpp"
 #include "services/sound_manager.hpp"

@@ -6,8 +6,8 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
-#include "frontend/constants.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/constants.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"

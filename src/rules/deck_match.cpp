@@ -6,7 +6,7 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/resources.hpp"

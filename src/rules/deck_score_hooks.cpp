@@ -1,7 +1,7 @@
 // Board-start steps of scoring and combos.
 #include "board/deck.hpp"
-#include "frontend/data_manager.hpp"
-#include "frontend/number_format.hpp"
+#include "profile/data_manager.hpp"
+#include "profile/number_format.hpp"
 
 // A new board pays from zero: no score, no streak, the counter shows the balance as it stands,
 // and both fees go back to this level's first price.

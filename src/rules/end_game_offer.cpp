@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "frontend/data_manager.hpp"
-#include "frontend/number_format.hpp"
+#include "profile/data_manager.hpp"
+#include "profile/number_format.hpp"
 #include "platform/tween.hpp"
 
 using namespace pellavo;

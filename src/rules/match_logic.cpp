@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "frontend/constants.hpp"
+#include "profile/constants.hpp"
 
 namespace rules {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "board/deck.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/log.hpp"
 #include "platform/time.hpp"
 #include "rules/match_logic.hpp"

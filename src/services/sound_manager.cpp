@@ -1,6 +1,6 @@
 #include "services/sound_manager.hpp"
 
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/time.hpp"
 

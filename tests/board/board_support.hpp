@@ -11,7 +11,7 @@
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/null_audio.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "board/play_scene.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"

@@ -12,7 +12,7 @@
 
 #include "board/play_hud.hpp"
 #include "board/play_scene.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/engine.hpp"
 #include "platform/null_audio.hpp"

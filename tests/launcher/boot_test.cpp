@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/constants.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/constants.hpp"
+#include "profile/data_manager.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/automation.hpp"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/constants.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/constants.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
 #include "platform/scene.hpp"

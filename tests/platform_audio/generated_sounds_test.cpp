@@ -7,7 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 
 namespace fs = std::filesystem;

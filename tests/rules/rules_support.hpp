@@ -15,7 +15,7 @@
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/null_audio.hpp"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/null_audio.hpp"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/engine.hpp"
 
 namespace test_support {

@@ -1,4 +1,4 @@
-#include "frontend/save/profile_file.hpp"
+#include "profile/save/profile_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/save/profile_codec.hpp"
+#include "profile/save/profile_codec.hpp"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "frontend/save/nrbf.hpp"
+#include "profile/save/nrbf.hpp"
 
 namespace nrbf {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/data_info.hpp"
+#include "profile/data_info.hpp"
 
 namespace profile_codec {
 

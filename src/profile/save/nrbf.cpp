@@ -1,4 +1,4 @@
-#include "frontend/save/nrbf.hpp"
+#include "profile/save/nrbf.hpp"
 
 namespace nrbf {
 

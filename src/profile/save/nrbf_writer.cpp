@@ -1,4 +1,4 @@
-#include "frontend/save/nrbf_writer.hpp"
+#include "profile/save/nrbf_writer.hpp"
 
 #include <cassert>
 

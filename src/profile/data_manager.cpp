@@ -1,12 +1,12 @@
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 
 #include <climits>
 #include <cmath>
 #include <exception>
 #include <string>
 
-#include "frontend/save/profile_codec.hpp"
-#include "frontend/save/profile_file.hpp"
+#include "profile/save/profile_codec.hpp"
+#include "profile/save/profile_file.hpp"
 #include "platform/clock.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"

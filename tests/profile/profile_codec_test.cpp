@@ -1,6 +1,6 @@
 // The save file format: our bytes pinned against a hand-checked fixture, files of other
 // writers that must load, and damaged or foreign files that must be refused with a reason.
-#include "frontend/save/profile_codec.hpp"
+#include "profile/save/profile_codec.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "frontend/save/profile_codec.hpp"
+#include "profile/save/profile_codec.hpp"
 
 #include <variant>
 
-#include "frontend/save/nrbf_reader.hpp"
-#include "frontend/save/nrbf_writer.hpp"
+#include "profile/save/nrbf_reader.hpp"
+#include "profile/save/nrbf_writer.hpp"
 
 namespace profile_codec {
 namespace {

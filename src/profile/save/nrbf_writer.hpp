@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/save/nrbf.hpp"
+#include "profile/save/nrbf.hpp"
 
 namespace nrbf {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string_view>
 
-#include "frontend/constants.hpp"
-#include "frontend/data_info.hpp"
+#include "profile/constants.hpp"
+#include "profile/data_info.hpp"
 #include "platform/audio.hpp"
 
 struct SoundClipPath {

@@ -1,4 +1,4 @@
-#include "frontend/save/nrbf_reader.hpp"
+#include "profile/save/nrbf_reader.hpp"
 
 #include <set>
 #include <string_view>

@@ -1,5 +1,5 @@
 // The live profile: first-run rules, saving, damaged save files, and the economy rules.
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/profile_state.hpp"
-#include "frontend/save/profile_codec.hpp"
+#include "profile/profile_state.hpp"
+#include "profile/save/profile_codec.hpp"
 #include "platform/automation.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"

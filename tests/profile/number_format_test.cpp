@@ -1,5 +1,5 @@
 // Coin amounts with group separators.
-#include "frontend/number_format.hpp"
+#include "profile/number_format.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "frontend/data_info.hpp"
+#include "profile/data_info.hpp"
 
 namespace profile_file {
 

@@ -1,6 +1,6 @@
-#include "frontend/profile_state.hpp"
+#include "profile/profile_state.hpp"
 
-#include "frontend/data_manager.hpp"
+#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 
 namespace frontend {

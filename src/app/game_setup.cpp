@@ -5,16 +5,20 @@
 #include "app/demo_scene.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/launcher.hpp"
-#include "profile/profile_state.hpp"
 #include "platform/scene.hpp"
+#include "profile/data_manager.hpp"
+#include "profile/profile_state.hpp"
+#include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
 
 namespace pellavo::app {
 
 void register_game() {
+    // The profile's Load loads the sound clips first; the profile itself knows no sounds.
+    DataManager::set_sound_loader(SoundClips::load);
     // First, so a run that names no scene starts in the launcher.
     frontend::register_launcher_scene();
-    frontend::register_profile_state_sections();
+    profile::register_profile_state_sections();
     // Content is checked whole at start: a bad file stops the game with its message.
     if (std::string error = board::register_play_scenes(); !error.empty()) throw std::runtime_error(error);
     board::register_board_automation();

@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "profile/data_manager.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/log.hpp"
+#include "profile/data_manager.hpp"
+#include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
 
 using namespace pellavo;
@@ -20,11 +21,11 @@ void PlaySceneScript::awake() {
 
 void PlaySceneScript::AfterOpen() {
     const int area = DataManager::Data.currentArea;
-    if (area < 1 || area > static_cast<int>(DataManager::musicArea.size())) {
+    if (area < 1 || area > static_cast<int>(SoundClips::musicArea.size())) {
         log_warning("play scene: no music for area " + std::to_string(area));
         return;
     }
-    SoundManager::Instance().PlayMusic(DataManager::musicArea[static_cast<std::size_t>(area - 1)]);
+    SoundManager::Instance().PlayMusic(SoundClips::musicArea[static_cast<std::size_t>(area - 1)]);
 }
 
 PlaySceneScript* add_play_scene_script(GameObject& owner) {

@@ -5,11 +5,11 @@
 #include <exception>
 #include <string>
 
-#include "profile/save/profile_codec.hpp"
-#include "profile/save/profile_file.hpp"
 #include "platform/clock.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
+#include "profile/save/profile_codec.hpp"
+#include "profile/save/profile_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -66,24 +66,8 @@ void DataManager::reset() {
     g_save_blocked = false;
 }
 
-void DataManager::load_sound_clips() {
-    pellavo::AudioClip* members[26] = {
-        &musicMain,       &musicArea[0],      &musicArea[1],   &musicArea[2],     &soundButton,
-        &soundCircleIn,   &soundCircleOut,    &soundUndo,      &soundWhoosh,      &soundDialogIn,
-        &soundLevelIntro, &soundTakeWildCard, &soundWin,       &soundLose,        &soundNewDeck,
-        &soundFlip,       &soundCombo,        &soundWrongCard, &soundMissCard,    &soundKnifeKillSnake,
-        &soundUp,         &soundDown,         &soundBombTick,  &soundBombExplode, &soundWeb,
-        &soundCoin,
-    };
-    for (std::size_t i = 0; i < sound_clip_paths.size(); ++i)
-        *members[i] = pellavo::load_audio_clip(std::string(sound_clip_paths[i].path));
-}
-
 void DataManager::Load() {
-    if (g_sound_loader)
-        g_sound_loader();
-    else
-        load_sound_clips();
+    if (g_sound_loader) g_sound_loader();
 
     const fs::path path = save_path();
     if (!path.empty()) {

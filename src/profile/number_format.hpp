@@ -3,7 +3,7 @@
 // digits ("N0": 1234567 -> "1,234,567", -1500 -> "-1,500"). Cost labels use plain digits instead.
 #include <string>
 
-namespace frontend {
+namespace profile {
 
 inline std::string format_n0(long long value) {
     // Work on the magnitude as unsigned so the most negative value has a magnitude too.
@@ -22,4 +22,4 @@ inline std::string format_n0(long long value) {
     return out;
 }
 
-}  // namespace frontend
+}  // namespace profile

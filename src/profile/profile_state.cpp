@@ -1,9 +1,9 @@
 #include "profile/profile_state.hpp"
 
-#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
+#include "profile/data_manager.hpp"
 
-namespace frontend {
+namespace profile {
 
 nlohmann::json profile_state_json() {
     const DataInfo& d = DataManager::Data;
@@ -39,4 +39,4 @@ void register_profile_state_sections() {
     pellavo::register_state_section("economy", economy_state_json);
 }
 
-}  // namespace frontend
+}  // namespace profile

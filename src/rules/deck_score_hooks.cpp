@@ -8,7 +8,7 @@
 void deck::Restart_score() {
     current_score = 0;
     DataManager::Streak = 0;
-    if (pellavo::Text* t = score_text.get()) t->text = frontend::format_n0(DataManager::Data.Golds);
+    if (pellavo::Text* t = score_text.get()) t->text = profile::format_n0(DataManager::Data.Golds);
     DataManager::UndoFee = 0;
     DataManager::CalculateUndoFee();
     DataManager::MoreCardFee = 0;

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/number_format.hpp"
-#include "platform/tween.hpp"
 
 using namespace pellavo;
 
@@ -29,7 +29,7 @@ void EndGame::Slide(float y, bool fan_out) {
 
 void EndGame::Show_me() {
     if (my_id == 1)
-        if (Text* t = text.get()) t->text = frontend::format_n0(DataManager::MoreCardFee);
+        if (Text* t = text.get()) t->text = profile::format_n0(DataManager::MoreCardFee);
     shown_ = true;
     Slide(kShownY, true);
 }

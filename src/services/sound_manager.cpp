@@ -1,8 +1,9 @@
 #include "services/sound_manager.hpp"
 
-#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/time.hpp"
+#include "profile/data_manager.hpp"
+#include "services/sound_clips.hpp"
 
 using pellavo::AudioClip;
 using pellavo::AudioSource;
@@ -16,11 +17,11 @@ constexpr float kMusicVolume = 0.4f;
 // What automation keeps of the effects nobody asked about yet; older entries are dropped.
 constexpr std::size_t kMaxReported = 1000;
 
-// The DataManager member name of a clip ("soundButton", "musicArea[1]"), else its path ("" for
+// The SoundClips member name of a clip ("soundButton", "musicArea[1]"), else its path ("" for
 // no clip).
 std::string member_name(const AudioClip& clip) {
     if (clip.empty()) return {};
-    for (const auto& c : DataManager::sound_clip_paths)
+    for (const auto& c : SoundClips::sound_clip_paths)
         if (c.path == clip.path()) return std::string(c.member);
     return clip.path();
 }
@@ -121,54 +122,54 @@ nlohmann::json SoundManager::TakeSoundsReport() {
 
 // --- the game's sounds -------------------------------------------------------------------------
 
-void SoundManager::PlaySoundButton() { play_effect("soundButton", DataManager::soundButton, 1, 1); }
-void SoundManager::PlaySoundCircleIn() { play_effect("soundCircleIn", DataManager::soundCircleIn, 0.5f, 1); }
+void SoundManager::PlaySoundButton() { play_effect("soundButton", SoundClips::soundButton, 1, 1); }
+void SoundManager::PlaySoundCircleIn() { play_effect("soundCircleIn", SoundClips::soundCircleIn, 0.5f, 1); }
 void SoundManager::PlaySoundCircleOut() {
-    play_effect("soundCircleOut", DataManager::soundCircleOut, 0.5f, 1);
+    play_effect("soundCircleOut", SoundClips::soundCircleOut, 0.5f, 1);
 }
-void SoundManager::PlaySoundUndo() { play_effect("soundUndo", DataManager::soundUndo, 1, 1); }
-void SoundManager::PlaySoundWhoosh() { play_effect("soundWhoosh", DataManager::soundWhoosh, 0.5f, 1); }
-void SoundManager::PlaySoundDialogIn() { play_effect("soundDialogIn", DataManager::soundDialogIn, 1, 1); }
+void SoundManager::PlaySoundUndo() { play_effect("soundUndo", SoundClips::soundUndo, 1, 1); }
+void SoundManager::PlaySoundWhoosh() { play_effect("soundWhoosh", SoundClips::soundWhoosh, 0.5f, 1); }
+void SoundManager::PlaySoundDialogIn() { play_effect("soundDialogIn", SoundClips::soundDialogIn, 1, 1); }
 void SoundManager::PlaySoundLevelIntro() {
-    play_effect("soundLevelIntro", DataManager::soundLevelIntro, 1, 1);
+    play_effect("soundLevelIntro", SoundClips::soundLevelIntro, 1, 1);
 }
 void SoundManager::PlaySoundTakeWildCard() {
-    play_effect("soundTakeWildCard", DataManager::soundTakeWildCard, 1, 1);
+    play_effect("soundTakeWildCard", SoundClips::soundTakeWildCard, 1, 1);
 }
 
 void SoundManager::PlaySoundWin() {
     StopMusic();
-    play_effect("soundWin", DataManager::soundWin, 1, 1);
+    play_effect("soundWin", SoundClips::soundWin, 1, 1);
 }
 
 void SoundManager::PlaySoundLose() {
     StopMusic();
-    play_effect("soundLose", DataManager::soundLose, 1, 1);
+    play_effect("soundLose", SoundClips::soundLose, 1, 1);
 }
 
-void SoundManager::PlaySoundNewDeck() { play_effect("soundNewDeck", DataManager::soundNewDeck, 1, 1); }
-void SoundManager::PlaySoundFlip() { play_effect("soundFlip", DataManager::soundFlip, 1, 1); }
+void SoundManager::PlaySoundNewDeck() { play_effect("soundNewDeck", SoundClips::soundNewDeck, 1, 1); }
+void SoundManager::PlaySoundFlip() { play_effect("soundFlip", SoundClips::soundFlip, 1, 1); }
 
 void SoundManager::PlaySoundCombo() {
     if (DataManager::Data.SoundOff) return;
     // A tenth higher for every card in the streak: 1.0 for the first, 1.9 from the tenth on.
     const float pitch = static_cast<float>(DataManager::Streak - 1) * 0.1f + 1.0f;
-    play_on_pooled_channel("soundCombo", DataManager::soundCombo, 1, pitch);
+    play_on_pooled_channel("soundCombo", SoundClips::soundCombo, 1, pitch);
 }
 
-void SoundManager::PlaySoundWrongCard() { play_effect("soundWrongCard", DataManager::soundWrongCard, 1, 1); }
-void SoundManager::PlaySoundMissCard() { play_effect("soundMissCard", DataManager::soundMissCard, 1, 1); }
+void SoundManager::PlaySoundWrongCard() { play_effect("soundWrongCard", SoundClips::soundWrongCard, 1, 1); }
+void SoundManager::PlaySoundMissCard() { play_effect("soundMissCard", SoundClips::soundMissCard, 1, 1); }
 void SoundManager::PlaySoundKnifeKillSnake() {
-    play_effect("soundKnifeKillSnake", DataManager::soundKnifeKillSnake, 1, 1);
+    play_effect("soundKnifeKillSnake", SoundClips::soundKnifeKillSnake, 1, 1);
 }
-void SoundManager::PlaySoundUp() { play_effect("soundUp", DataManager::soundUp, 1, 1); }
-void SoundManager::PlaySoundDown() { play_effect("soundDown", DataManager::soundDown, 1, 1); }
-void SoundManager::PlaySoundBombTick() { play_effect("soundBombTick", DataManager::soundBombTick, 1, 1); }
+void SoundManager::PlaySoundUp() { play_effect("soundUp", SoundClips::soundUp, 1, 1); }
+void SoundManager::PlaySoundDown() { play_effect("soundDown", SoundClips::soundDown, 1, 1); }
+void SoundManager::PlaySoundBombTick() { play_effect("soundBombTick", SoundClips::soundBombTick, 1, 1); }
 void SoundManager::PlaySoundBombExplode() {
-    play_effect("soundBombExplode", DataManager::soundBombExplode, 1, 1);
+    play_effect("soundBombExplode", SoundClips::soundBombExplode, 1, 1);
 }
-void SoundManager::PlaySoundWeb() { play_effect("soundWeb", DataManager::soundWeb, 1, 1); }
-void SoundManager::PlaySoundCoin() { play_effect("soundCoin", DataManager::soundCoin, 1, 1); }
+void SoundManager::PlaySoundWeb() { play_effect("soundWeb", SoundClips::soundWeb, 1, 1); }
+void SoundManager::PlaySoundCoin() { play_effect("soundCoin", SoundClips::soundCoin, 1, 1); }
 
 // --- automation ----------------------------------------------------------------------------------
 

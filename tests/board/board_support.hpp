@@ -11,13 +11,14 @@
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/null_audio.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
+#include "profile/data_manager.hpp"
+#include "services/sound_clips.hpp"
 #include "support/game_env.hpp"
 
 namespace board_test {
@@ -71,8 +72,8 @@ class BoardTest : public ::testing::Test {
         dir = test_support::fresh_test_dir("pellavo-board");
         test_support::boot_game(dir, 7);
         pellavo::set_audio_device(nullptr);  // a fresh null device: an empty play log
-        DataManager::soundNewDeck = pellavo::AudioClip("SoundOgg/soundNewDeck");
-        DataManager::soundLevelIntro = pellavo::AudioClip("SoundOgg/soundLevelIntro");
+        SoundClips::soundNewDeck = pellavo::AudioClip("SoundOgg/soundNewDeck");
+        SoundClips::soundLevelIntro = pellavo::AudioClip("SoundOgg/soundLevelIntro");
     }
     void TearDown() override {
         pellavo::Engine::shutdown();

@@ -12,13 +12,14 @@
 
 #include "board/play_hud.hpp"
 #include "board/play_scene.hpp"
-#include "profile/data_manager.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/engine.hpp"
 #include "platform/null_audio.hpp"
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
+#include "profile/data_manager.hpp"
+#include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
 
 namespace {
@@ -56,9 +57,8 @@ class PlaySceneOpening : public ::testing::Test {
         Engine::shutdown();
         detail::clear_scene_registry();
         DataManager::reset();
-        for (std::size_t i = 0; i < DataManager::musicArea.size(); ++i)
-            DataManager::musicArea[i] = AudioClip();
-        DataManager::soundCircleIn = AudioClip();
+        for (std::size_t i = 0; i < SoundClips::musicArea.size(); ++i) SoundClips::musicArea[i] = AudioClip();
+        SoundClips::soundCircleIn = AudioClip();
         fs::remove_all(dir);
     }
 
@@ -71,9 +71,9 @@ class PlaySceneOpening : public ::testing::Test {
         set_audio_device(nullptr);  // a fresh null device: an empty play log
         DataManager::set_data_dir(dir);
         DataManager::reset();
-        DataManager::soundCircleIn = AudioClip("SoundOgg/soundCircleIn");
-        for (std::size_t i = 0; i < DataManager::musicArea.size(); ++i)
-            DataManager::musicArea[i] = AudioClip("SoundOgg/soundBgmArea" + std::to_string(i + 1));
+        SoundClips::soundCircleIn = AudioClip("SoundOgg/soundCircleIn");
+        for (std::size_t i = 0; i < SoundClips::musicArea.size(); ++i)
+            SoundClips::musicArea[i] = AudioClip("SoundOgg/soundBgmArea" + std::to_string(i + 1));
         detail::clear_scene_registry();
         ASSERT_EQ(board::register_play_scenes(), "");
     }
@@ -164,7 +164,7 @@ TEST_F(PlaySceneOpening, TheProfileDecidesWhatPlays) {
 
 TEST_F(PlaySceneOpening, MusicAlreadyPlayingGoesOnAndABadAreaPlaysNone) {
     // The same area's music carried over from the scene before: not started again.
-    SoundManager::Instance().PlayMusic(DataManager::musicArea[1]);
+    SoundManager::Instance().PlayMusic(SoundClips::musicArea[1]);
     open_area(2);
     run_until(1.1);
     EXPECT_EQ(plays_of("SoundOgg/soundBgmArea2"), 1);
@@ -172,7 +172,7 @@ TEST_F(PlaySceneOpening, MusicAlreadyPlayingGoesOnAndABadAreaPlaysNone) {
 
     // Another area's music gives way.
     boot();
-    SoundManager::Instance().PlayMusic(DataManager::musicArea[0]);
+    SoundManager::Instance().PlayMusic(SoundClips::musicArea[0]);
     open_area(3);
     run_until(1.1);
     EXPECT_EQ(sounds()["music"], "musicArea[2]");

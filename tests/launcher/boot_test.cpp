@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "profile/constants.hpp"
-#include "profile/data_manager.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/automation.hpp"
+#include "profile/constants.hpp"
+#include "profile/data_manager.hpp"
 
 namespace {
 
@@ -135,6 +135,14 @@ TEST_F(BootTest, StraightIntoASceneSeesTheSavedProfileAndNothingOfAnEarlierBoot)
     EXPECT_EQ(q["CurrentLevel"], 1);
     EXPECT_EQ(q["SoundOff"], false);
     EXPECT_TRUE(fs::exists(fresh / "gamesave.save"));
+}
+
+TEST_F(BootTest, TheGameLoadsItsSoundClipsWithTheProfile) {
+    // Music is only reported for a clip that was loaded: the area music names its member once
+    // the profile's Load has loaded the clips.
+    auto a =
+        run({boot(dir / "data", {{"level", 1}}), {{"cmd", "advance"}, {"seconds", 3}}, {{"cmd", "sounds"}}});
+    EXPECT_EQ(a[2]["music"], "musicArea[0]") << a[2].dump();
 }
 
 }  // namespace

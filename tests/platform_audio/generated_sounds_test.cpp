@@ -7,8 +7,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "profile/data_manager.hpp"
 #include "platform/sdl/sdl_audio.hpp"
+#include "services/sound_clips.hpp"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +49,7 @@ class GeneratedSounds : public ::testing::Test {
 };
 
 TEST_F(GeneratedSounds, EveryClipTheGameLoadsIsListedAndReadable) {
-    for (const auto& c : DataManager::sound_clip_paths) {
+    for (const auto& c : SoundClips::sound_clip_paths) {
         SCOPED_TRACE(std::string(c.path));
         auto it = std::find_if(manifest["clips"].begin(), manifest["clips"].end(),
                                [&](const nlohmann::json& e) { return e["path"] == std::string(c.path); });

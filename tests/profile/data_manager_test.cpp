@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "profile/profile_state.hpp"
-#include "profile/save/profile_codec.hpp"
 #include "platform/automation.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
+#include "profile/profile_state.hpp"
+#include "profile/save/profile_codec.hpp"
 #include "profile_test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -384,19 +384,19 @@ TEST(ProfileState, SectionsUseTheGameNames) {
     DataManager::Data.Tutorials[11] = true;
     DataManager::UndoFee = 250;
     DataManager::IsShowDialog = true;
-    const auto profile = frontend::profile_state_json();
-    EXPECT_EQ(profile.size(), 12u);
+    const auto state = profile::profile_state_json();
+    EXPECT_EQ(state.size(), 12u);
     for (const char* key :
          {"IAmNew", "MusicOff", "SoundOff", "currentArea", "CurrentLevel", "MaxLevel", "UsedFreeWildCard",
           "Golds", "Tutorials", "timeBonusCoinBegin", "lastDailyBonusDate", "freeTick"})
-        EXPECT_TRUE(profile.contains(key)) << key;
-    EXPECT_EQ(profile["Golds"], 99);
-    ASSERT_TRUE(profile["Tutorials"].is_array());
-    ASSERT_EQ(profile["Tutorials"].size(), 12u);
-    EXPECT_EQ(profile["Tutorials"][11], true);
-    EXPECT_EQ(profile["Tutorials"][0], false);
+        EXPECT_TRUE(state.contains(key)) << key;
+    EXPECT_EQ(state["Golds"], 99);
+    ASSERT_TRUE(state["Tutorials"].is_array());
+    ASSERT_EQ(state["Tutorials"].size(), 12u);
+    EXPECT_EQ(state["Tutorials"][11], true);
+    EXPECT_EQ(state["Tutorials"][0], false);
 
-    const auto economy = frontend::economy_state_json();
+    const auto economy = profile::economy_state_json();
     EXPECT_EQ(economy, (nlohmann::json{{"Streak", 0},
                                        {"UndoFee", 250},
                                        {"MoreCardFee", 0},
@@ -407,7 +407,7 @@ TEST(ProfileState, SectionsUseTheGameNames) {
 }
 
 TEST(ProfileState, RegistersBothSections) {
-    EXPECT_NO_THROW(frontend::register_profile_state_sections());
+    EXPECT_NO_THROW(profile::register_profile_state_sections());
     pellavo::detail::clear_automation_registry();
 }
 

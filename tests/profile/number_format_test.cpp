@@ -32,7 +32,7 @@ TEST(NumberFormat, GroupsOfThreeWithSignAndNoDecimals) {
         {LLONG_MAX, "9,223,372,036,854,775,807"},
         {LLONG_MIN, "-9,223,372,036,854,775,808"},
     };
-    for (const Case& c : cases) EXPECT_EQ(frontend::format_n0(c.value), c.shown) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(profile::format_n0(c.value), c.shown) << c.value;
 }
 
 }  // namespace

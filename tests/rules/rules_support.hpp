@@ -15,14 +15,15 @@
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/null_audio.hpp"
 #include "platform/object.hpp"
 #include "platform/ui.hpp"
+#include "profile/data_manager.hpp"
 #include "rules/end_game_offer.hpp"
 #include "rules/target_deck.hpp"
+#include "services/sound_clips.hpp"
 #include "support/game_env.hpp"
 
 namespace rules_test {
@@ -80,11 +81,11 @@ class RulesTest : public ::testing::Test {
         dir = test_support::fresh_test_dir("pellavo-rules");
         test_support::boot_game(dir, 11);
         const std::pair<pellavo::AudioClip*, const char*> clips[] = {
-            {&DataManager::soundNewDeck, "SoundOgg/soundNewDeck"},
-            {&DataManager::soundWrongCard, "SoundOgg/soundWrongCard"},
-            {&DataManager::soundMissCard, "SoundOgg/soundMissCard"},
-            {&DataManager::soundCombo, "SoundOgg/soundCombo"},
-            {&DataManager::soundKnifeKillSnake, "SoundOgg/soundKnifeKillSnake"},
+            {&SoundClips::soundNewDeck, "SoundOgg/soundNewDeck"},
+            {&SoundClips::soundWrongCard, "SoundOgg/soundWrongCard"},
+            {&SoundClips::soundMissCard, "SoundOgg/soundMissCard"},
+            {&SoundClips::soundCombo, "SoundOgg/soundCombo"},
+            {&SoundClips::soundKnifeKillSnake, "SoundOgg/soundKnifeKillSnake"},
         };
         for (auto& [clip, path] : clips) *clip = pellavo::AudioClip(path);
         if (auto* dev = pellavo::null_audio_device()) dev->clear_log();

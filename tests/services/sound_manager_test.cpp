@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/null_audio.hpp"
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
+#include "profile/data_manager.hpp"
+#include "services/sound_clips.hpp"
 
 namespace fs = std::filesystem;
 using pellavo::AudioClip;
@@ -21,21 +22,21 @@ using pellavo::NullAudioDevice;
 
 namespace {
 
-// Every clip member of DataManager, in the order of its path table.
+// Every clip member of SoundClips, in the order of its path table.
 std::vector<AudioClip*> clip_members() {
-    std::vector<AudioClip*> m = {&DataManager::musicMain, &DataManager::musicArea[0],
-                                 &DataManager::musicArea[1], &DataManager::musicArea[2]};
-    for (AudioClip* c : {&DataManager::soundButton,     &DataManager::soundCircleIn,
-                         &DataManager::soundCircleOut,  &DataManager::soundUndo,
-                         &DataManager::soundWhoosh,     &DataManager::soundDialogIn,
-                         &DataManager::soundLevelIntro, &DataManager::soundTakeWildCard,
-                         &DataManager::soundWin,        &DataManager::soundLose,
-                         &DataManager::soundNewDeck,    &DataManager::soundFlip,
-                         &DataManager::soundCombo,      &DataManager::soundWrongCard,
-                         &DataManager::soundMissCard,   &DataManager::soundKnifeKillSnake,
-                         &DataManager::soundUp,         &DataManager::soundDown,
-                         &DataManager::soundBombTick,   &DataManager::soundBombExplode,
-                         &DataManager::soundWeb,        &DataManager::soundCoin})
+    std::vector<AudioClip*> m = {&SoundClips::musicMain, &SoundClips::musicArea[0], &SoundClips::musicArea[1],
+                                 &SoundClips::musicArea[2]};
+    for (AudioClip* c : {&SoundClips::soundButton,     &SoundClips::soundCircleIn,
+                         &SoundClips::soundCircleOut,  &SoundClips::soundUndo,
+                         &SoundClips::soundWhoosh,     &SoundClips::soundDialogIn,
+                         &SoundClips::soundLevelIntro, &SoundClips::soundTakeWildCard,
+                         &SoundClips::soundWin,        &SoundClips::soundLose,
+                         &SoundClips::soundNewDeck,    &SoundClips::soundFlip,
+                         &SoundClips::soundCombo,      &SoundClips::soundWrongCard,
+                         &SoundClips::soundMissCard,   &SoundClips::soundKnifeKillSnake,
+                         &SoundClips::soundUp,         &SoundClips::soundDown,
+                         &SoundClips::soundBombTick,   &SoundClips::soundBombExplode,
+                         &SoundClips::soundWeb,        &SoundClips::soundCoin})
         m.push_back(c);
     return m;
 }
@@ -55,11 +56,11 @@ class SoundManagerTest : public ::testing::Test {
         DataManager::reset();
         auto members = clip_members();
         for (std::size_t i = 0; i < members.size(); ++i) {
-            *members[i] = pellavo::load_audio_clip(std::string(DataManager::sound_clip_paths[i].path));
+            *members[i] = pellavo::load_audio_clip(std::string(SoundClips::sound_clip_paths[i].path));
             device_->set_clip_length(members[i]->path(), 0.1);
         }
-        device_->set_clip_length(DataManager::musicMain.path(), 30);
-        device_->set_clip_length(DataManager::musicArea[0].path(), 30);
+        device_->set_clip_length(SoundClips::musicMain.path(), 30);
+        device_->set_clip_length(SoundClips::musicArea[0].path(), 30);
     }
     void TearDown() override {
         Engine::shutdown();
@@ -88,28 +89,28 @@ struct GameSound {
 
 const std::vector<GameSound>& game_sounds() {
     static const std::vector<GameSound> t = {
-        {"Button", &SoundManager::PlaySoundButton, &DataManager::soundButton, 1},
-        {"CircleIn", &SoundManager::PlaySoundCircleIn, &DataManager::soundCircleIn, 0.5f},
-        {"CircleOut", &SoundManager::PlaySoundCircleOut, &DataManager::soundCircleOut, 0.5f},
-        {"Undo", &SoundManager::PlaySoundUndo, &DataManager::soundUndo, 1},
-        {"Whoosh", &SoundManager::PlaySoundWhoosh, &DataManager::soundWhoosh, 0.5f},
-        {"DialogIn", &SoundManager::PlaySoundDialogIn, &DataManager::soundDialogIn, 1},
-        {"LevelIntro", &SoundManager::PlaySoundLevelIntro, &DataManager::soundLevelIntro, 1},
-        {"TakeWildCard", &SoundManager::PlaySoundTakeWildCard, &DataManager::soundTakeWildCard, 1},
-        {"Win", &SoundManager::PlaySoundWin, &DataManager::soundWin, 1},
-        {"Lose", &SoundManager::PlaySoundLose, &DataManager::soundLose, 1},
-        {"NewDeck", &SoundManager::PlaySoundNewDeck, &DataManager::soundNewDeck, 1},
-        {"Flip", &SoundManager::PlaySoundFlip, &DataManager::soundFlip, 1},
-        {"Combo", &SoundManager::PlaySoundCombo, &DataManager::soundCombo, 1},
-        {"WrongCard", &SoundManager::PlaySoundWrongCard, &DataManager::soundWrongCard, 1},
-        {"MissCard", &SoundManager::PlaySoundMissCard, &DataManager::soundMissCard, 1},
-        {"KnifeKillSnake", &SoundManager::PlaySoundKnifeKillSnake, &DataManager::soundKnifeKillSnake, 1},
-        {"Up", &SoundManager::PlaySoundUp, &DataManager::soundUp, 1},
-        {"Down", &SoundManager::PlaySoundDown, &DataManager::soundDown, 1},
-        {"BombTick", &SoundManager::PlaySoundBombTick, &DataManager::soundBombTick, 1},
-        {"BombExplode", &SoundManager::PlaySoundBombExplode, &DataManager::soundBombExplode, 1},
-        {"Web", &SoundManager::PlaySoundWeb, &DataManager::soundWeb, 1},
-        {"Coin", &SoundManager::PlaySoundCoin, &DataManager::soundCoin, 1},
+        {"Button", &SoundManager::PlaySoundButton, &SoundClips::soundButton, 1},
+        {"CircleIn", &SoundManager::PlaySoundCircleIn, &SoundClips::soundCircleIn, 0.5f},
+        {"CircleOut", &SoundManager::PlaySoundCircleOut, &SoundClips::soundCircleOut, 0.5f},
+        {"Undo", &SoundManager::PlaySoundUndo, &SoundClips::soundUndo, 1},
+        {"Whoosh", &SoundManager::PlaySoundWhoosh, &SoundClips::soundWhoosh, 0.5f},
+        {"DialogIn", &SoundManager::PlaySoundDialogIn, &SoundClips::soundDialogIn, 1},
+        {"LevelIntro", &SoundManager::PlaySoundLevelIntro, &SoundClips::soundLevelIntro, 1},
+        {"TakeWildCard", &SoundManager::PlaySoundTakeWildCard, &SoundClips::soundTakeWildCard, 1},
+        {"Win", &SoundManager::PlaySoundWin, &SoundClips::soundWin, 1},
+        {"Lose", &SoundManager::PlaySoundLose, &SoundClips::soundLose, 1},
+        {"NewDeck", &SoundManager::PlaySoundNewDeck, &SoundClips::soundNewDeck, 1},
+        {"Flip", &SoundManager::PlaySoundFlip, &SoundClips::soundFlip, 1},
+        {"Combo", &SoundManager::PlaySoundCombo, &SoundClips::soundCombo, 1},
+        {"WrongCard", &SoundManager::PlaySoundWrongCard, &SoundClips::soundWrongCard, 1},
+        {"MissCard", &SoundManager::PlaySoundMissCard, &SoundClips::soundMissCard, 1},
+        {"KnifeKillSnake", &SoundManager::PlaySoundKnifeKillSnake, &SoundClips::soundKnifeKillSnake, 1},
+        {"Up", &SoundManager::PlaySoundUp, &SoundClips::soundUp, 1},
+        {"Down", &SoundManager::PlaySoundDown, &SoundClips::soundDown, 1},
+        {"BombTick", &SoundManager::PlaySoundBombTick, &SoundClips::soundBombTick, 1},
+        {"BombExplode", &SoundManager::PlaySoundBombExplode, &SoundClips::soundBombExplode, 1},
+        {"Web", &SoundManager::PlaySoundWeb, &SoundClips::soundWeb, 1},
+        {"Coin", &SoundManager::PlaySoundCoin, &SoundClips::soundCoin, 1},
     };
     return t;
 }
@@ -126,7 +127,7 @@ TEST_F(SoundManagerTest, InstanceIsOneHiddenObjectThatSurvivesSceneLoads) {
     EXPECT_TRUE(m.musicSource->loop());
     EXPECT_EQ(m.lastCheckFrame, -1);
 
-    m.PlayMusic(DataManager::musicMain);
+    m.PlayMusic(SoundClips::musicMain);
     pellavo::load_scene("b");
     frame();
     EXPECT_EQ(&m, SoundManager::Existing());
@@ -158,7 +159,7 @@ TEST_F(SoundManagerTest, SoundOffTakesAndCreatesNoChannel) {
     DataManager::Data.SoundOff = true;
     device_->clear_log();
     for (const auto& s : game_sounds()) (m.*s.play)();
-    m.PlayEffect(DataManager::soundCoin, 0.3f, 2.0f);
+    m.PlayEffect(SoundClips::soundCoin, 0.3f, 2.0f);
     EXPECT_TRUE(device_->log().empty());
     EXPECT_EQ(m.effect_channel_count(), 1);
     EXPECT_EQ(sources_on_manager(), 2);  // music + the one effect channel
@@ -193,7 +194,7 @@ TEST_F(SoundManagerTest, TenEffectsInOneFrameUseTenChannelsAndALaterFrameReusesT
 
 TEST_F(SoundManagerTest, SweepRunsOncePerFrameAndKeepsChannelsStillPlaying) {
     SoundManager& m = SoundManager::Instance();
-    device_->set_clip_length(DataManager::soundWin.path(), 5);
+    device_->set_clip_length(SoundClips::soundWin.path(), 5);
     m.PlaySoundButton();  // 0.1 s
     m.PlaySoundWin();     // 5 s
     Engine::advance(0.3);
@@ -232,26 +233,26 @@ TEST_F(SoundManagerTest, ComboPitchFollowsTheStreak) {
 
 TEST_F(SoundManagerTest, PlayMusicKeepsTheSameClipAndRestartsAStoppedOne) {
     SoundManager& m = SoundManager::Instance();
-    m.PlayMusic(DataManager::musicMain);
+    m.PlayMusic(SoundClips::musicMain);
     ASSERT_TRUE(m.musicSource->is_playing());
     EXPECT_FLOAT_EQ(m.musicSource->volume(), 0.4f);
     Engine::advance(2.0);
     m.musicSource->set_volume(0.9f);
-    m.PlayMusic(DataManager::musicMain);
+    m.PlayMusic(SoundClips::musicMain);
     EXPECT_EQ(device_->log().size(), 1u) << "not restarted";
     EXPECT_FLOAT_EQ(m.musicSource->volume(), 0.9f) << "left as it is";
 
     m.StopMusic();
     EXPECT_FALSE(m.musicSource->is_playing());
-    m.PlayMusic(DataManager::musicMain);
+    m.PlayMusic(SoundClips::musicMain);
     ASSERT_EQ(device_->log().size(), 2u);
     EXPECT_FLOAT_EQ(device_->log()[1].volume, 0.4f);
     EXPECT_TRUE(device_->log()[1].loop);
 
-    m.PlayMusic(DataManager::musicArea[0]);
+    m.PlayMusic(SoundClips::musicArea[0]);
     ASSERT_EQ(device_->log().size(), 3u);
-    EXPECT_EQ(device_->log()[2].clip, DataManager::musicArea[0].path());
-    EXPECT_EQ(m.musicSource->clip(), DataManager::musicArea[0]);
+    EXPECT_EQ(device_->log()[2].clip, SoundClips::musicArea[0].path());
+    EXPECT_EQ(m.musicSource->clip(), SoundClips::musicArea[0]);
 
     Engine::advance(45);  // loops past its 30 s length
     EXPECT_TRUE(m.musicSource->is_playing());
@@ -259,13 +260,13 @@ TEST_F(SoundManagerTest, PlayMusicKeepsTheSameClipAndRestartsAStoppedOne) {
 
 TEST_F(SoundManagerTest, MusicOffLeavesTheMusicAlone) {
     SoundManager& m = SoundManager::Instance();
-    m.PlayMusic(DataManager::musicMain);
+    m.PlayMusic(SoundClips::musicMain);
     DataManager::Data.MusicOff = true;
-    m.PlayMusic(DataManager::musicArea[0]);
-    EXPECT_EQ(m.musicSource->clip(), DataManager::musicMain);
+    m.PlayMusic(SoundClips::musicArea[0]);
+    EXPECT_EQ(m.musicSource->clip(), SoundClips::musicMain);
     EXPECT_TRUE(m.musicSource->is_playing());
     m.StopMusic();
-    m.PlayMusic(DataManager::musicMain);
+    m.PlayMusic(SoundClips::musicMain);
     EXPECT_FALSE(m.musicSource->is_playing());
     EXPECT_EQ(device_->log().size(), 1u);
 }
@@ -274,7 +275,7 @@ TEST_F(SoundManagerTest, WinAndLoseStopTheMusicEvenWithSoundOff) {
     for (auto op : {&SoundManager::PlaySoundWin, &SoundManager::PlaySoundLose}) {
         SoundManager& m = SoundManager::Instance();
         DataManager::Data.SoundOff = false;
-        m.PlayMusic(DataManager::musicMain);
+        m.PlayMusic(SoundClips::musicMain);
         DataManager::Data.SoundOff = true;
         (m.*op)();
         EXPECT_FALSE(m.musicSource->is_playing());
@@ -293,7 +294,7 @@ TEST_F(SoundManagerTest, SoundsCommandReportsEffectsSinceTheLastCallAndTheMusic)
     EXPECT_EQ(SoundManager::Existing(), nullptr) << "asking creates no manager";
 
     SoundManager& m = SoundManager::Instance();
-    m.PlayMusic(DataManager::musicArea[1]);
+    m.PlayMusic(SoundClips::musicArea[1]);
     m.PlaySoundButton();
     DataManager::Streak = 3;
     m.PlaySoundCombo();
@@ -313,10 +314,10 @@ TEST_F(SoundManagerTest, SoundsCommandReportsEffectsSinceTheLastCallAndTheMusic)
     EXPECT_TRUE(r["music"].is_null());
 
     // A game sound whose resource is missing is still named; a bare effect without a clip is null.
-    DataManager::soundCoin = AudioClip();
+    SoundClips::soundCoin = AudioClip();
     m.PlaySoundCoin();
     m.PlayEffect(AudioClip());
-    m.PlayEffect(DataManager::soundUp, 0.25f);
+    m.PlayEffect(SoundClips::soundUp, 0.25f);
     r = pellavo::Automation::handle(req);
     ASSERT_EQ(r["effects"].size(), 3u);
     EXPECT_EQ(r["effects"][0]["clip"], "soundCoin");
@@ -336,7 +337,7 @@ TEST_F(SoundManagerTest, AMissingClipTakesAChannelButPlaysNothing) {
 }
 
 TEST_F(SoundManagerTest, ANewEngineBootGivesAFreshManager) {
-    SoundManager::Instance().PlayMusic(DataManager::musicMain);
+    SoundManager::Instance().PlayMusic(SoundClips::musicMain);
     pellavo::EngineConfig cfg;
     cfg.data_dir = dir_;
     Engine::boot(cfg);

@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "profile/data_manager.hpp"
 #include "platform/engine.hpp"
+#include "profile/data_manager.hpp"
+#include "services/sound_clips.hpp"
 
 namespace test_support {
 
@@ -26,7 +27,7 @@ inline std::filesystem::path fresh_test_dir(const std::string& prefix) {
 }
 
 // Boots the engine on `dir` with a fixed seed and the generated assets, and points a fresh
-// profile there.
+// profile there that loads the game's sound clips, as the game sets it up.
 inline void boot_game(const std::filesystem::path& dir, std::uint64_t seed) {
     pellavo::EngineConfig config;
     config.data_dir = dir;
@@ -34,6 +35,7 @@ inline void boot_game(const std::filesystem::path& dir, std::uint64_t seed) {
     config.assets_dir = PELLAVO_ASSETS_DIR;
     pellavo::Engine::boot(config);
     DataManager::set_data_dir(dir);
+    DataManager::set_sound_loader(SoundClips::load);
     DataManager::reset();
 }
 

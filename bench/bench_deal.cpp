@@ -9,10 +9,10 @@
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/time.hpp"
+#include "profile/data_manager.hpp"
 
 namespace {
 

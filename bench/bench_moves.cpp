@@ -9,8 +9,8 @@
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/engine.hpp"
+#include "profile/data_manager.hpp"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "board/board_template.hpp"
 #include "board/play_scene.hpp"
-#include "profile/constants.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "profile/constants.hpp"
+#include "profile/data_manager.hpp"
 
 using namespace pellavo;
 using nlohmann::json;

@@ -6,10 +6,10 @@
 
 #include "board/board_sounds.hpp"
 #include "board/deck.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
+#include "profile/data_manager.hpp"
 
 using namespace pellavo;
 

@@ -7,9 +7,9 @@
 #include "board/board_sounds.hpp"
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/log.hpp"
 #include "platform/tween.hpp"
+#include "profile/data_manager.hpp"
 
 using namespace pellavo;
 

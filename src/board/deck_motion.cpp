@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "board/deck.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/time.hpp"
+#include "profile/data_manager.hpp"
 
 using namespace pellavo;
 

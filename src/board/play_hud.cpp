@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "profile/data_manager.hpp"
 #include "platform/resources.hpp"
+#include "profile/data_manager.hpp"
 
 using namespace pellavo;
 

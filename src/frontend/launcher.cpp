@@ -6,12 +6,12 @@
 #include <exception>
 #include <filesystem>
 
-#include "profile/data_manager.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
 #include "platform/tween.hpp"
+#include "profile/data_manager.hpp"
 #include "services/sound_manager.hpp"
 
 using namespace pellavo;

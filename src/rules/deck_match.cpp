@@ -6,12 +6,12 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/resources.hpp"
 #include "platform/tween.hpp"
 #include "platform/ui.hpp"
+#include "profile/data_manager.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "board/deck.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/log.hpp"
 #include "platform/time.hpp"
+#include "profile/data_manager.hpp"
 #include "rules/match_logic.hpp"
 
 using namespace pellavo;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "board/play_scene.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
+#include "profile/data_manager.hpp"
 #include "support/game_env.hpp"
 
 namespace fs = std::filesystem;

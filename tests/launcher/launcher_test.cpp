@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "profile/constants.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
+#include "profile/constants.hpp"
+#include "profile/data_manager.hpp"
 #include "services/sound_manager.hpp"
 
 namespace {

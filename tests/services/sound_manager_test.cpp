@@ -115,6 +115,15 @@ const std::vector<GameSound>& game_sounds() {
     return t;
 }
 
+TEST_F(SoundManagerTest, LoadFillsEachClipFromItsOwnRow) {
+    for (AudioClip* c : clip_members()) *c = AudioClip();
+    SoundClips::load();
+    const auto members = clip_members();
+    for (std::size_t i = 0; i < members.size(); ++i)
+        EXPECT_EQ(members[i]->path(), SoundClips::sound_clip_paths[i].path)
+            << SoundClips::sound_clip_paths[i].member;
+}
+
 TEST_F(SoundManagerTest, InstanceIsOneHiddenObjectThatSurvivesSceneLoads) {
     pellavo::register_scene("a", [] {});
     pellavo::register_scene("b", [] {});

@@ -6,12 +6,13 @@
 #include <exception>
 #include <filesystem>
 
-#include "profile/data_manager.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
 #include "platform/tween.hpp"
+#include "profile/data_manager.hpp"
+#include "services/analytics_events.hpp"
 #include "services/sound_manager.hpp"
 
 using namespace pellavo;
@@ -320,7 +321,10 @@ void LauncherScript::awake() {
     seq->set_target(&game_object());
 }
 
-void LauncherScript::start() { DataManager::Load(); }
+void LauncherScript::start() {
+    AnalyticsEvents::Init();
+    DataManager::Load();
+}
 
 void LauncherScript::Close() {
     SoundManager::Instance().PlaySoundCircleOut();

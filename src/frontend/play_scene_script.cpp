@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "profile/data_manager.hpp"
+#include "frontend/dialog_action.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/log.hpp"
+#include "profile/data_manager.hpp"
 #include "services/sound_manager.hpp"
 
 using namespace pellavo;
@@ -12,6 +13,7 @@ using namespace pellavo;
 namespace frontend {
 
 void PlaySceneScript::awake() {
+    DialogAction::ResetForNewScene();
     Ref<PlaySceneScript> self(this);
     open_circle(game_object(), mask.get(), [self] {
         if (self) self->AfterOpen();

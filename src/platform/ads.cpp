@@ -48,7 +48,6 @@ struct FakeAdsService::State {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     // Events waiting for the next frame, drained together.
     std::vector<std::function<void()>> pending;
-    bool drain_scheduled = false;
     std::weak_ptr<Tween> drain_tween;
 
     struct Ad {
@@ -73,6 +72,7 @@ struct FakeAdsService::State {
         drain_tween = t;
     }
     void drain() {
+        drain_tween.reset();  // what the handlers post needs a drain of its own
         std::vector<std::function<void()>> now;
         now.swap(pending);  // handlers may post again: those wait for the next drain
         for (auto& f : now) f();

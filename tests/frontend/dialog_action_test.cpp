@@ -158,7 +158,8 @@ TEST_F(DialogActionTest, ADialogShownAgainWhileSlidingOutStaysUp) {
     DialogAction::MoveIn(a.panel, a.dialog, nullptr, false);
     Engine::advance(1.1);
     int gone = 0;
-    DialogAction::MoveOut(a.panel, a.dialog, [&] { ++gone; }, false);
+    DialogAction::MoveOut(
+        a.panel, a.dialog, [&] { ++gone; }, false);
     Engine::advance(0.1);
     DialogAction::MoveIn(a.panel, a.dialog, nullptr, false);
     EXPECT_EQ(gone, 1);  // the slide-out ended first, its action ran once
@@ -209,7 +210,9 @@ TEST_F(DialogActionTest, APressOutsideTheDialogIsSeenAndOneInsideIsNot) {
 TEST_F(DialogActionTest, TheProtocolTapsOutsideTheNewestOpenDialogAndCountsDialogs) {
     detail::clear_automation_registry();
     register_dialog_commands();
-    auto send = [](const nlohmann::json& r) { return nlohmann::json::parse(Automation::handle_line(r.dump())); };
+    auto send = [](const nlohmann::json& r) {
+        return nlohmann::json::parse(Automation::handle_line(r.dump()));
+    };
 
     auto none = send({{"cmd", "tap_outside"}});
     EXPECT_EQ(none["ok"], false);

@@ -79,7 +79,8 @@ TEST_F(AdsTest, NothingIsLoadedAtFirstAccessBothAreSoonAfterWithTheSettingsIdent
     EXPECT_EQ(ads->loads[0].ad_unit_id, s.rewarded_ad_unit_id);
     EXPECT_EQ(ads->loads[1].kind, "interstitial");
     EXPECT_EQ(ads->loads[1].ad_unit_id, s.interstitial_ad_unit_id);
-    for (const auto& l : ads->loads) EXPECT_EQ(l.request.test_devices, std::vector<std::string>{s.test_device_id});
+    for (const auto& l : ads->loads)
+        EXPECT_EQ(l.request.test_devices, std::vector<std::string>{s.test_device_id});
 }
 
 // How a rewarded video ends, with which callbacks were given: who is called, what is recorded.
@@ -103,7 +104,8 @@ TEST_F(AdsTest, ARewardedVideoCallsOnlyTheCallbackForHowItEnded) {
         ASSERT_TRUE(m.IsRewardAdLoaded());
         int rewards = 0, closes = 0;
         AdsManager::Callback close = [&] { ++closes; };
-        m.ShowRewardedAd("bonus", [&] { ++rewards; }, c.with_close ? close : nullptr);
+        m.ShowRewardedAd(
+            "bonus", [&] { ++rewards; }, c.with_close ? close : nullptr);
         frames();
         EXPECT_EQ(ads->showing(), "rewarded");
         ASSERT_TRUE(ads->finish_showing(c.watched));
@@ -120,10 +122,13 @@ TEST_F(AdsTest, ACallbackThatShowsTheNextVideoKeepsItsOwnCallbacks) {
     AdsManager& m = AdsManager::Instance();
     frames();
     int second = 0;
-    m.ShowRewardedAd("", [&] { frames(); }, [&] {
-        frames();  // the replacement video loads
-        m.ShowRewardedAd("", [&] { ++second; }, nullptr);
-    });
+    m.ShowRewardedAd(
+        "", [&] { frames(); },
+        [&] {
+            frames();  // the replacement video loads
+            m.ShowRewardedAd(
+                "", [&] { ++second; }, nullptr);
+        });
     frames();
     ads->finish_showing(false);
     frames();
@@ -179,6 +184,18 @@ TEST_F(AdsTest, ANewBootGivesANewManagerThatLoadsAgain) {
     EXPECT_EQ(ads->loads.size(), 4u);  // both kinds asked for again by the new manager
 }
 
+TEST_F(AdsTest, EventsRaisedFromAnEventHandlerStillArrive) {
+    RewardedVideoService& video = ads->rewarded_video();
+    int opened = 0;
+    video.events.loaded = [&] { video.show(); };
+    video.events.opening = [&] { ++opened; };
+    video.load({}, "unit");
+    EXPECT_EQ(opened, 0);  // never inside the call that caused it
+    frames(3);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(ads->showing(), "rewarded");
+}
+
 // ---- the desktop placeholder ----------------------------------------------------------------
 
 Text* text_named(GameObject* root, const std::string& name) {
@@ -198,11 +215,13 @@ TEST_F(AdsTest, ThePlaceholderCountsDownToARewardOrIsClosedEarlyForNone) {
     ASSERT_TRUE(m.IsRewardAdLoaded());
 
     int rewards = 0, closes = 0;
-    m.ShowRewardedAd("", [&] { ++rewards; }, [&] { ++closes; });
+    m.ShowRewardedAd(
+        "", [&] { ++rewards; }, [&] { ++closes; });
     frames();
     GameObject* overlay = placeholder->overlay();
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(text_named(overlay, "notice")->text, "placeholder advert \xE2\x80\x94 nothing is shown from any network");
+    EXPECT_EQ(text_named(overlay, "notice")->text,
+              "placeholder advert \xE2\x80\x94 nothing is shown from any network");
     EXPECT_EQ(text_named(overlay, "countdown")->text, "3");
     Engine::advance(1.5);
     EXPECT_EQ(text_named(overlay, "countdown")->text, "2");
@@ -213,7 +232,8 @@ TEST_F(AdsTest, ThePlaceholderCountsDownToARewardOrIsClosedEarlyForNone) {
 
     Engine::advance(1.1);
     ASSERT_TRUE(m.IsRewardAdLoaded());
-    m.ShowRewardedAd("", [&] { ++rewards; }, [&] { ++closes; });
+    m.ShowRewardedAd(
+        "", [&] { ++rewards; }, [&] { ++closes; });
     frames();
     GameObject* close = nullptr;
     for (Button* b : placeholder->overlay()->get_components_in_children<Button>()) close = &b->game_object();

@@ -68,16 +68,24 @@ TEST_F(AnalyticsTest, EveryEventHasItsFixedNamesOrderAndTypes) {
         std::vector<std::string> parameters;
     };
     const std::vector<Row> table = {
-        {[] { AnalyticsEvents::TrackEventPlay(Track::Category::SCENE_PLAYING, Track::Result::Play::PLAY_COMPLETED); },
+        {[] {
+             AnalyticsEvents::TrackEventPlay(Track::Category::SCENE_PLAYING,
+                                             Track::Result::Play::PLAY_COMPLETED);
+         },
          "track_play",
          {"Category:string=scene_playing", "Level:int64=12", "Result:string=play_completed"}},
-        {[] { AnalyticsEvents::TrackEventPlay(Track::Category::SCENE_PLAYING, Track::Result::Play::PLAY_FAIL); },
+        {[] {
+             AnalyticsEvents::TrackEventPlay(Track::Category::SCENE_PLAYING, Track::Result::Play::PLAY_FAIL);
+         },
          "track_play",
          {"Category:string=scene_playing", "Level:int64=12", "Result:string=play_fail"}},
         {[] { AnalyticsEvents::TrackEventWatch("", Track::Result::Watch::SHOW); },
          "track_watch",
          {"Category:string=", "Level:int64=12", "Result:string=watch_show"}},
-        {[] { AnalyticsEvents::TrackEventWatch(Track::Category::SCENE_MENU_HOME, Track::Result::Watch::NOVIDEO); },
+        {[] {
+             AnalyticsEvents::TrackEventWatch(Track::Category::SCENE_MENU_HOME,
+                                              Track::Result::Watch::NOVIDEO);
+         },
          "track_watch",
          {"Category:string=scene_menu", "Level:int64=12", "Result:string=watch_no_ads"}},
         {[] { AnalyticsEvents::TrackEventWatch("", Track::Result::Watch::DONE); },
@@ -91,8 +99,11 @@ TEST_F(AnalyticsTest, EveryEventHasItsFixedNamesOrderAndTypes) {
          {"Category:string=scene_menu", "ButtonName:string=Shop Button"}},
         {[] { AnalyticsEvents::TrackEventNotEnoughCoins(Track::Category::SCENE_MENU_HOME, "Undo"); },
          "track_dialog",
-         {"Category:string=scene_menu", "Level:int64=12", "DialogName:string=NotEnoughCoin", "Label:string=Undo"}},
-        {[] { AnalyticsEvents::TrackEventNotEnoughCoins(Track::Category::SCENE_MENU_HOME, "Free Five Cards"); },
+         {"Category:string=scene_menu", "Level:int64=12", "DialogName:string=NotEnoughCoin",
+          "Label:string=Undo"}},
+        {[] {
+             AnalyticsEvents::TrackEventNotEnoughCoins(Track::Category::SCENE_MENU_HOME, "Free Five Cards");
+         },
          "track_dialog",
          {"Category:string=scene_menu", "Level:int64=12", "DialogName:string=NotEnoughCoin",
           "Label:string=Free Five Cards"}},

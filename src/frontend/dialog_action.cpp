@@ -34,7 +34,7 @@ void forget_gone() {
 
 // A dialog about to come in that is still sliding out ends its slide now (hidden, its action
 // run), so the old slide cannot hide it again later.
-void finish_leaving(GameObject* panel, RectTransform* dialog) {
+void finish_leaving(RectTransform* dialog) {
     forget_gone();
     auto leaving = g_leaving;
     for (auto& l : leaving) {
@@ -42,7 +42,6 @@ void finish_leaving(GameObject* panel, RectTransform* dialog) {
         if (auto f = l.fade.lock()) f->kill();
         if (auto t = l.slide.lock(); t && t->alive()) t->complete();
     }
-    (void)panel;
 }
 
 float backdrop_height(GameObject* panel) {
@@ -55,7 +54,7 @@ float backdrop_height(GameObject* panel) {
 void DialogAction::MoveIn(GameObject* modelPanel, RectTransform* dialog, std::function<void()> action,
                           bool playSound) {
     if (!modelPanel || !dialog) return;
-    finish_leaving(modelPanel, dialog);
+    finish_leaving(dialog);
     if (playSound) SoundManager::Instance().PlaySoundDialogIn();
     DataManager::IsShowDialog = true;
     NumDialogShown += 1;

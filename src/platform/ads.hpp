@@ -65,7 +65,8 @@ class AdsService {
 };
 
 AdsService& ads_service();
-// Replaces the service. Adverts made by the old one stop reporting.
+// Replaces the service. Adverts made by the old one stop reporting. Replace it only while
+// nothing holds its rewarded-video service (between boots): the holders are not told.
 void set_ads_service(std::unique_ptr<AdsService> service);
 
 // ---- the scriptable fake --------------------------------------------------------------------

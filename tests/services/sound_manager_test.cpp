@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <functional>
 
+#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/null_audio.hpp"
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
-#include "profile/data_manager.hpp"
 
 namespace fs = std::filesystem;
 using pellavo::AudioClip;

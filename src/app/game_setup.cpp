@@ -4,14 +4,51 @@
 
 #include "app/demo_scene.hpp"
 #include "board/play_scene.hpp"
+#include "frontend/dialog_action.hpp"
 #include "frontend/launcher.hpp"
+#include "platform/ads.hpp"
+#include "platform/analytics.hpp"
+#include "platform/data_dir.hpp"
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/profile_state.hpp"
+#include "services/ads_manager.hpp"
+#include "services/analytics_events.hpp"
+#include "services/service_settings.hpp"
 #include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
 
 namespace pellavo::app {
+
+namespace {
+
+bool g_desktop_services = false;
+
+// Every boot starts the services afresh: the desktop's stand-ins, or for automation the
+// scriptable fakes, adverts filled or not as the request asks (none when it does not say).
+void boot_services(const Json& request) {
+    const ServiceSettings& s = service_settings();
+    if (g_desktop_services) {
+        set_ads_service(std::make_unique<PlaceholderAdsService>(
+            PlaceholderAdsSettings{s.ads_enabled, s.ad_load_seconds, s.ad_show_seconds}));
+        std::filesystem::path file;
+        try {
+            file = data_dir() / "analytics.jsonl";
+        } catch (const std::exception&) {
+            // No data directory: analytics has nowhere to write and stays silent.
+        }
+        set_analytics_service(std::make_unique<LocalAnalyticsService>(file, s.analytics_enabled));
+    } else {
+        const bool fill = request.value("ads", std::string("none")) == "ready";
+        set_ads_service(std::make_unique<FakeAdsService>(fill));
+        set_analytics_service(std::make_unique<FakeAnalyticsService>());
+    }
+    AnalyticsEvents::reset();
+}
+
+}  // namespace
+
+void use_desktop_services() { g_desktop_services = true; }
 
 void register_game() {
     // The profile's Load loads the sound clips first; the profile itself knows no sounds.
@@ -23,6 +60,11 @@ void register_game() {
     if (std::string error = board::register_play_scenes(); !error.empty()) throw std::runtime_error(error);
     board::register_board_automation();
     register_sound_commands();
+    if (std::string error = load_service_settings(service_settings_path()); !error.empty())
+        throw std::runtime_error(error);
+    register_ads_commands();
+    register_analytics_commands();
+    register_dialog_commands();
     // The layer's demo until the first real scene exists; the real first scene goes above it.
     register_demo_scene();
 }
@@ -32,13 +74,23 @@ std::string first_scene() {
     return names.empty() ? std::string() : names.front();
 }
 
-void check_boot(const Json& request) { board::check_boot_level(request); }
+void check_boot(const Json& request) {
+    board::check_boot_level(request);
+    if (request.contains("ads")) {
+        const Json& ads = request["ads"];
+        if (!ads.is_string() || (ads != "ready" && ads != "none"))
+            throw std::invalid_argument("field 'ads' must be \"ready\" or \"none\"");
+    }
+}
 
 std::string game_boot(const Json& request) {
     const bool level = request.contains("level");
     // A run straight into a scene reads the profile first, as the launcher would have; a level
     // boot reads it itself before setting the level.
     frontend::boot_profile(request.contains("scene") && !level);
+    boot_services(request);
+    // The launcher starts analytics on its first frame; a run straight into a scene does it here.
+    if (request.contains("scene") || level) AnalyticsEvents::Init();
     if (level) return board::boot_with_level(request);
     return frontend::kLauncherScene;
 }

@@ -24,4 +24,8 @@ std::string game_boot(const Json& request);
 // Run by boot before anything is reset: refuses bad game fields of the request.
 void check_boot(const Json& request);
 
+// The desktop game: boots use the advert placeholder and the analytics file instead of the
+// automation's fakes. Call before the first boot.
+void use_desktop_services();
+
 }  // namespace pellavo::app

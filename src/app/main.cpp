@@ -151,6 +151,7 @@ int run_desktop(const Options& o) {
     host.screenshot = o.screenshot;
     host.frames = o.frames;  // the host takes at least one frame for a screenshot
     const std::string scene = o.scene.empty() ? app::first_scene() : o.scene;
+    app::use_desktop_services();
     return sdl::run(host, [&] {
         EngineConfig config;
         config.data_dir = o.data_dir;

@@ -12,6 +12,7 @@
 #include "platform/scene.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
+#include "services/analytics_events.hpp"
 #include "services/sound_manager.hpp"
 
 using namespace pellavo;
@@ -320,7 +321,10 @@ void LauncherScript::awake() {
     seq->set_target(&game_object());
 }
 
-void LauncherScript::start() { DataManager::Load(); }
+void LauncherScript::start() {
+    AnalyticsEvents::Init();
+    DataManager::Load();
+}
 
 void LauncherScript::Close() {
     SoundManager::Instance().PlaySoundCircleOut();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/dialog_action.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/log.hpp"
 #include "profile/data_manager.hpp"
@@ -13,6 +14,7 @@ using namespace pellavo;
 namespace frontend {
 
 void PlaySceneScript::awake() {
+    DialogAction::ResetForNewScene();
     Ref<PlaySceneScript> self(this);
     open_circle(game_object(), mask.get(), [self] {
         if (self) self->AfterOpen();

@@ -1,0 +1,227 @@
+#include "frontend/dialog_action.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "platform/tween.hpp"
+#include "profile/data_manager.hpp"
+#include "services/sound_manager.hpp"
+
+using namespace pellavo;
+
+namespace {
+
+std::vector<DialogAction::Shown> g_shown;
+
+// The slide-out of each dialog still running, so a dialog moved in again first finishes leaving.
+struct Leaving {
+    Ref<GameObject> dialog;
+    std::weak_ptr<Tween> slide;
+    std::weak_ptr<Tween> fade;
+};
+std::vector<Leaving> g_leaving;
+
+void forget_gone() {
+    std::erase_if(g_shown, [](const DialogAction::Shown& s) { return !s.dialog; });
+    std::erase_if(g_leaving, [](const Leaving& l) {
+        auto t = l.slide.lock();
+        return !l.dialog || !t || !t->alive();
+    });
+}
+
+// A dialog about to come in that is still sliding out ends its slide now (hidden, its action
+// run), so the old slide cannot hide it again later.
+void finish_leaving(RectTransform* dialog) {
+    forget_gone();
+    auto leaving = g_leaving;
+    for (auto& l : leaving) {
+        if (l.dialog.get() != &dialog->game_object()) continue;
+        if (auto f = l.fade.lock()) f->kill();
+        if (auto t = l.slide.lock(); t && t->alive()) t->complete();
+    }
+}
+
+float backdrop_height(GameObject* panel) {
+    auto* rt = panel->get_component<RectTransform>();
+    return rt ? rt->rect().height : Camera::kReferenceHeight;
+}
+
+}  // namespace
+
+void DialogAction::MoveIn(GameObject* modelPanel, RectTransform* dialog, std::function<void()> action,
+                          bool playSound) {
+    if (!modelPanel || !dialog) return;
+    finish_leaving(dialog);
+    if (playSound) SoundManager::Instance().PlaySoundDialogIn();
+    DataManager::IsShowDialog = true;
+    NumDialogShown += 1;
+    g_shown.push_back({Ref<GameObject>(modelPanel), Ref<RectTransform>(dialog)});
+
+    modelPanel->set_active(true);
+    dialog->game_object().set_active(true);
+
+    if (auto* img = modelPanel->get_component<Image>()) {
+        img->color.a = 0;
+        tween::fade(*img, kBackdropAlpha, kInSeconds)->set_target(modelPanel);
+    }
+
+    const float x = dialog->anchored_position.x;
+    const float h = backdrop_height(modelPanel);
+    dialog->anchored_position = {x, h};
+    auto move = tween::move_anchored(*dialog, {x, 0}, kInSeconds);
+    move->set_ease(Ease::OutBounce).set_target(&dialog->game_object());
+    if (action) {
+        auto seq = tween::sequence();
+        seq->append(move);
+        seq->append_callback(std::move(action));
+        seq->set_target(&dialog->game_object());
+    }
+}
+
+void DialogAction::MoveOut(GameObject* modelPanel, RectTransform* dialog, std::function<void()> action,
+                           bool playSound) {
+    if (!modelPanel || !dialog) return;
+    if (playSound) SoundManager::Instance().PlaySoundWhoosh();
+    modelPanel->set_active(true);
+    dialog->game_object().set_active(true);
+    NumDialogShown -= 1;
+    forget_gone();
+    for (auto it = g_shown.rbegin(); it != g_shown.rend(); ++it)
+        if (it->dialog.get() == dialog) {
+            g_shown.erase(std::next(it).base());
+            break;
+        }
+
+    std::weak_ptr<Tween> fade;
+    if (auto* img = modelPanel->get_component<Image>()) {
+        auto f = tween::fade(*img, 0, kBackdropOutSeconds);
+        f->set_target(modelPanel);
+        fade = f;
+    }
+
+    const Vec2 p = dialog->anchored_position;
+    const float h = backdrop_height(modelPanel);
+    auto hop = tween::move_anchored(*dialog, {p.x, p.y + kHop}, kHopSeconds);
+    hop->set_ease(Ease::InOutSine);
+    auto away = tween::move_anchored(*dialog, {p.x, p.y - h}, kOutSeconds);
+    away->set_ease(Ease::InOutSine);
+    auto seq = tween::sequence();
+    seq->append(hop);
+    seq->append(away);
+    seq->set_target(&dialog->game_object());
+    Ref<GameObject> panel_ref(modelPanel);
+    Ref<GameObject> dialog_ref(&dialog->game_object());
+    seq->append_callback([panel_ref, dialog_ref, action = std::move(action)] {
+        log_debug("NumDialogShown = " + std::to_string(NumDialogShown));
+        if (NumDialogShown <= 0) {
+            NumDialogShown = 0;
+            DataManager::IsShowDialog = false;
+        }
+        if (GameObject* g = panel_ref.get()) g->set_active(false);
+        if (GameObject* g = dialog_ref.get()) g->set_active(false);
+        if (action) action();
+    });
+    g_leaving.push_back({dialog_ref, seq, fade});
+}
+
+void DialogAction::ShowWaiting(GameObject* waitingPanel, RectTransform* waitingRun) {
+    if (!waitingPanel) return;
+    waitingPanel->set_active(true);
+    if (auto* img = waitingPanel->get_component<Image>()) {
+        img->color.a = 0;
+        tween::fade(*img, 0.5f, 1.0f)->set_target(waitingPanel);
+    }
+    if (waitingRun) {
+        tween::rotate_local(waitingRun->transform(), {0, 0, 360}, 0.5f, RotateMode::FastBeyond360)
+            ->set_relative()
+            .set_ease(Ease::Linear)
+            .set_loops(-1)
+            .set_target(&waitingRun->game_object());
+    }
+}
+
+void DialogAction::HideWaiting(GameObject* waitingPanel, RectTransform* waitingRun) {
+    // Only the overlay's own tweens stop: stopping every tween would freeze whatever else was
+    // moving (a card in flight, another dialog) halfway.
+    if (waitingRun) kill_tweens(waitingRun->game_object());
+    if (!waitingPanel) return;
+    kill_tweens(*waitingPanel);
+    Ref<GameObject> panel(waitingPanel);
+    if (auto* img = waitingPanel->get_component<Image>()) {
+        tween::fade(*img, 0, 0.5f)->set_target(waitingPanel).on_complete([panel] {
+            if (GameObject* g = panel.get()) g->set_active(false);
+        });
+    } else {
+        waitingPanel->set_active(false);
+    }
+}
+
+bool DialogAction::PressedOutside(const GameObject* modelPanel, const RectTransform* dialog) {
+    if (!modelPanel || !dialog || !modelPanel->active_in_hierarchy() ||
+        !dialog->game_object().active_in_hierarchy())
+        return false;
+    const InputState& in = input();
+    if (!in.pointer_down && !in.pointer_pressed_this_frame) return false;
+    return !dialog->rect().contains(screen_to_layout(in.pointer_position));
+}
+
+const std::vector<DialogAction::Shown>& DialogAction::shown() {
+    forget_gone();
+    return g_shown;
+}
+
+void DialogAction::ResetForNewScene() {
+    NumDialogShown = 0;
+    // Whatever was up went with the old scene; left set, it would block the new board for good.
+    DataManager::IsShowDialog = false;
+    g_shown.clear();
+    g_leaving.clear();
+}
+
+void DialogOutsideTap::update() {
+    if (!on_outside) return;
+    if (may_close && !may_close()) return;
+    if (DialogAction::PressedOutside(modelPanel.get(), dialog.get())) on_outside();
+}
+
+// ---- automation ---------------------------------------------------------------------------------
+
+namespace {
+
+// A reference-screen point outside the rectangle: a corner or an edge's middle, a little in.
+bool point_outside(const Rect& r, Vec2& out) {
+    constexpr float kIn = 8;
+    const float w = Camera::kReferenceWidth, h = Camera::kReferenceHeight;
+    const Vec2 candidates[] = {{kIn, kIn},   {w - kIn, kIn},   {kIn, h - kIn}, {w - kIn, h - kIn},
+                               {w / 2, kIn}, {w / 2, h - kIn}, {kIn, h / 2},   {w - kIn, h / 2}};
+    for (Vec2 s : candidates)
+        if (!r.contains(screen_to_layout(s))) {
+            out = s;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+void register_dialog_commands() {
+    register_state_section("dialogs_shown", [] { return Json(DialogAction::NumDialogShown); });
+    register_command("tap_outside", [](const Json&) {
+        const DialogAction::Shown* open = nullptr;
+        for (const auto& s : DialogAction::shown())
+            if (s.dialog && s.dialog->game_object().active_in_hierarchy()) open = &s;
+        if (!open) throw std::invalid_argument("no dialog is open");
+        const std::string path = open->dialog->game_object().path();
+        Vec2 p;
+        if (!point_outside(open->dialog->rect(), p))
+            throw std::invalid_argument("dialog '" + path + "' covers the whole screen");
+        input_pointer_down(p);
+        Engine::step(kFixedStep);
+        input_pointer_up(p);
+        Engine::step(kFixedStep);
+        return Json{{"ok", true}, {"dialog", path}, {"point", Json::array({p.x, p.y})}};
+    });
+}

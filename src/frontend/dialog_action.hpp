@@ -1,0 +1,67 @@
+#pragma once
+// How every dialog comes and goes: the backdrop fades in while the dialog drops from above with
+// a bounce; on closing it hops up a little and falls away while the backdrop fades out.
+// NumDialogShown counts the dialogs slid in and not yet slid out; with DataManager::IsShowDialog
+// it blocks board input and tells screens whether an outside tap may close them.
+//
+// A dialog is two objects: the backdrop (modelPanel: full screen, an Image, its rectangle's
+// height is the slide distance) and the dialog (a rectangle placed by its anchored position).
+#include <functional>
+#include <vector>
+
+#include "platform/automation.hpp"
+#include "platform/object.hpp"
+#include "platform/ui.hpp"
+
+class DialogAction {
+  public:
+    static inline int NumDialogShown = 0;
+
+    static void MoveIn(pellavo::GameObject* modelPanel, pellavo::RectTransform* dialog,
+                       std::function<void()> action = nullptr, bool playSound = true);
+    static void MoveOut(pellavo::GameObject* modelPanel, pellavo::RectTransform* dialog,
+                        std::function<void()> action = nullptr, bool playSound = true);
+
+    // A dimmed overlay with a spinning image, for waits.
+    static void ShowWaiting(pellavo::GameObject* waitingPanel, pellavo::RectTransform* waitingRun);
+    static void HideWaiting(pellavo::GameObject* waitingPanel, pellavo::RectTransform* waitingRun);
+
+    // Whether the primary pointer is held (or went down this frame) outside the dialog's screen
+    // rectangle while backdrop and dialog are both active: the test behind every "tap outside
+    // closes it" screen, which adds its own conditions (how many dialogs are open, busy flags).
+    static bool PressedOutside(const pellavo::GameObject* modelPanel, const pellavo::RectTransform* dialog);
+
+    // The dialogs moved in and not moved out, oldest first (their backdrop and rectangle).
+    struct Shown {
+        pellavo::Ref<pellavo::GameObject> modelPanel;
+        pellavo::Ref<pellavo::RectTransform> dialog;
+    };
+    static const std::vector<Shown>& shown();
+
+    // A new scene has no dialog up: the count and the flag start over.
+    static void ResetForNewScene();
+
+    // Slide timings and the backdrop's dim, in seconds and opacity.
+    static constexpr float kInSeconds = 1.0f;
+    static constexpr float kBackdropAlpha = 0.7f;
+    static constexpr float kBackdropOutSeconds = 0.5f;
+    static constexpr float kHop = 50.0f;
+    static constexpr float kHopSeconds = 0.1f;
+    static constexpr float kOutSeconds = 0.2f;
+};
+
+// Plugs a screen into outside taps: every frame, when `may_close` allows (a screen's count and
+// busy-flag rules) and the pointer is pressed outside the dialog, runs `on_outside`. The screen
+// sets its busy flag in on_outside so one press acts once.
+class DialogOutsideTap : public pellavo::Component {
+  public:
+    pellavo::Ref<pellavo::GameObject> modelPanel;
+    pellavo::Ref<pellavo::RectTransform> dialog;
+    std::function<bool()> may_close;
+    std::function<void()> on_outside;
+    void update() override;
+};
+
+// Automation: state["dialogs_shown"] (NumDialogShown) and {"cmd":"tap_outside"} (a press and
+// release outside the newest open dialog, one frame each).
+void register_dialog_commands();

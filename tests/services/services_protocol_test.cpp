@@ -1,0 +1,112 @@
+// The services through the automation protocol, as a driver sees them: the game's binary with
+// request lines on standard input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/ads.hpp"
+#include "platform/automation.hpp"
+#include "platform/engine.hpp"
+#include "services/ads_manager.hpp"
+#include "services/analytics_events.hpp"
+#include "support/game_env.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Runs the game headless on these requests; one answer per request.
+std::vector<json> run_game(const fs::path& dir, const std::vector<json>& requests) {
+    const fs::path in = dir / "requests.txt";
+    {
+        std::ofstream out(in);
+        for (const auto& r : requests) out << r.dump() << '\n';
+    }
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                            std::string(PELLAVO_BINARY) + "' --headless < '" + in.string() + "' 2>/dev/null";
+    std::vector<json> answers;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::string line;
+        for (int c; (c = std::fgetc(p)) != EOF;) {
+            if (c != '\n') {
+                line.push_back(static_cast<char>(c));
+                continue;
+            }
+            answers.push_back(json::parse(line));
+            line.clear();
+        }
+        pclose(p);
+    }
+    return answers;
+}
+
+TEST(ServicesProtocol, BootTakesTheAdvertFieldAndAnalyticsAnswersWhatWasSent) {
+    const fs::path dir = test_support::fresh_test_dir("pellavo-services-proto");
+    const json boot = {{"cmd", "boot"},
+                       {"data_dir", (dir / "data").string()},
+                       {"seed", 1},
+                       {"now", 1700000000},
+                       {"level", 1}};
+    json ready = boot, bad = boot;
+    ready["ads"] = "ready";
+    bad["ads"] = "maybe";
+    auto a = run_game(dir, {ready,
+                            {{"cmd", "analytics"}},
+                            {{"cmd", "state"}},
+                            {{"cmd", "tap_outside"}},
+                            {{"cmd", "ad"}, {"action", "watch"}},
+                            {{"cmd", "ad"}, {"action", "skip"}},
+                            bad,
+                            {{"cmd", "state"}}});
+    ASSERT_EQ(a.size(), 8u);
+    EXPECT_EQ(a[0]["ok"], true) << a[0];
+    EXPECT_EQ(a[1], (json{{"ok", true}, {"ready", true}, {"events", json::array()}}));
+    EXPECT_EQ(a[2]["dialogs_shown"], 0);
+    EXPECT_EQ(a[2]["ads"],
+              (json{{"interstitial_loaded", false}, {"rewarded_loaded", false}, {"showing", nullptr}}));
+    EXPECT_EQ(a[3]["error"], "tap_outside: no dialog is open");
+    EXPECT_EQ(a[4]["error"], "ad: no advert is showing");
+    EXPECT_EQ(a[5]["error"], "ad: field 'action' must be \"watch\" or \"close\", got \"skip\"");
+    EXPECT_EQ(a[6]["error"], "boot: field 'ads' must be \"ready\" or \"none\"");
+    EXPECT_EQ(a[7]["scene"], "area_1");  // the refused boot left the game running
+    fs::remove_all(dir);
+}
+
+// In process: an advert shown by the game is finished by the "ad" command.
+TEST(ServicesProtocol, TheAdCommandFinishesTheShowingAdvert) {
+    const fs::path dir = test_support::fresh_test_dir("pellavo-services-ad");
+    test_support::boot_game(dir, 1);
+    pellavo::detail::clear_automation_registry();
+    register_ads_commands();
+    pellavo::set_ads_service(std::make_unique<pellavo::FakeAdsService>(true));
+    auto ask = [](const json& r) { return pellavo::Automation::handle(r); };
+
+    AdsManager& m = AdsManager::Instance();
+    pellavo::Engine::advance(0.1);
+    EXPECT_EQ(ask({{"cmd", "state"}})["ads"]["rewarded_loaded"], true);
+    int rewards = 0, closes = 0;
+    for (const char* action : {"watch", "close"}) {
+        m.ShowRewardedAd(
+            "", [&] { ++rewards; }, [&] { ++closes; });
+        pellavo::Engine::advance(0.1);
+        EXPECT_EQ(ask({{"cmd", "state"}})["ads"]["showing"], "rewarded");
+        json done = ask({{"cmd", "ad"}, {"action", action}});
+        EXPECT_EQ(done, (json{{"ok", true}, {"finished", "rewarded"}}));
+        pellavo::Engine::advance(0.1);
+    }
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(closes, 1);
+
+    pellavo::detail::clear_automation_registry();
+    pellavo::Engine::shutdown();
+    pellavo::set_ads_service(nullptr);
+    fs::remove_all(dir);
+}
+
+}  // namespace

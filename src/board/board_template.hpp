@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "board/board_enums.hpp"
 #include "board/card.hpp"
-#include "board/deck.hpp"
 #include "platform/curve.hpp"
 #include "platform/math.hpp"
 
@@ -64,8 +64,8 @@ struct board_template {
 struct scene_design {
     std::string name;  // scene name ("area_1")
     std::string file;
-    deck::main_rule main_rule_selected = deck::main_rule::chain;
-    deck::boards_to_use boards_to_use_selected = deck::boards_to_use::multiple;
+    main_rule main_rule_selected = main_rule::chain;
+    boards_to_use boards_to_use_selected = boards_to_use::multiple;
     int arrayLength = 0;
     std::vector<std::shared_ptr<const board_template>> board_array;
     int board_array_length = 1;
@@ -78,22 +78,19 @@ struct scene_design {
     pellavo::AnimationCurve verticalVariation;
     float verticalVariationMultiplier = 0;
     // Composition
-    deck::distribute_card_metod distribute_card_metod_for_turn_up_a_covered_card =
-        deck::distribute_card_metod::none;
+    distribute_card_metod distribute_card_metod_for_turn_up_a_covered_card = distribute_card_metod::none;
     int chance_of_turn_up_a_covered_card_at_start = 0;
     int percentage_of_turn_up_a_covered_card_at_start = 0;
-    deck::distribute_card_metod distribute_card_metod_for_wild_card_on_board =
-        deck::distribute_card_metod::none;
+    distribute_card_metod distribute_card_metod_for_wild_card_on_board = distribute_card_metod::none;
     int chance_of_wild_card_on_board = 0;
     int percentage_of_wild_card_on_board = 0;
-    deck::distribute_card_metod distribute_card_metod_for_wild_card_on_deck =
-        deck::distribute_card_metod::none;
+    distribute_card_metod distribute_card_metod_for_wild_card_on_deck = distribute_card_metod::none;
     int chance_of_wild_card_on_deck = 0;
     int percentage_of_wild_card_on_deck = 0;
-    deck::distribute_card_metod distribute_card_metod_for_joker_on_board = deck::distribute_card_metod::none;
+    distribute_card_metod distribute_card_metod_for_joker_on_board = distribute_card_metod::none;
     int chance_of_joker_on_board = 0;
     int percentage_of_joker_card_on_board = 0;
-    deck::distribute_card_metod distribute_card_metod_for_joker_on_deck = deck::distribute_card_metod::none;
+    distribute_card_metod distribute_card_metod_for_joker_on_deck = distribute_card_metod::none;
     int chance_of_joker_on_deck = 0;
     int percentage_of_joker_card_on_deck = 0;
     bool useMinimumAmountOfDecksToFillBoardAndBottomDeck = false;
@@ -139,7 +136,7 @@ pellavo::GameObject* instantiate_board(const board_template& tpl, pellavo::Trans
                                        pellavo::Vec3 position);
 
 // Enumeration names as the content files write them.
-const char* name_of(deck::main_rule v);
+const char* name_of(main_rule v);
 const char* name_of(card_class::card_type v);
 const char* name_of(card_class::joker_type v);
 const char* name_of(card::padlock_model v);

@@ -274,13 +274,13 @@ GameObject* instantiate_board(const board_template& tpl, Transform* parent, Vec3
     return root;
 }
 
-const char* name_of(deck::main_rule v) {
+const char* name_of(main_rule v) {
     switch (v) {
-        case deck::main_rule::chain:
+        case main_rule::chain:
             return "chain";
-        case deck::main_rule::sum13:
+        case main_rule::sum13:
             return "sum13";
-        case deck::main_rule::matchSameRank:
+        case main_rule::matchSameRank:
             return "matchSameRank";
     }
     return "?";

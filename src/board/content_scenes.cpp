@@ -13,16 +13,14 @@ using content::object_reader;
 
 namespace {
 
-const std::initializer_list<enum_name<deck::main_rule>> kRules{
-    {"chain", deck::main_rule::chain},
-    {"sum13", deck::main_rule::sum13},
-    {"matchSameRank", deck::main_rule::matchSameRank}};
-const std::initializer_list<enum_name<deck::boards_to_use>> kBoardsToUse{
-    {"current_only", deck::boards_to_use::current_only}, {"multiple", deck::boards_to_use::multiple}};
-const std::initializer_list<enum_name<deck::distribute_card_metod>> kMethods{
-    {"none", deck::distribute_card_metod::none},
-    {"random_roll_for_each_card", deck::distribute_card_metod::random_roll_for_each_card},
-    {"as_percentage_on_total_cards", deck::distribute_card_metod::as_percentage_on_total_cards}};
+const std::initializer_list<enum_name<main_rule>> kRules{
+    {"chain", main_rule::chain}, {"sum13", main_rule::sum13}, {"matchSameRank", main_rule::matchSameRank}};
+const std::initializer_list<enum_name<boards_to_use>> kBoardsToUse{
+    {"current_only", boards_to_use::current_only}, {"multiple", boards_to_use::multiple}};
+const std::initializer_list<enum_name<distribute_card_metod>> kMethods{
+    {"none", distribute_card_metod::none},
+    {"random_roll_for_each_card", distribute_card_metod::random_roll_for_each_card},
+    {"as_percentage_on_total_cards", distribute_card_metod::as_percentage_on_total_cards}};
 
 pellavo::AnimationCurve read_curve(object_reader& r, const char* key) {
     const json& v = r.raw(key);
@@ -90,9 +88,9 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         }
         s->board_array_length = d.integer("board_array_length", 1, 10000);
         if (d.has("board") && !d.raw("board").is_null()) s->board = board_ref(d.string("board"), "board");
-        if (s->boards_to_use_selected == deck::boards_to_use::multiple && s->board_array.empty())
+        if (s->boards_to_use_selected == boards_to_use::multiple && s->board_array.empty())
             d.fail("board_array", "must name at least one board when boards_to_use_selected is \"multiple\"");
-        if (s->boards_to_use_selected == deck::boards_to_use::current_only && !s->board)
+        if (s->boards_to_use_selected == boards_to_use::current_only && !s->board)
             d.fail("board", "missing: \"current_only\" plays the board placed in the scene");
         s->deck_card_left = d.integer("deck_card_left", 1, 10000);
 
@@ -109,7 +107,7 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         s->percentage_of_turn_up_a_covered_card_at_start =
             d.integer("percentage_of_turn_up_a_covered_card_at_start", 0, 100);
         // No rule reads the wild-card and joker distributions; they are optional.
-        auto method_or = [&](const char* k, deck::distribute_card_metod& m) {
+        auto method_or = [&](const char* k, distribute_card_metod& m) {
             if (d.has(k)) m = d.enumeration(k, kMethods);
         };
         auto int_or = [&](const char* k, int& v) {

@@ -8,7 +8,7 @@
 
 using namespace pellavo;
 
-void deck::BuildBucketDecks(int totalCardNeeded) {
+void composition_part::BuildBucketDecks(int totalCardNeeded) {
     // Standard deck order, repeated: clubs Ace..King, spades, diamonds, hearts, clubs again.
     for (int i = 0; i < totalCardNeeded; ++i) bucketDecks.push_back(new_card_class((i / 13) % 4, i % 13));
 }
@@ -31,7 +31,7 @@ void deck::CreateBucketDecks() {
     log_debug("bucketDecks.Count: " + std::to_string(bucketDecks.size()));
 }
 
-void deck::RemoveCardFromBucketDecks(int suit, int rank) {
+void composition_part::RemoveCardFromBucketDecks(int suit, int rank) {
     for (auto it = bucketDecks.begin(); it != bucketDecks.end(); ++it) {
         if ((*it)->suit == suit && (*it)->rank == rank) {
             bucketDecks.erase(it);
@@ -40,13 +40,13 @@ void deck::RemoveCardFromBucketDecks(int suit, int rank) {
     }
 }
 
-bool deck::OnlyKLeftInBucketDecks() const {
+bool composition_part::OnlyKLeftInBucketDecks() const {
     for (const auto& c : bucketDecks)
         if (c->rank != 12) return false;
     return true;
 }
 
-card_record deck::PickRandomCardFromBucketDecks(bool avoidK) {
+card_record composition_part::PickRandomCardFromBucketDecks(bool avoidK) {
     if (avoidK && OnlyKLeftInBucketDecks()) BuildBucketDecks(52);
     if (bucketDecks.empty()) BuildBucketDecks(52);
     const int count = static_cast<int>(bucketDecks.size());

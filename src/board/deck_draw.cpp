@@ -11,11 +11,11 @@
 #include "board/level_script.hpp"
 #include "board/play_scene.hpp"
 #include "board/stock_container.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/tween.hpp"
+#include "profile/data_manager.hpp"
 #include "rules/match_logic.hpp"
 #include "rules/rule_faces.hpp"
 #include "services/sound_manager.hpp"
@@ -45,7 +45,7 @@ bool in_stock(const deck& d, int i) { return i >= 0 && i < static_cast<int>(d.de
 
 // ---- Settings and board start ----
 
-void deck::Apply_draw_settings(const LevelScript& level) {
+void draw_part::Apply_draw_settings(const LevelScript& level) {
     if (level.maxUselessCard >= 0)
         give_an_useful_card_not_less_than_n_new_card_from_the_deck = level.maxUselessCard;
     first_card_is_always_useful = level.firstCardAlwaysUsual;
@@ -53,7 +53,7 @@ void deck::Apply_draw_settings(const LevelScript& level) {
     allowCheatWhenGiveANewCard = level.allowCheatWhenGiveANewCard;
 }
 
-void deck::Restart_draw_state() { unused_card_count = 0; }
+void draw_part::Restart_draw_state() { unused_card_count = 0; }
 
 void deck::Restart_stock_display() {
     if (auto* s = stock_display(*this)) {

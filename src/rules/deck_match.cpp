@@ -6,12 +6,12 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/resources.hpp"
 #include "platform/tween.hpp"
 #include "platform/ui.hpp"
+#include "profile/data_manager.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
 
@@ -79,7 +79,7 @@ void deck::Restart_pile() {
     if (Transform* g = ghost_card.get()) g->game_object().set_active(false);
 }
 
-void deck::Restart_feedback_templates() {
+void match_part::Restart_feedback_templates() {
     for (GameObject* tpl : {ghost_gold.get(), addScoreText.get()}) {
         if (!tpl) continue;
         GameObject::destroy(GameObject::instantiate(*tpl, tpl->transform().parent()));

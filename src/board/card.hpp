@@ -214,7 +214,7 @@ class card : public pellavo::Component {
     void Padlock_setup();
     void ResetCardBomb();
     // The bomb's per-frame step, run by update() when it applies.
-    void Bomb_countdown_step();
+    void bomb_countdown_step();
 
     // ---- Drawing from the deck ----
 

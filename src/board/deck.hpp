@@ -43,6 +43,14 @@ struct board_template;
 
 class Target_deck;
 
+// The play scene's one board controller. It reads null once the controller is destroyed, so a
+// routine, a tween callback or a tap that outlives its scene finds no board, never a dead one.
+class deck_handle : public pellavo::Ref<deck> {
+  public:
+    using pellavo::Ref<deck>::Ref;
+    operator deck*() const { return get(); }
+};
+
 class deck : public pellavo::Component,
              public images_part,
              public composition_part,
@@ -65,7 +73,7 @@ class deck : public pellavo::Component,
     using distribute_card_metod = board::distribute_card_metod;
     using last_move = board::last_move;
 
-    static inline deck* this_deck = nullptr;
+    static inline deck_handle this_deck;
 
     deck() = default;
     // Applies the scene's design values before creation work (awake) runs.
@@ -141,11 +149,11 @@ class deck : public pellavo::Component,
     void RePostionWildCard();
     void ShowWildCard();
     // Sorts cards_on_board into deal order (back to front, then bottom up, then left to right).
-    void Sort_cards_in_deal_order();
+    void sort_cards_in_deal_order();
     bool first_landing_done() const { return AskFirstNewCard; }
 
   private:
-    void Start_deal();
+    void start_deal();
 
   public:
     // ---- Deck composition and images (board/deck_composition.cpp, board/deck_images.cpp) ----
@@ -170,12 +178,12 @@ class deck : public pellavo::Component,
     void SetNewCurrentCard(card_record new_current_card);
     void NewCurrentDeckCard(last_move this_card_came_from, bool undo);
     void New_current_deck_card(card_record new_current_card, last_move this_card_came_from, bool undo);
-    void Restart_stock_display();  // the stock stack is made, shows deck_card_left - 1, comes in
-    void Update_stock_display_skin();
+    void restart_stock_display();  // the stock stack is made, shows deck_card_left - 1, comes in
+    void update_stock_display_skin();
     // Stock display text: deck_card_left - 1.
-    void Show_deck_card_left();
+    void show_deck_card_left();
     // The scene's design values of drawing and the match rules (its "extra" object).
-    void Read_play_design_values();
+    void read_play_design_values();
 
   private:
     pellavo::Routine Take_card_from_deck(bool undo);
@@ -187,12 +195,12 @@ class deck : public pellavo::Component,
     void Change_rank_to_fit_Sum13();
     card_record CopyCard(const card_class& copyThis) const;
     void TryToNeverGiveSameCardRankTwiceInARow();
-    void Play_stock_card_clip(const char* clip);
+    void play_stock_card_clip(const char* clip);
 
   public:
     // ---- Match rules (rules/deck_match.cpp) ----
-    void Find_target_deck();  // target_deck_scrip from target_new_card's object
-    void Restart_pile();      // the pile's removed-card list emptied
+    void find_target_deck();  // target_deck_scrip from target_new_card's object
+    void restart_pile();      // the pile's removed-card list emptied
     void SelectCard(card_record target, pellavo::Ref<pellavo::Transform> tr);
     void DeselectCard();
     void DestroyThisMatch(card_record cardA, card_record cardB);
@@ -200,7 +208,7 @@ class deck : public pellavo::Component,
     void Add_new_card_to_target_deck();
     pellavo::Routine Shake_card(pellavo::Ref<pellavo::Transform> this_card);
     // The pile face shows the current card and is enabled.
-    void Show_pile_face();
+    void show_pile_face();
 
     // ---- Move availability (board/deck_moves.cpp) ----
     // Indices into cards_on_board of the cards playable on target_card, ascending.

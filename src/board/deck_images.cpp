@@ -1,5 +1,6 @@
 // Which image each card shows, and taking the images of a skin.
 #include "board/deck.hpp"
+#include "rules/match_logic.hpp"
 
 using namespace pellavo;
 
@@ -54,7 +55,7 @@ Sprite images_part::Assign_the_sprite_of_this_card(const card_class& c) const {
         case card_class::card_type::normal:
             switch (c.joker_type_selected) {
                 case card_class::joker_type::none:
-                    if (c.suit >= 0 && c.suit < 4 && c.rank >= 0 && c.rank < 13)
+                    if (c.suit >= 0 && c.suit < 4 && rules::is_rank(c.rank))
                         return card_deck_sprite[c.suit][c.rank];
                     return {};
                 case card_class::joker_type::normal:
@@ -94,8 +95,8 @@ void deck::Update_sprites_in_existing_cards() {
     if (SpriteRenderer* pile = target_new_card.get())
         if (!target_deck_cards.empty() && target_deck_cards.back())
             pile->sprite = Assign_the_sprite_of_this_card(*target_deck_cards.back());
-    Update_stock_display_skin();
-    Update_wild_card_row_sprites();
+    update_stock_display_skin();
+    update_wild_card_row_sprites();
     for (auto& r : cards_on_board)
         if (card* c = r.get()) c->Update_card_appearance();
 }

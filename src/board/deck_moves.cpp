@@ -70,7 +70,7 @@ void deck::CheckToShowEndGame() {
     if (auto* own = game_object().get_component<SpriteRenderer>()) own->set_enabled(false);
     if (!CheckAllAvaibleMoves(*selected_card).empty()) return;
 
-    Make_end_game_offers();
+    make_end_game_offers();
     if (EndGame* e = gameEndButton.get()) e->Show_me();
     if (EndGame* e = freeFiveCardButton.get()) e->Show_me();
     if (isShowFreeThreeCard)

@@ -17,8 +17,8 @@ class draw_part {
     // Draws counted as useless since the guarantee last fired or a card last left the board.
     int Unused_card_count() const { return unused_card_count; }
 
-    void Apply_draw_settings(const LevelScript& level);  // the board's useful-card settings
-    void Restart_draw_state();                           // draw counters back to their start values
+    void apply_draw_settings(const LevelScript& level);  // the board's useful-card settings
+    void restart_draw_state();                           // draw counters back to their start values
 
   protected:
     int unused_card_count = 0;

@@ -10,11 +10,11 @@ using namespace pellavo;
 
 void obstacle_part::RunningPadlockCards() {}
 void obstacle_part::UndoRunningPadlockCards() {}
-void obstacle_part::Create_bonus_buttons() {}
+void obstacle_part::create_bonus_buttons() {}
 void obstacle_part::Deselect_all_bonus_buttons() {}
-void obstacle_part::Setup_wild_card_row() {}
-void obstacle_part::Restart_wild_card_row() {}
-void obstacle_part::Update_wild_card_row_sprites() {}
+void obstacle_part::setup_wild_card_row() {}
+void obstacle_part::restart_wild_card_row() {}
+void obstacle_part::update_wild_card_row_sprites() {}
 Routine obstacle_part::Take_card_from_wild_deck(bool) { co_return; }
 Routine obstacle_part::TakeCardFromTargetKillOnBoard() { co_return; }
 Routine obstacle_part::Take_clone_card_from_padlock(bool) { co_return; }
@@ -33,7 +33,7 @@ int obstacle_part::FoundSnakeCard() {
 
 void card::Padlock_setup() {}
 void card::ResetCardBomb() {}
-void card::Bomb_countdown_step() {}
+void card::bomb_countdown_step() {}
 void card::Damage_padlock(bool) {}
 void card::KillTheSnakeCard(int) {}
 void card::CallTargetDeckToKillMe() {}

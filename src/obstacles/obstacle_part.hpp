@@ -14,11 +14,11 @@ class obstacle_part : public deck_part<obstacle_part> {
 
     void RunningPadlockCards();
     void UndoRunningPadlockCards();
-    void Create_bonus_buttons();
+    void create_bonus_buttons();
     void Deselect_all_bonus_buttons();
-    void Setup_wild_card_row();
-    void Restart_wild_card_row();
-    void Update_wild_card_row_sprites();
+    void setup_wild_card_row();
+    void restart_wild_card_row();
+    void update_wild_card_row_sprites();
     pellavo::Routine Take_card_from_wild_deck(bool undo);
     pellavo::Routine TakeCardFromTargetKillOnBoard();
     pellavo::Routine Take_clone_card_from_padlock(bool undo);

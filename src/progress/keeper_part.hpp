@@ -5,10 +5,10 @@
 
 class keeper_part : public deck_part<keeper_part> {
   public:
-    bool Keeper_exists() const;
-    void Keeper_store_win_condition_count();
-    bool Apply_keeper_skin();  // false when no skin chooser is in use
+    bool keeper_exists() const;
+    void keeper_store_win_condition_count();
+    bool apply_keeper_skin();  // false when no skin chooser is in use
     void Load_from_gamemaster();
-    void Keeper_save_at_start();
-    void Keeper_show_game_screen();
+    void keeper_save_at_start();
+    void keeper_show_game_screen();
 };

@@ -11,20 +11,20 @@
 
 using namespace pellavo;
 
-void end_part::Hide_end_screen() {}
-void end_part::Open_end_screen() {}
+void end_part::hide_end_screen() {}
+void end_part::open_end_screen() {}
 
 // What an out-of-moves offer does when tapped. Empty until the end of the board is built.
 void EndGame::Click_me() {}
 
-void end_part::Hide_end_game_offers() {
+void end_part::hide_end_game_offers() {
     for (EndGame* e : {gameEndButton.get(), freeFiveCardButton.get(), freeThreeCardButton.get()})
         if (e) e->HideMe();
 }
 
 // The offers' buttons, made once per play scene when the scene gives none: a row at the bottom
 // right of the screen, clear of the stock and the pile, below the screen's edge until shown.
-void end_part::Make_end_game_offers() {
+void end_part::make_end_game_offers() {
     if (gameEndButton && freeFiveCardButton && freeThreeCardButton) return;
     GameObject* canvas_obj = GameObject::create("end_game_offers");
     canvas_obj->add_component<Canvas>()->sorting_order = 5;

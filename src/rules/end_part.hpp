@@ -14,11 +14,11 @@ class end_part : public deck_part<end_part> {
     pellavo::Ref<EndGame> freeFiveCardButton;
     pellavo::Ref<EndGame> freeThreeCardButton;
 
-    void Hide_end_game_offers();
-    void Hide_end_screen();
-    void Open_end_screen();
+    void hide_end_game_offers();
+    void hide_end_screen();
+    void open_end_screen();
 
   protected:
     // The offers' buttons, made once per play scene when the scene gives none.
-    void Make_end_game_offers();
+    void make_end_game_offers();
 };

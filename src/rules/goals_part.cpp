@@ -2,10 +2,10 @@
 // the goals are built.
 #include "rules/goals_part.hpp"
 
-void goals_part::Create_goal_arrays() {}
-void goals_part::Restart_goals() {}
-void goals_part::Restart_win_conditions() {}
-void goals_part::Update_target_score_slider() {}
+void goals_part::create_goal_arrays() {}
+void goals_part::restart_goals() {}
+void goals_part::restart_win_conditions() {}
+void goals_part::update_target_score_slider() {}
 void goals_part::Setup_goals_window() {}
-void goals_part::Board_cleared_goals() {}
-void goals_part::Warn_if_no_gold_cards() {}
+void goals_part::board_cleared_goals() {}
+void goals_part::warn_if_no_gold_cards() {}

@@ -8,11 +8,11 @@ class goals_part : public deck_part<goals_part> {
     // The goals window is on screen (the goals code opens and closes it).
     bool goals_window_is_open = false;
 
-    void Create_goal_arrays();
-    void Restart_goals();
-    void Restart_win_conditions();
-    void Update_target_score_slider();
+    void create_goal_arrays();
+    void restart_goals();
+    void restart_win_conditions();
+    void update_target_score_slider();
     void Setup_goals_window();
-    void Board_cleared_goals();
-    void Warn_if_no_gold_cards();  // first card: a gold-card goal with no gold card on the board
+    void board_cleared_goals();
+    void warn_if_no_gold_cards();  // first card: a gold-card goal with no gold card on the board
 };

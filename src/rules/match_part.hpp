@@ -18,5 +18,5 @@ class match_part : public deck_part<match_part> {
     pellavo::Ref<pellavo::GameObject> ghost_gold;
     pellavo::Ref<pellavo::GameObject> addScoreText;
 
-    void Restart_feedback_templates();
+    void restart_feedback_templates();
 };

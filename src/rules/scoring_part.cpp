@@ -7,7 +7,7 @@
 
 // A new board pays from zero: no score, no streak, the counter shows the balance as it stands,
 // and both fees go back to this level's first price.
-void scoring_part::Restart_score() {
+void scoring_part::restart_score() {
     current_score = 0;
     DataManager::Streak = 0;
     if (pellavo::Text* t = score_text.get()) t->text = frontend::format_n0(DataManager::Data.Golds);
@@ -22,4 +22,4 @@ void scoring_part::CalculateNewScore(int) {}
 void scoring_part::Update_score_match(const card_class&, const card_class&) {}
 void scoring_part::Update_score_multiplier() {}
 void scoring_part::Undo_score() {}
-void scoring_part::End_of_combo() {}
+void scoring_part::end_of_combo() {}

@@ -12,11 +12,11 @@ class scoring_part : public deck_part<scoring_part> {
     // The play screen's coin counter: the player's balance, "N0" (made by the play scene's top bar).
     pellavo::Ref<pellavo::Text> score_text;
 
-    void Restart_score();
+    void restart_score();
     void Update_combo_text();
     void CalculateNewScore(int add_to_score);
     void Update_score_match(const card_class& cardA, const card_class& cardB);
     void Update_score_multiplier();
     void Undo_score();
-    void End_of_combo();  // a drawn card landing ends the combo
+    void end_of_combo();  // a drawn card landing ends the combo
 };

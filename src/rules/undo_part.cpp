@@ -2,7 +2,7 @@
 // Empty until undo is built.
 #include "rules/undo_part.hpp"
 
-void undo_part::Create_undo_state() {}
-void undo_part::Restart_undo(bool) {}
-void undo_part::Push_move(board::last_move, card*, int) {}
+void undo_part::create_undo_state() {}
+void undo_part::restart_undo(bool) {}
+void undo_part::push_move(board::last_move, card*, int) {}
 void undo_part::Update_undo_button(bool) {}

@@ -11,9 +11,9 @@ class undo_part : public deck_part<undo_part> {
     // Score of the move being undone; a play onto the pile clears it.
     int undo_previous_score = 0;
 
-    void Create_undo_state();
-    void Restart_undo(bool after_reset);
+    void create_undo_state();
+    void restart_undo(bool after_reset);
     // Pushes one undo record (kind, the board card acted on or null, streak before the move).
-    void Push_move(board::last_move kind, card* last_card, int streak);
+    void push_move(board::last_move kind, card* last_card, int streak);
     void Update_undo_button(bool can_undo);
 };

@@ -5,5 +5,5 @@
 
 class reward_part : public deck_part<reward_part> {
   public:
-    void Check_reward_offer();
+    void check_reward_offer();
 };

@@ -16,7 +16,7 @@ class tutorial_part : public deck_part<tutorial_part> {
     TutorialStep IsTutorial();
     void EndTutorial();
     // Tutorial readiness after the first flip.
-    void Set_tutorial_readiness();
+    void set_tutorial_readiness();
     // Raises the more-cards step at a stalemate.
     void TriggerMoreCard(pellavo::Ref<pellavo::Image> highlight1, pellavo::Ref<pellavo::Image> highlight2);
 };

@@ -6,8 +6,8 @@
 #include "board/board_enums.hpp"
 #include "board/card.hpp"
 
-class composition_part {
-  public:
+// The scene's design values of composition (read by the scene content, board/content_scenes.cpp).
+struct composition_design {
     board::distribute_card_metod distribute_card_metod_for_turn_up_a_covered_card =
         board::distribute_card_metod::none;
     int chance_of_turn_up_a_covered_card_at_start = 0;
@@ -28,7 +28,10 @@ class composition_part {
     int chance_of_joker_on_deck = 0;
     int percentage_of_joker_card_on_deck = 0;
     bool useMinimumAmountOfDecksToFillBoardAndBottomDeck = false;
+};
 
+class composition_part : public composition_design {
+  public:
     void BuildBucketDecks(int totalCardNeeded);
     void RemoveCardFromBucketDecks(int suit, int rank);
     bool OnlyKLeftInBucketDecks() const;

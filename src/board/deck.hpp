@@ -182,8 +182,6 @@ class deck : public pellavo::Component,
     void update_stock_display_skin();
     // Stock display text: deck_card_left - 1.
     void show_deck_card_left();
-    // The scene's design values of drawing and the match rules (its "extra" object).
-    void read_play_design_values();
 
   private:
     pellavo::Routine Take_card_from_deck(bool undo);

@@ -407,35 +407,3 @@ void deck::play_stock_card_clip(const char* clip) {
     });
     seq->set_target(&card_obj);
 }
-
-// ---- Design values from the play scene ----
-
-void deck::read_play_design_values() {
-    auto design = board::active_scene_design();
-    if (!design || !design->extra.is_object()) return;
-    const nlohmann::json& extra = design->extra;
-    // A mistyped value is reported with its file and field and the default kept.
-    auto flag = [&](const char* key, bool& field) {
-        auto it = extra.find(key);
-        if (it == extra.end()) return;
-        if (it->is_boolean())
-            field = it->get<bool>();
-        else
-            log_error(design->file + ": deck.extra." + key + ": expected true or false");
-    };
-    auto whole = [&](const char* key, int& field) {
-        auto it = extra.find(key);
-        if (it == extra.end()) return;
-        if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() <= 1000)
-            field = it->get<int>();
-        else
-            log_error(design->file + ": deck.extra." + key + ": expected a whole number from 0 to 1000");
-    };
-    whole("give_an_useful_card_not_less_than_n_new_card_from_the_deck",
-          give_an_useful_card_not_less_than_n_new_card_from_the_deck);
-    flag("first_card_is_always_useful", first_card_is_always_useful);
-    flag("never_give_same_card_rank_twice_in_a_row", never_give_same_card_rank_twice_in_a_row);
-    flag("allowCheatWhenGiveANewCard", allowCheatWhenGiveANewCard);
-    flag("show_unused_card_when_player_take_a_new_card_from_the_deck",
-         show_unused_card_when_player_take_a_new_card_from_the_deck);
-}

@@ -52,7 +52,6 @@ GameObject* make_score_text_template(Transform* parent) {
 }  // namespace
 
 void deck::find_target_deck() {
-    read_play_design_values();
     SpriteRenderer* pile = target_new_card.get();
     if (!pile) return;
     GameObject& obj = pile->game_object();

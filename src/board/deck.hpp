@@ -4,8 +4,8 @@
 //
 // The controller is composed of feature parts: each feature folder declares the fields and
 // operations it owns in a part type of its own (rules/undo_part.hpp, obstacles/obstacle_part.hpp,
-// ...) and defines them there. Adding a feature is one line in the base list below; see
-// docs/architecture.md. What stays declared here is the board's own life and the operations of
+// ...) and defines them there. Adding a feature is its include and one entry in the base list
+// below; see docs/architecture.md. What stays declared here is the board's own life and the operations of
 // the board and rules folders that work on the whole controller.
 #include <array>
 #include <cstdint>

@@ -62,7 +62,7 @@ void card::Generate_me() {
             } else {
                 int draws = 0;
                 for (;;) {
-                    my_rank = random_range(0, 13);
+                    my_rank = random_range(0, rules::kRankCount);
                     if (++draws >= kMaxRankDraws) {
                         log_warning("safety_stop");
                         break;

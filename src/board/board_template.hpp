@@ -7,14 +7,15 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "board/board_enums.hpp"
 #include "board/card.hpp"
-#include "board/deck.hpp"
-#include "platform/curve.hpp"
+#include "board/composition_part.hpp"
+#include "board/draw_part.hpp"
+#include "board/motion_part.hpp"
 #include "platform/math.hpp"
 
 namespace board {
@@ -60,48 +61,22 @@ struct board_template {
     std::vector<card_design> cards;
 };
 
-// Design values of the board controller of one play scene.
-struct scene_design {
+// Design values of the board controller of one play scene. Each feature with design values has
+// a typed section of its own (declared with its part of the controller, read by a
+// read_design overload); the rest is the board's own: its rule, its boards, its stock, its images.
+struct scene_design : motion_design, composition_design, draw_design {
     std::string name;  // scene name ("area_1")
     std::string file;
-    deck::main_rule main_rule_selected = deck::main_rule::chain;
-    deck::boards_to_use boards_to_use_selected = deck::boards_to_use::multiple;
+    main_rule main_rule_selected = main_rule::chain;
+    boards_to_use boards_to_use_selected = boards_to_use::multiple;
     int arrayLength = 0;
     std::vector<std::shared_ptr<const board_template>> board_array;
     int board_array_length = 1;
     std::shared_ptr<const board_template> board;  // the board placed in the scene, if any
     int deck_card_left = 0;
-    // Motion
-    float animation_duration = 0.25f;
-    float rotation_duration = 0.25f;
-    bool enhanced_animation = false;
-    pellavo::AnimationCurve verticalVariation;
-    float verticalVariationMultiplier = 0;
-    // Composition
-    deck::distribute_card_metod distribute_card_metod_for_turn_up_a_covered_card =
-        deck::distribute_card_metod::none;
-    int chance_of_turn_up_a_covered_card_at_start = 0;
-    int percentage_of_turn_up_a_covered_card_at_start = 0;
-    deck::distribute_card_metod distribute_card_metod_for_wild_card_on_board =
-        deck::distribute_card_metod::none;
-    int chance_of_wild_card_on_board = 0;
-    int percentage_of_wild_card_on_board = 0;
-    deck::distribute_card_metod distribute_card_metod_for_wild_card_on_deck =
-        deck::distribute_card_metod::none;
-    int chance_of_wild_card_on_deck = 0;
-    int percentage_of_wild_card_on_deck = 0;
-    deck::distribute_card_metod distribute_card_metod_for_joker_on_board = deck::distribute_card_metod::none;
-    int chance_of_joker_on_board = 0;
-    int percentage_of_joker_card_on_board = 0;
-    deck::distribute_card_metod distribute_card_metod_for_joker_on_deck = deck::distribute_card_metod::none;
-    int chance_of_joker_on_deck = 0;
-    int percentage_of_joker_card_on_deck = 0;
-    bool useMinimumAmountOfDecksToFillBoardAndBottomDeck = false;
     // Images: the card back and the table, by resource path.
     std::string card_back = "Textures/Cards/back_0";
     std::string background = "Textures/UI/table_0";
-    // Design values read by other parts of the game, as written in the file.
-    nlohmann::json extra = nlohmann::json::object();
 };
 
 // Result of a load: the value, or one message naming the file, the card and the field.
@@ -128,6 +103,16 @@ class board_library {
     std::map<std::string, std::shared_ptr<const board_template>> cache_;
 };
 
+namespace content {
+class object_reader;
+}
+
+// The typed sections of the scene content: each reads its fields from the scene's "deck" object
+// and leaves a field that is not given at its designed default.
+void read_design(content::object_reader& deck, motion_design& out);
+void read_design(content::object_reader& deck, composition_design& out);
+void read_design(content::object_reader& deck, draw_design& out);
+
 // Parses a scene file; board names are looked up in the library.
 loaded<scene_design> parse_scene(const std::string& text, const std::string& file, const std::string& name,
                                  board_library& boards);
@@ -139,7 +124,7 @@ pellavo::GameObject* instantiate_board(const board_template& tpl, pellavo::Trans
                                        pellavo::Vec3 position);
 
 // Enumeration names as the content files write them.
-const char* name_of(deck::main_rule v);
+const char* name_of(main_rule v);
 const char* name_of(card_class::card_type v);
 const char* name_of(card_class::joker_type v);
 const char* name_of(card::padlock_model v);

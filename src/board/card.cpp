@@ -10,6 +10,7 @@
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
 #include "profile/data_manager.hpp"
+#include "rules/match_logic.hpp"
 
 using namespace pellavo;
 
@@ -61,7 +62,7 @@ void card::Generate_me() {
             } else {
                 int draws = 0;
                 for (;;) {
-                    my_rank = random_range(0, 13);
+                    my_rank = random_range(0, rules::kRankCount);
                     if (++draws >= kMaxRankDraws) {
                         log_warning("safety_stop");
                         break;
@@ -71,7 +72,7 @@ void card::Generate_me() {
                         break;
                 }
             }
-            if (my_rank >= 0 && my_rank < 13) d->card_on_board_by_rank[my_rank] += 1;
+            if (rules::is_rank(my_rank)) d->card_on_board_by_rank[my_rank] += 1;
         }
     }
 
@@ -104,7 +105,7 @@ void card::Setup_card_appearance() {
             switch (joker_type_selected) {
                 case joker_type::none:
                     // A value outside the grid keeps whatever the face showed.
-                    if (my_suit >= 0 && my_suit < 4 && my_rank >= 0 && my_rank < 13)
+                    if (my_suit >= 0 && my_suit < 4 && rules::is_rank(my_rank))
                         show(d->card_deck_sprite[my_suit][my_rank]);
                     break;
                 case joker_type::normal:
@@ -294,7 +295,7 @@ void card::Reset_me() {
 void card::update() {
     if (padlock_model_selected != padlock_model::bomb) return;
     if (DataManager::IsShowDialog || !This_card_is_free()) return;
-    Bomb_countdown_step();
+    bomb_countdown_step();
 }
 
 std::unique_ptr<Component> card::clone() const {

@@ -214,7 +214,7 @@ class card : public pellavo::Component {
     void Padlock_setup();
     void ResetCardBomb();
     // The bomb's per-frame step, run by update() when it applies.
-    void Bomb_countdown_step();
+    void bomb_countdown_step();
 
     // ---- Drawing from the deck ----
 
@@ -232,7 +232,7 @@ class card : public pellavo::Component {
     void AnimateAddNewScore(int score);
     // The spin-out; it runs on the board controller, since the card deactivates itself at its end.
     pellavo::Routine Destroy_this_card(bool updateScore);
-    // Hooks of the obstacles (obstacles/deck_play_obstacle_hooks.cpp).
+    // Hooks of the obstacles (obstacles/obstacle_part.cpp).
     void Damage_padlock(bool damaged_by_a_bonus = false);
     void KillTheSnakeCard(int snakeIndex);
     void CallTargetDeckToKillMe();

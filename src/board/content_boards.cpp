@@ -85,15 +85,20 @@ card_design read_card(const json& v, const std::string& file, std::size_t index,
     c.position.x = r.number("x", -kMaxCoordinate, kMaxCoordinate);
     c.position.y = r.number("y", -kMaxCoordinate, kMaxCoordinate);
     c.position.z = r.number("z", -kMaxCoordinate, kMaxCoordinate);
-    c.rotation_z = r.number("rotation_z", -3600, 3600);
-    c.my_setup_selected = r.enumeration("my_setup_selected", kSetups);
-    c.card_type_selected = r.enumeration("card_type_selected", kTypes);
-    c.collectable_bonus_selected = r.enumeration("collectable_bonus_selected", kBonuses);
-    c.joker_type_selected = r.enumeration("joker_type_selected", kJokers);
-    c.card_suit_selected = r.enumeration("card_suit_selected", kSuits);
-    c.card_rank_selected = r.enumeration("card_rank_selected", kRanks);
-    c.my_suit = r.integer("my_suit", -99, 102);
-    c.my_rank = r.integer("my_rank", 0, 12);
+    // Fields with a designed default may be left out: a plain card of random suit and rank.
+    c.rotation_z = r.number_or("rotation_z", c.rotation_z, -3600, 3600);
+    c.my_setup_selected = r.enumeration_or("my_setup_selected", c.my_setup_selected, kSetups);
+    c.card_type_selected = r.enumeration_or("card_type_selected", c.card_type_selected, kTypes);
+    c.collectable_bonus_selected =
+        r.enumeration_or("collectable_bonus_selected", c.collectable_bonus_selected, kBonuses);
+    c.joker_type_selected = r.enumeration_or("joker_type_selected", c.joker_type_selected, kJokers);
+    c.card_suit_selected = r.enumeration_or("card_suit_selected", c.card_suit_selected, kSuits);
+    c.card_rank_selected = r.enumeration_or("card_rank_selected", c.card_rank_selected, kRanks);
+    // Left out, the suit and rank in play are the fixed ones (0 when random).
+    if (c.card_suit_selected != card::card_suit::random) c.my_suit = static_cast<int>(c.card_suit_selected);
+    if (c.card_rank_selected != card::card_rank::random) c.my_rank = static_cast<int>(c.card_rank_selected);
+    c.my_suit = r.integer_or("my_suit", c.my_suit, -99, 102);
+    c.my_rank = r.integer_or("my_rank", c.my_rank, 0, 12);
     // A fixed suit or rank is kept in my_suit / my_rank, so both must say the same.
     if (c.card_suit_selected != card::card_suit::random &&
         c.my_suit != static_cast<int>(c.card_suit_selected))
@@ -103,7 +108,7 @@ card_design read_card(const json& v, const std::string& file, std::size_t index,
         c.my_rank != static_cast<int>(c.card_rank_selected))
         r.fail("my_rank", "must equal the fixed card_rank_selected (" +
                               std::to_string(static_cast<int>(c.card_rank_selected)) + ")");
-    c.always_face_up = r.boolean("always_face_up");
+    c.always_face_up = r.boolean_or("always_face_up", c.always_face_up);
     c.big_radius = r.number("big_radius", 0, 100);
     c.small_radius = r.number("small_radius", 0, 100);
     {
@@ -113,8 +118,9 @@ card_design read_card(const json& v, const std::string& file, std::size_t index,
         for (std::size_t i = 0; i < pts.size(); ++i)
             c.overlap_small.push_back(read_point(pts[i], r, "overlap_small[" + std::to_string(i) + "]"));
     }
-    c.padlock_model_selected = r.enumeration("padlock_model_selected", kPadlocks);
-    c.padlock_hp = r.integer("padlock_hp", 0, 999);
+    c.padlock_model_selected =
+        r.enumeration_or("padlock_model_selected", c.padlock_model_selected, kPadlocks);
+    c.padlock_hp = r.integer_or("padlock_hp", c.padlock_hp, 0, 999);
     if (!r.has("collider")) r.fail("collider", "missing: every card needs a collider");
     {
         object_reader col(r.raw("collider"), r.where(), "collider.");
@@ -123,8 +129,8 @@ card_design read_card(const json& v, const std::string& file, std::size_t index,
         if (col.has("offset")) c.collider_offset = read_point(col.raw("offset"), col, "offset");
         col.finish();
     }
-    if (r.has("editor_show_overlap")) c.editor_show_overlap = r.boolean("editor_show_overlap");
-    if (r.has("editor_show_advanced")) c.editor_show_advanced = r.boolean("editor_show_advanced");
+    c.editor_show_overlap = r.boolean_or("editor_show_overlap", c.editor_show_overlap);
+    c.editor_show_advanced = r.boolean_or("editor_show_advanced", c.editor_show_advanced);
     r.finish();
     return c;
 }
@@ -274,13 +280,13 @@ GameObject* instantiate_board(const board_template& tpl, Transform* parent, Vec3
     return root;
 }
 
-const char* name_of(deck::main_rule v) {
+const char* name_of(main_rule v) {
     switch (v) {
-        case deck::main_rule::chain:
+        case main_rule::chain:
             return "chain";
-        case deck::main_rule::sum13:
+        case main_rule::sum13:
             return "sum13";
-        case deck::main_rule::matchSameRank:
+        case main_rule::matchSameRank:
             return "matchSameRank";
     }
     return "?";

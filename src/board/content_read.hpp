@@ -126,6 +126,19 @@ class object_reader {
         return names.begin()->value;
     }
 
+    // The same for a field with a designed default: `fallback` when the field is not given.
+    float number_or(const char* key, float fallback, double lo = -1e9, double hi = 1e9) {
+        return has(key) ? number(key, lo, hi) : fallback;
+    }
+    int integer_or(const char* key, int fallback, long long lo = -1000000, long long hi = 1000000) {
+        return has(key) ? integer(key, lo, hi) : fallback;
+    }
+    bool boolean_or(const char* key, bool fallback) { return has(key) ? boolean(key) : fallback; }
+    template <typename E>
+    E enumeration_or(const char* key, E fallback, std::initializer_list<enum_name<E>> names) {
+        return has(key) ? enumeration(key, names) : fallback;
+    }
+
     // Refuses fields that were never asked for (usually a misspelt name).
     void finish() const {
         for (auto it = obj_.begin(); it != obj_.end(); ++it)

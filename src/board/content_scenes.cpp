@@ -13,16 +13,14 @@ using content::object_reader;
 
 namespace {
 
-const std::initializer_list<enum_name<deck::main_rule>> kRules{
-    {"chain", deck::main_rule::chain},
-    {"sum13", deck::main_rule::sum13},
-    {"matchSameRank", deck::main_rule::matchSameRank}};
-const std::initializer_list<enum_name<deck::boards_to_use>> kBoardsToUse{
-    {"current_only", deck::boards_to_use::current_only}, {"multiple", deck::boards_to_use::multiple}};
-const std::initializer_list<enum_name<deck::distribute_card_metod>> kMethods{
-    {"none", deck::distribute_card_metod::none},
-    {"random_roll_for_each_card", deck::distribute_card_metod::random_roll_for_each_card},
-    {"as_percentage_on_total_cards", deck::distribute_card_metod::as_percentage_on_total_cards}};
+const std::initializer_list<enum_name<main_rule>> kRules{
+    {"chain", main_rule::chain}, {"sum13", main_rule::sum13}, {"matchSameRank", main_rule::matchSameRank}};
+const std::initializer_list<enum_name<boards_to_use>> kBoardsToUse{
+    {"current_only", boards_to_use::current_only}, {"multiple", boards_to_use::multiple}};
+const std::initializer_list<enum_name<distribute_card_metod>> kMethods{
+    {"none", distribute_card_metod::none},
+    {"random_roll_for_each_card", distribute_card_metod::random_roll_for_each_card},
+    {"as_percentage_on_total_cards", distribute_card_metod::as_percentage_on_total_cards}};
 
 pellavo::AnimationCurve read_curve(object_reader& r, const char* key) {
     const json& v = r.raw(key);
@@ -60,6 +58,56 @@ std::string read_resource(object_reader& r, const char* key) {
 
 }  // namespace
 
+void read_design(object_reader& d, motion_design& out) {
+    out.animation_duration = d.number_or("animation_duration", out.animation_duration, 0, 60);
+    out.rotation_duration = d.number_or("rotation_duration", out.rotation_duration, 0, 60);
+    out.enhanced_animation = d.boolean_or("enhanced_animation", out.enhanced_animation);
+    if (d.has("verticalVariation")) out.verticalVariation = read_curve(d, "verticalVariation");
+    out.verticalVariationMultiplier =
+        d.number_or("verticalVariationMultiplier", out.verticalVariationMultiplier, -1000, 1000);
+}
+
+void read_design(object_reader& d, composition_design& out) {
+    auto method = [&](const char* k, distribute_card_metod& m) { m = d.enumeration_or(k, m, kMethods); };
+    auto percent = [&](const char* k, int& v) { v = d.integer_or(k, v, 0, 100); };
+    method("distribute_card_metod_for_turn_up_a_covered_card",
+           out.distribute_card_metod_for_turn_up_a_covered_card);
+    percent("chance_of_turn_up_a_covered_card_at_start", out.chance_of_turn_up_a_covered_card_at_start);
+    percent("percentage_of_turn_up_a_covered_card_at_start",
+            out.percentage_of_turn_up_a_covered_card_at_start);
+    // No rule reads the wild-card and joker distributions yet; they are kept with the scene.
+    method("distribute_card_metod_for_wild_card_on_board", out.distribute_card_metod_for_wild_card_on_board);
+    percent("chance_of_wild_card_on_board", out.chance_of_wild_card_on_board);
+    percent("percentage_of_wild_card_on_board", out.percentage_of_wild_card_on_board);
+    method("distribute_card_metod_for_wild_card_on_deck", out.distribute_card_metod_for_wild_card_on_deck);
+    percent("chance_of_wild_card_on_deck", out.chance_of_wild_card_on_deck);
+    percent("percentage_of_wild_card_on_deck", out.percentage_of_wild_card_on_deck);
+    method("distribute_card_metod_for_joker_on_board", out.distribute_card_metod_for_joker_on_board);
+    percent("chance_of_joker_on_board", out.chance_of_joker_on_board);
+    percent("percentage_of_joker_card_on_board", out.percentage_of_joker_card_on_board);
+    method("distribute_card_metod_for_joker_on_deck", out.distribute_card_metod_for_joker_on_deck);
+    percent("chance_of_joker_on_deck", out.chance_of_joker_on_deck);
+    percent("percentage_of_joker_card_on_deck", out.percentage_of_joker_card_on_deck);
+    out.useMinimumAmountOfDecksToFillBoardAndBottomDeck =
+        d.boolean_or("useMinimumAmountOfDecksToFillBoardAndBottomDeck",
+                     out.useMinimumAmountOfDecksToFillBoardAndBottomDeck);
+}
+
+void read_design(object_reader& d, draw_design& out) {
+    out.give_an_useful_card_not_less_than_n_new_card_from_the_deck =
+        d.integer_or("give_an_useful_card_not_less_than_n_new_card_from_the_deck",
+                     out.give_an_useful_card_not_less_than_n_new_card_from_the_deck, 0, 1000);
+    out.first_card_is_always_useful =
+        d.boolean_or("first_card_is_always_useful", out.first_card_is_always_useful);
+    out.never_give_same_card_rank_twice_in_a_row = d.boolean_or("never_give_same_card_rank_twice_in_a_row",
+                                                                out.never_give_same_card_rank_twice_in_a_row);
+    out.allowCheatWhenGiveANewCard =
+        d.boolean_or("allowCheatWhenGiveANewCard", out.allowCheatWhenGiveANewCard);
+    out.show_unused_card_when_player_take_a_new_card_from_the_deck =
+        d.boolean_or("show_unused_card_when_player_take_a_new_card_from_the_deck",
+                     out.show_unused_card_when_player_take_a_new_card_from_the_deck);
+}
+
 loaded<scene_design> parse_scene(const std::string& text, const std::string& file, const std::string& name,
                                  board_library& boards) {
     return content::read_document<scene_design>(text, file, [&](const json& doc) {
@@ -90,55 +138,25 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         }
         s->board_array_length = d.integer("board_array_length", 1, 10000);
         if (d.has("board") && !d.raw("board").is_null()) s->board = board_ref(d.string("board"), "board");
-        if (s->boards_to_use_selected == deck::boards_to_use::multiple && s->board_array.empty())
+        if (s->boards_to_use_selected == boards_to_use::multiple && s->board_array.empty())
             d.fail("board_array", "must name at least one board when boards_to_use_selected is \"multiple\"");
-        if (s->boards_to_use_selected == deck::boards_to_use::current_only && !s->board)
+        if (s->boards_to_use_selected == boards_to_use::current_only && !s->board)
             d.fail("board", "missing: \"current_only\" plays the board placed in the scene");
         s->deck_card_left = d.integer("deck_card_left", 1, 10000);
 
-        s->animation_duration = d.number("animation_duration", 0, 60);
-        s->rotation_duration = d.number("rotation_duration", 0, 60);
-        s->enhanced_animation = d.boolean("enhanced_animation");
-        s->verticalVariation = read_curve(d, "verticalVariation");
-        s->verticalVariationMultiplier = d.number("verticalVariationMultiplier", -1000, 1000);
-
-        s->distribute_card_metod_for_turn_up_a_covered_card =
-            d.enumeration("distribute_card_metod_for_turn_up_a_covered_card", kMethods);
-        s->chance_of_turn_up_a_covered_card_at_start =
-            d.integer("chance_of_turn_up_a_covered_card_at_start", 0, 100);
-        s->percentage_of_turn_up_a_covered_card_at_start =
-            d.integer("percentage_of_turn_up_a_covered_card_at_start", 0, 100);
-        // No rule reads the wild-card and joker distributions; they are optional.
-        auto method_or = [&](const char* k, deck::distribute_card_metod& m) {
-            if (d.has(k)) m = d.enumeration(k, kMethods);
-        };
-        auto int_or = [&](const char* k, int& v) {
-            if (d.has(k)) v = d.integer(k, 0, 100);
-        };
-        method_or("distribute_card_metod_for_wild_card_on_board",
-                  s->distribute_card_metod_for_wild_card_on_board);
-        int_or("chance_of_wild_card_on_board", s->chance_of_wild_card_on_board);
-        int_or("percentage_of_wild_card_on_board", s->percentage_of_wild_card_on_board);
-        method_or("distribute_card_metod_for_wild_card_on_deck",
-                  s->distribute_card_metod_for_wild_card_on_deck);
-        int_or("chance_of_wild_card_on_deck", s->chance_of_wild_card_on_deck);
-        int_or("percentage_of_wild_card_on_deck", s->percentage_of_wild_card_on_deck);
-        method_or("distribute_card_metod_for_joker_on_board", s->distribute_card_metod_for_joker_on_board);
-        int_or("chance_of_joker_on_board", s->chance_of_joker_on_board);
-        int_or("percentage_of_joker_card_on_board", s->percentage_of_joker_card_on_board);
-        method_or("distribute_card_metod_for_joker_on_deck", s->distribute_card_metod_for_joker_on_deck);
-        int_or("chance_of_joker_on_deck", s->chance_of_joker_on_deck);
-        int_or("percentage_of_joker_card_on_deck", s->percentage_of_joker_card_on_deck);
-        s->useMinimumAmountOfDecksToFillBoardAndBottomDeck =
-            d.boolean("useMinimumAmountOfDecksToFillBoardAndBottomDeck");
+        read_design(d, static_cast<motion_design&>(*s));
+        read_design(d, static_cast<composition_design&>(*s));
+        read_design(d, static_cast<draw_design&>(*s));
 
         s->card_back = read_resource(d, "card_back_sprite");
         s->background = read_resource(d, "background_image");
         if (d.has("extra")) {
+            // Design values used to live here untyped; they are fields of "deck" now.
             const json& e = d.raw("extra");
             if (!e.is_object())
                 d.fail("extra", std::string("expected an object, got ") + content::type_name(e));
-            s->extra = e;
+            if (!e.empty())
+                d.fail("extra", "must be empty: write \"" + e.begin().key() + "\" in \"deck\" itself");
         }
         d.finish();
         if (top.has("description")) (void)top.string("description");

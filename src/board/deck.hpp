@@ -2,8 +2,11 @@
 // The board controller: one per play scene, on the stock object, reached through
 // `deck::this_deck`. It reads the board, composes the decks, deals, and keeps the counts.
 //
-// One class whose members come from many parts of the game; each part defines its operations in
-// its own file (board/deck_lifecycle.cpp, board/deck_composition.cpp, rules/..., obstacles/...).
+// The controller is composed of feature parts: each feature folder declares the fields and
+// operations it owns in a part type of its own (rules/undo_part.hpp, obstacles/obstacle_part.hpp,
+// ...) and defines them there. Adding a feature is its include and one entry in the base list
+// below; see docs/architecture.md. What stays declared here is the board's own life and the operations of
+// the board and rules folders that work on the whole controller.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,68 +14,66 @@
 #include <string>
 #include <vector>
 
+#include "board/board_enums.hpp"
 #include "board/card.hpp"
+#include "board/composition_part.hpp"
+#include "board/deck_part.hpp"
+#include "board/draw_part.hpp"
+#include "board/images_part.hpp"
 #include "board/level_script.hpp"
-#include "platform/curve.hpp"
+#include "board/motion_part.hpp"
+#include "obstacles/obstacle_part.hpp"
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 #include "platform/routine.hpp"
 #include "platform/ui.hpp"
-#include "tutorial/tutorial_step.hpp"
+#include "progress/keeper_part.hpp"
+#include "rules/end_part.hpp"
+#include "rules/goals_part.hpp"
+#include "rules/match_part.hpp"
+#include "rules/scoring_part.hpp"
+#include "rules/undo_part.hpp"
+#include "services/reward_part.hpp"
+#include "tutorial/tutorial_part.hpp"
 
 namespace board {
 struct board_template;
 }
 
 class Target_deck;
-class TutorialScript;
 
-// A stored image set of the skin screen.
-struct DeckSprites {
-    pellavo::Sprite card_back_sprite;
-    pellavo::Sprite gold_card_back_sprite;
-    std::vector<pellavo::Sprite> clubs, spades, diamonds, hearts;
-    std::vector<pellavo::Sprite> gold_clubs, gold_spades, gold_diamonds, gold_hearts;
-    std::vector<pellavo::Sprite> my_wild_card_deck;
-    std::vector<pellavo::Sprite> wild;
-    pellavo::Sprite normal_joker, red_joker, black_joker;
-    pellavo::Sprite gold_normal_joker, gold_red_joker, gold_black_joker;
-    pellavo::Sprite wild_joker;
-    pellavo::Sprite web_padlock_sprite, bomb_padlock_sprite, up_padlock_sprite, down_padlock_sprite;
-    std::vector<pellavo::Sprite> bonus_cards_sprites;
-    bool editor_show_sprites = false;
+// The play scene's one board controller. It reads null once the controller is destroyed, so a
+// routine, a tween callback or a tap that outlives its scene finds no board, never a dead one.
+class deck_handle : public pellavo::Ref<deck> {
+  public:
+    using pellavo::Ref<deck>::Ref;
+    operator deck*() const { return get(); }
 };
 
-class deck : public pellavo::Component {
+class deck : public pellavo::Component,
+             public images_part,
+             public composition_part,
+             public draw_part,
+             public motion_part,
+             public match_part,
+             public scoring_part,
+             public goals_part,
+             public end_part,
+             public undo_part,
+             public obstacle_part,
+             public keeper_part,
+             public tutorial_part,
+             public reward_part {
   public:
     using card_class = ::card_class;
     using bonus_type = ::bonus_type;
-    using sprite_grid = std::array<std::array<pellavo::Sprite, 13>, 4>;
+    using main_rule = board::main_rule;
+    using boards_to_use = board::boards_to_use;
+    using distribute_card_metod = board::distribute_card_metod;
+    using last_move = board::last_move;
 
-    enum class main_rule : std::int32_t { chain = 0, sum13 = 1, matchSameRank = 2 };
-    enum class boards_to_use : std::int32_t { current_only = 0, multiple = 1 };
-    enum class distribute_card_metod : std::int32_t {
-        none = 0,
-        random_roll_for_each_card = 1,
-        as_percentage_on_total_cards = 2,
-    };
-    // Kind of a recorded move (undo history).
-    enum class last_move : std::int32_t {
-        none = 0,
-        ask_new_card_from_deck = 1,
-        take_card_from_board_and_put_it_into_target_deck = 2,
-        take_card_from_board_and_put_it_into_wild_deck = 3,
-        take_card_from_wild_deck = 4,
-        target_deck_kill_card_on_board = 5,
-        knife_card_kill_snake_card = 6,
-        damage_padlock = 7,
-        use_bonus = 8,
-        sum13_destroy_K_on_board = 9,
-        cards_matched = 10,
-    };
-
-    static inline deck* this_deck = nullptr;
+    static inline deck_handle this_deck;
 
     deck() = default;
     // Applies the scene's design values before creation work (awake) runs.
@@ -125,67 +126,12 @@ class deck : public pellavo::Component {
     pellavo::Ref<pellavo::SpriteRenderer> new_card_anim_sprite;
     pellavo::Ref<pellavo::GameObject> new_card_anim;
     pellavo::Ref<pellavo::GameObject> stock_container;
-    pellavo::Ref<TutorialScript> tutorialScript;
     pellavo::Ref<pellavo::GameObject> game_screen;
     pellavo::Ref<pellavo::RectTransform> wildCardBox;
     pellavo::Ref<pellavo::RectTransform> wildCardGhost;
     pellavo::Ref<pellavo::GameObject> wildCardObj;
-    // Set at every board start; cleared once the three-card offer has been used.
-    bool isShowFreeThreeCard = true;
-    // The goals window is on screen (the goals code opens and closes it).
-    bool goals_window_is_open = false;
-    // Coins gained on this board; 0 at every board start.
-    int current_score = 0;
-    // The play screen's coin counter: the player's balance, "N0" (made by the play scene's top bar).
-    pellavo::Ref<pellavo::Text> score_text;
 
-    // ---- Deck composition ----
-    distribute_card_metod distribute_card_metod_for_turn_up_a_covered_card = distribute_card_metod::none;
-    int chance_of_turn_up_a_covered_card_at_start = 0;
-    int percentage_of_turn_up_a_covered_card_at_start = 0;
-    distribute_card_metod distribute_card_metod_for_wild_card_on_board = distribute_card_metod::none;
-    int chance_of_wild_card_on_board = 0;
-    int percentage_of_wild_card_on_board = 0;
-    distribute_card_metod distribute_card_metod_for_wild_card_on_deck = distribute_card_metod::none;
-    int chance_of_wild_card_on_deck = 0;
-    int percentage_of_wild_card_on_deck = 0;
-    distribute_card_metod distribute_card_metod_for_joker_on_board = distribute_card_metod::none;
-    int chance_of_joker_on_board = 0;
-    int percentage_of_joker_card_on_board = 0;
-    distribute_card_metod distribute_card_metod_for_joker_on_deck = distribute_card_metod::none;
-    int chance_of_joker_on_deck = 0;
-    int percentage_of_joker_card_on_deck = 0;
-    bool useMinimumAmountOfDecksToFillBoardAndBottomDeck = false;
-
-  private:
-    std::vector<card_record> bucketDecks;
-
-  public:
-    pellavo::Sprite card_back_sprite;
-    pellavo::Sprite gold_card_back_sprite;
-    std::vector<pellavo::Sprite> clubs, spades, diamonds, hearts;
-    std::vector<pellavo::Sprite> gold_clubs, gold_spades, gold_diamonds, gold_hearts;
-    std::vector<pellavo::Sprite> wild;
-    pellavo::Sprite normal_joker, red_joker, black_joker;
-    pellavo::Sprite gold_normal_joker, gold_red_joker, gold_black_joker;
-    pellavo::Sprite wild_joker;
-    pellavo::Sprite wild_card_sprite, snake_card_sprite, knife_card_sprite;
-    pellavo::Sprite suite_only_club, suite_only_spade, suite_only_diamond, suite_only_heart;
-    pellavo::Sprite web_padlock_sprite, bomb_padlock_sprite, up_padlock_sprite, down_padlock_sprite;
-    std::vector<pellavo::Sprite> bonus_icons, bonus_cards_sprites;
-    sprite_grid card_deck_sprite{};
-    sprite_grid gold_card_deck_sprite{};
-
-    // ---- Card motion ----
-    float animation_duration = 0.25f;
-    float rotation_duration = 0.25f;
-    bool enhanced_animation = false;
-    pellavo::AnimationCurve verticalVariation;
-    float verticalVariationMultiplier = 0;
-    pellavo::Ref<pellavo::Transform> ghost_card;
-    pellavo::Ref<pellavo::SpriteRenderer> ghost_card_SpriteRenderer;
-
-    // ---- Board lifecycle operations ----
+    // ---- Board lifecycle operations (board/deck_lifecycle.cpp) ----
     // Creation (awake) and first frame (start) of the controller.
     void awake() override;
     void start() override;
@@ -203,25 +149,21 @@ class deck : public pellavo::Component {
     void RePostionWildCard();
     void ShowWildCard();
     // Sorts cards_on_board into deal order (back to front, then bottom up, then left to right).
-    void Sort_cards_in_deal_order();
+    void sort_cards_in_deal_order();
     bool first_landing_done() const { return AskFirstNewCard; }
 
-    // ---- Deck composition operations ----
+  private:
+    void start_deal();
+
+  public:
+    // ---- Deck composition and images (board/deck_composition.cpp, board/deck_images.cpp) ----
     void CreateBucketDecks();
-    void BuildBucketDecks(int totalCardNeeded);
-    void RemoveCardFromBucketDecks(int suit, int rank);
-    bool OnlyKLeftInBucketDecks() const;
-    card_record PickRandomCardFromBucketDecks(bool avoidK);
     void Setup_board_card_by_percentage();
     void Fill_deck();
     void AddMoreDeckCard(int numCard);
-    void Generate_card_deck_sprite();
-    void Update_card_skin(const DeckSprites& new_deckSprites, pellavo::Sprite new_card_back);
-    pellavo::Sprite Assign_the_sprite_of_this_card(const card_class& this_card) const;
     void Update_sprites_in_existing_cards();
-    const std::vector<card_record>& bucket_decks() const { return bucketDecks; }
 
-    // ---- Card motion operations ----
+    // ---- Card motion (board/deck_motion.cpp) ----
     pellavo::Routine Move_to(pellavo::Ref<pellavo::Transform> start_point,
                              pellavo::Ref<pellavo::Transform> end_point, bool this_card_return_to_board);
     pellavo::Routine Move_to_enhanced(pellavo::Ref<pellavo::Transform> start_point,
@@ -229,91 +171,19 @@ class deck : public pellavo::Component {
                                       card_record new_current_card, last_move this_card_came_from, bool undo);
     pellavo::Routine Refresh_card_rotation();
 
-    // ---- Hooks: steps of the board's life that other parts of the game carry out ----
-    // Each is defined (empty until that part is built) in the folder of the part that owns it.
-    // Drawing (board/deck_draw.cpp).
+    // ---- Drawing from the deck (board/deck_draw.cpp) ----
+    // The stock tap (the controller's own object is the stock).
+    void on_tap() override;
     void Ask_new_card(bool allow_undo);
     void SetNewCurrentCard(card_record new_current_card);
     void NewCurrentDeckCard(last_move this_card_came_from, bool undo);
-    void Apply_draw_settings(const LevelScript& level);  // the board's useful-card settings
-    void Restart_draw_state();                           // draw counters back to their start values
-    void Restart_stock_display();  // the stock stack is made, shows deck_card_left - 1, comes in
-    void Update_stock_display_skin();
-    // Move availability (board/deck_moves.cpp).
-    void CheckToShowEndGame();
-    // Match rules (rules/deck_match.cpp).
-    void Find_target_deck();  // target_deck_scrip from target_new_card's object
-    void Restart_pile();      // the pile's removed-card list emptied
-    void Restart_feedback_templates();
-    // Scoring (rules/deck_score_hooks.cpp).
-    void Restart_score();
-    void Update_combo_text();
-    // Goals (rules/deck_goals_hooks.cpp).
-    void Create_goal_arrays();
-    void Restart_goals();
-    void Restart_win_conditions();
-    void Update_target_score_slider();
-    void Setup_goals_window();
-    void Board_cleared_goals();
-    // End of board (rules/deck_end_hooks.cpp).
-    void Hide_end_game_offers();
-    void Hide_end_screen();
-    void Open_end_screen();
-    // Undo (rules/deck_undo_hooks.cpp).
-    void Create_undo_state();
-    void Restart_undo(bool after_reset);
-    // Obstacles, boosters, wild cards (obstacles/deck_*_hooks.cpp).
-    void RunningPadlockCards();
-    void Create_bonus_buttons();
-    void Setup_wild_card_row();
-    void Restart_wild_card_row();
-    void Update_wild_card_row_sprites();
-    // Progress keeper and skins (progress/deck_progress_hooks.cpp).
-    bool Keeper_exists() const;
-    void Keeper_store_win_condition_count();
-    bool Apply_keeper_skin();  // false when no skin chooser is in use
-    void Load_from_gamemaster();
-    void Keeper_save_at_start();
-    void Keeper_show_game_screen();
-    // Tutorial readiness after the first flip (tutorial/deck_tutorial_hooks.cpp).
-    void Set_tutorial_readiness();
-    // Random reward offer (services/deck_services_hooks.cpp).
-    void Check_reward_offer();
-
-    // ---- Drawing from the deck ----
-    // The useful-card threshold N (the board's maxUselessCard when that is 0 or more).
-    int give_an_useful_card_not_less_than_n_new_card_from_the_deck = 0;
-    bool first_card_is_always_useful = false;
-    bool never_give_same_card_rank_twice_in_a_row = false;
-    // The honest guarantee and the same-rank rule may fall back to changing a rank.
-    bool allowCheatWhenGiveANewCard = true;
-    // Drawing while a board card was playable shakes those cards.
-    bool show_unused_card_when_player_take_a_new_card_from_the_deck = false;
-
-    // The stock tap (the controller's own object is the stock).
-    void on_tap() override;
     void New_current_deck_card(card_record new_current_card, last_move this_card_came_from, bool undo);
-    // Draws counted as useless since the guarantee last fired or a card last left the board.
-    int Unused_card_count() const { return unused_card_count; }
+    void restart_stock_display();  // the stock stack is made, shows deck_card_left - 1, comes in
+    void update_stock_display_skin();
     // Stock display text: deck_card_left - 1.
-    void Show_deck_card_left();
-    // The scene's design values of drawing and the match rules (its "extra" object).
-    void Read_play_design_values();
-    // Hooks of other parts that a draw calls, empty until those parts are built
-    // (obstacles/deck_play_obstacle_hooks.cpp, rules/deck_play_hooks.cpp,
-    // tutorial/deck_play_tutorial_hooks.cpp).
-    void UndoRunningPadlockCards();
-    void Deselect_all_bonus_buttons();
-    pellavo::Routine Take_card_from_wild_deck(bool undo);
-    pellavo::Routine TakeCardFromTargetKillOnBoard();
-    pellavo::Routine Take_clone_card_from_padlock(bool undo);
-    TutorialStep IsTutorial();
-    void EndTutorial();
-    void End_of_combo();           // a drawn card landing ends the combo
-    void Warn_if_no_gold_cards();  // first card: a gold-card goal with no gold card on the board
+    void show_deck_card_left();
 
   private:
-    int unused_card_count = 0;
     pellavo::Routine Take_card_from_deck(bool undo);
     void GiveAnUsefulCardForSure_honest();
     void GiveAnUsefulCardForSure_cheat();
@@ -323,24 +193,12 @@ class deck : public pellavo::Component {
     void Change_rank_to_fit_Sum13();
     card_record CopyCard(const card_class& copyThis) const;
     void TryToNeverGiveSameCardRankTwiceInARow();
-    void Play_stock_card_clip(const char* clip);
+    void play_stock_card_clip(const char* clip);
 
   public:
-    // ---- Match rules ----
-    pellavo::Sprite card_selected_sprite;
-    // The last removed pair (or the King and an empty record), kept for undo.
-    card_record previous_match_card_A = new_card_class();
-    card_record previous_match_card_B = new_card_class();
-    // Armed booster; a tap on a board card waits while one is armed.
-    bonus_type current_bonus_selected = bonus_type::none;
-    bonus_type previous_bonus_selected = bonus_type::none;
-    // Score of the move being undone; a play onto the pile clears it.
-    int undo_previous_score = 0;
-    // Templates of the coin burst and of the floating score (a text whose first child has a
-    // sprite); made on creation when the scene gives none.
-    pellavo::Ref<pellavo::GameObject> ghost_gold;
-    pellavo::Ref<pellavo::GameObject> addScoreText;
-
+    // ---- Match rules (rules/deck_match.cpp) ----
+    void find_target_deck();  // target_deck_scrip from target_new_card's object
+    void restart_pile();      // the pile's removed-card list emptied
     void SelectCard(card_record target, pellavo::Ref<pellavo::Transform> tr);
     void DeselectCard();
     void DestroyThisMatch(card_record cardA, card_record cardB);
@@ -348,37 +206,23 @@ class deck : public pellavo::Component {
     void Add_new_card_to_target_deck();
     pellavo::Routine Shake_card(pellavo::Ref<pellavo::Transform> this_card);
     // The pile face shows the current card and is enabled.
-    void Show_pile_face();
-    // Hooks of scoring, undo and obstacles, empty until those parts are built
-    // (rules/deck_play_hooks.cpp, obstacles/deck_play_obstacle_hooks.cpp).
-    void CalculateNewScore(int add_to_score);
-    void Update_score_match(const card_class& cardA, const card_class& cardB);
-    void Update_score_multiplier();
-    void Undo_score();
-    // Pushes one undo record (kind, the board card acted on or null, streak before the move).
-    void Push_move(last_move kind, card* last_card, int streak);
-    void Update_undo_button(bool can_undo);
-    void Damage_all_free_royal_padlocks();
-    void Repair_last_royal_padlocks_damaged();
-    // Index in cards_on_board of the first free, active snake card, or -1.
-    int FoundSnakeCard();
+    void show_pile_face();
 
-    // ---- Move availability ----
-    // The three out-of-moves offers (end the board, five cards for coins, three for a video).
-    pellavo::Ref<class EndGame> gameEndButton;
-    pellavo::Ref<class EndGame> freeFiveCardButton;
-    pellavo::Ref<class EndGame> freeThreeCardButton;
-
+    // ---- Move availability (board/deck_moves.cpp) ----
     // Indices into cards_on_board of the cards playable on target_card, ascending.
     std::vector<int> CheckAllAvaibleMoves(const card_class& target_card);
-    // Hook of the tutorial (tutorial/deck_play_tutorial_hooks.cpp): raises the more-cards step.
-    void TriggerMoreCard(pellavo::Ref<pellavo::Image> highlight1, pellavo::Ref<pellavo::Image> highlight2);
+    void CheckToShowEndGame();
 
   private:
     bool NoAvailbleAndMinFaceUp();
-    void Make_end_game_offers();
-
-  public:
-  private:
-    void Start_deal();
 };
+
+template <typename Part>
+deck& deck_part<Part>::self() {
+    return static_cast<deck&>(static_cast<Part&>(*this));
+}
+
+template <typename Part>
+const deck& deck_part<Part>::self() const {
+    return static_cast<const deck&>(static_cast<const Part&>(*this));
+}

@@ -5,10 +5,11 @@
 #include "board/deck.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
+#include "rules/match_logic.hpp"
 
 using namespace pellavo;
 
-void deck::BuildBucketDecks(int totalCardNeeded) {
+void composition_part::BuildBucketDecks(int totalCardNeeded) {
     // Standard deck order, repeated: clubs Ace..King, spades, diamonds, hearts, clubs again.
     for (int i = 0; i < totalCardNeeded; ++i) bucketDecks.push_back(new_card_class((i / 13) % 4, i % 13));
 }
@@ -31,7 +32,7 @@ void deck::CreateBucketDecks() {
     log_debug("bucketDecks.Count: " + std::to_string(bucketDecks.size()));
 }
 
-void deck::RemoveCardFromBucketDecks(int suit, int rank) {
+void composition_part::RemoveCardFromBucketDecks(int suit, int rank) {
     for (auto it = bucketDecks.begin(); it != bucketDecks.end(); ++it) {
         if ((*it)->suit == suit && (*it)->rank == rank) {
             bucketDecks.erase(it);
@@ -40,13 +41,13 @@ void deck::RemoveCardFromBucketDecks(int suit, int rank) {
     }
 }
 
-bool deck::OnlyKLeftInBucketDecks() const {
+bool composition_part::OnlyKLeftInBucketDecks() const {
     for (const auto& c : bucketDecks)
-        if (c->rank != 12) return false;
+        if (!rules::is_king(c->rank)) return false;
     return true;
 }
 
-card_record deck::PickRandomCardFromBucketDecks(bool avoidK) {
+card_record composition_part::PickRandomCardFromBucketDecks(bool avoidK) {
     if (avoidK && OnlyKLeftInBucketDecks()) BuildBucketDecks(52);
     if (bucketDecks.empty()) BuildBucketDecks(52);
     const int count = static_cast<int>(bucketDecks.size());
@@ -55,9 +56,9 @@ card_record deck::PickRandomCardFromBucketDecks(bool avoidK) {
     if (avoidK) {
         chosen = -1;
         for (int j = i; j < count && chosen < 0; ++j)
-            if (bucketDecks[j]->rank != 12) chosen = j;
+            if (!rules::is_king(bucketDecks[j]->rank)) chosen = j;
         for (int j = 0; j < i && chosen < 0; ++j)
-            if (bucketDecks[j]->rank != 12) chosen = j;
+            if (!rules::is_king(bucketDecks[j]->rank)) chosen = j;
         if (chosen < 0) {
             log_warning("Can't find a card to pick!");
             return nullptr;
@@ -92,7 +93,7 @@ card_record stock_record(deck& d, bool composed, bool avoid_kings) {
         r = new_card_class(taken ? taken->suit : 0, taken ? taken->rank : 0);
     } else {
         const int suit = random_range(0, 4);
-        const int rank = random_range(0, avoid_kings ? 12 : 13);
+        const int rank = random_range(0, avoid_kings ? rules::kKing : rules::kRankCount);
         r = new_card_class(suit, rank);
     }
     return r;

@@ -45,7 +45,7 @@ bool in_stock(const deck& d, int i) { return i >= 0 && i < static_cast<int>(d.de
 
 // ---- Settings and board start ----
 
-void deck::Apply_draw_settings(const LevelScript& level) {
+void draw_part::apply_draw_settings(const LevelScript& level) {
     if (level.maxUselessCard >= 0)
         give_an_useful_card_not_less_than_n_new_card_from_the_deck = level.maxUselessCard;
     first_card_is_always_useful = level.firstCardAlwaysUsual;
@@ -53,23 +53,23 @@ void deck::Apply_draw_settings(const LevelScript& level) {
     allowCheatWhenGiveANewCard = level.allowCheatWhenGiveANewCard;
 }
 
-void deck::Restart_draw_state() { unused_card_count = 0; }
+void draw_part::restart_draw_state() { unused_card_count = 0; }
 
-void deck::Restart_stock_display() {
+void deck::restart_stock_display() {
     if (auto* s = stock_display(*this)) {
         s->InitStocks(start_deck_card_left);
         s->UpdateSkin(card_back_sprite);
         s->updateStocks(deck_card_left - 1);
         s->AnimatingComeIn(deck_card_left - 1);
     }
-    Show_deck_card_left();
+    show_deck_card_left();
 }
 
-void deck::Update_stock_display_skin() {
+void deck::update_stock_display_skin() {
     if (auto* s = stock_display(*this)) s->UpdateSkin(card_back_sprite);
 }
 
-void deck::Show_deck_card_left() {
+void deck::show_deck_card_left() {
     if (Text* t = deck_card_left_text.get()) t->text = std::to_string(deck_card_left - 1);
 }
 
@@ -87,7 +87,7 @@ void deck::on_tap() {
         player_can_move = false;
         lastest_deactivate_board_card = nullptr;
         deck_card_left -= 1;
-        Show_deck_card_left();
+        show_deck_card_left();
         current_deck_position += 1;
         Ask_new_card(true);
         CheckToShowEndGame();
@@ -124,7 +124,7 @@ void deck::Ask_new_card(bool allow_undo) {
                           last_move::ask_new_card_from_deck, false);
 
     if (allow_undo && target_deck_cards.size() >= 2) {
-        Push_move(last_move::ask_new_card_from_deck, nullptr, DataManager::Streak);
+        push_move(last_move::ask_new_card_from_deck, nullptr, DataManager::Streak);
         Update_undo_button(true);
     } else {
         Update_undo_button(false);
@@ -234,30 +234,30 @@ Routine deck::Take_card_from_deck(bool undo) {
 
         // Step B.
         if (auto* s = stock_display(*this)) s->updateStocks(deck_card_left - 1);
-        Play_stock_card_clip("new_card_anim");
+        play_stock_card_clip("new_card_anim");
         co_await wait_seconds(animation_duration + 0.1f);
 
         // Step C: the pile shows, and the combo ends with the draw.
         if (SpriteRenderer* pile = target_new_card.get()) pile->game_object().set_active(true);
-        End_of_combo();
+        end_of_combo();
 
         // Step D.
         if (game_started) {
             RunningPadlockCards();
         } else {
             game_started = true;
-            Warn_if_no_gold_cards();
+            warn_if_no_gold_cards();
         }
-        Show_pile_face();
+        show_pile_face();
         if (!goals_window_is_open) player_can_move = true;
     } else {
         // Step A.
         if (SpriteRenderer* a = new_card_anim_sprite.get())
             a->sprite = Assign_the_sprite_of_this_card(*previous_card);
-        Play_stock_card_clip("undo_to_deck_card_anim");
+        play_stock_card_clip("undo_to_deck_card_anim");
         co_await wait_seconds(0.05f);
         // Step B.
-        Show_pile_face();
+        show_pile_face();
         co_await wait_seconds(0.3f);
         // Step C.
         unused_card_count -= 1;
@@ -265,7 +265,7 @@ Routine deck::Take_card_from_deck(bool undo) {
         if (auto* s = stock_display(*this)) s->updateStocks(deck_card_left - 1);
         // Step D.
         UndoRunningPadlockCards();
-        Show_pile_face();
+        show_pile_face();
         if (!goals_window_is_open) player_can_move = true;
     }
 }
@@ -276,7 +276,7 @@ void deck::GiveAnUsefulCardForSure_honest() {
     std::vector<int> wanted;
     for (auto& r : cards_on_board) {
         card* c = r.get();
-        if (!c || c->my_rank < 0 || !c->This_card_is_free() || !c->face_up) continue;
+        if (!c || !rules::is_rank(c->my_rank) || !c->This_card_is_free() || !c->face_up) continue;
         wanted.push_back(rules::rank_after_tick(c->my_rank, static_cast<int>(c->padlock_model_selected)));
     }
     if (!wanted.empty()) {
@@ -317,7 +317,7 @@ void deck::GiveAnUsefulCardForSure_cheat() {
     card* found = nullptr;
     for (int k = 0; k < n && !found; ++k) {
         card* c = cards_on_board[static_cast<std::size_t>((s + k) % n)].get();
-        if (c && c->my_rank >= 0 && c->This_card_is_free() && c->face_up) found = c;
+        if (c && rules::is_rank(c->my_rank) && c->This_card_is_free() && c->face_up) found = c;
     }
     if (!found) return;
     deck_cards[static_cast<std::size_t>(current_deck_position)]->rank =
@@ -344,7 +344,7 @@ void deck::Change_rank_by_one() {
 void deck::Change_rank_to_fit_Sum13() {
     if (!in_stock(*this, current_deck_position)) return;
     card_class& c = *deck_cards[static_cast<std::size_t>(current_deck_position)];
-    c.rank = std::abs(c.rank - 11);
+    c.rank = rules::sum13_partner(c.rank);
 }
 
 card_record deck::CopyCard(const card_class& copyThis) const {
@@ -370,7 +370,7 @@ void deck::TryToNeverGiveSameCardRankTwiceInARow() {
 
 // ---- The card between the stock and the pile ----
 
-void deck::Play_stock_card_clip(const char* clip) {
+void deck::play_stock_card_clip(const char* clip) {
     SpriteRenderer* face = new_card_anim_sprite.get();
     if (!face) return;
     GameObject& card_obj = face->game_object();
@@ -406,36 +406,4 @@ void deck::Play_stock_card_clip(const char* clip) {
         if (GameObject* g = obj.get()) g->set_active(false);
     });
     seq->set_target(&card_obj);
-}
-
-// ---- Design values from the play scene ----
-
-void deck::Read_play_design_values() {
-    auto design = board::active_scene_design();
-    if (!design || !design->extra.is_object()) return;
-    const nlohmann::json& extra = design->extra;
-    // A mistyped value is reported with its file and field and the default kept.
-    auto flag = [&](const char* key, bool& field) {
-        auto it = extra.find(key);
-        if (it == extra.end()) return;
-        if (it->is_boolean())
-            field = it->get<bool>();
-        else
-            log_error(design->file + ": deck.extra." + key + ": expected true or false");
-    };
-    auto whole = [&](const char* key, int& field) {
-        auto it = extra.find(key);
-        if (it == extra.end()) return;
-        if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() <= 1000)
-            field = it->get<int>();
-        else
-            log_error(design->file + ": deck.extra." + key + ": expected a whole number from 0 to 1000");
-    };
-    whole("give_an_useful_card_not_less_than_n_new_card_from_the_deck",
-          give_an_useful_card_not_less_than_n_new_card_from_the_deck);
-    flag("first_card_is_always_useful", first_card_is_always_useful);
-    flag("never_give_same_card_rank_twice_in_a_row", never_give_same_card_rank_twice_in_a_row);
-    flag("allowCheatWhenGiveANewCard", allowCheatWhenGiveANewCard);
-    flag("show_unused_card_when_player_take_a_new_card_from_the_deck",
-         show_unused_card_when_player_take_a_new_card_from_the_deck);
 }

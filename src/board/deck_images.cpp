@@ -1,11 +1,12 @@
 // Which image each card shows, and taking the images of a skin.
 #include "board/deck.hpp"
+#include "rules/match_logic.hpp"
 
 using namespace pellavo;
 
 namespace {
 
-void build_grid(deck::sprite_grid& grid, const std::vector<Sprite>* suits[4]) {
+void build_grid(images_part::sprite_grid& grid, const std::vector<Sprite>* suits[4]) {
     for (int s = 0; s < 4; ++s)
         for (int r = 0; r < 13; ++r)
             grid[s][r] = r < static_cast<int>(suits[s]->size()) ? (*suits[s])[r] : Sprite{};
@@ -20,14 +21,14 @@ void overwrite_front(std::vector<Sprite>& target, const std::vector<Sprite>& sou
 
 }  // namespace
 
-void deck::Generate_card_deck_sprite() {
+void images_part::Generate_card_deck_sprite() {
     const std::vector<Sprite>* own[4] = {&clubs, &spades, &diamonds, &hearts};
     const std::vector<Sprite>* gold[4] = {&gold_clubs, &gold_spades, &gold_diamonds, &gold_hearts};
     build_grid(card_deck_sprite, own);
     build_grid(gold_card_deck_sprite, gold);
 }
 
-void deck::Update_card_skin(const DeckSprites& skin, Sprite new_card_back) {
+void images_part::Update_card_skin(const DeckSprites& skin, Sprite new_card_back) {
     card_back_sprite = std::move(new_card_back);
     normal_joker = skin.normal_joker;
     red_joker = skin.red_joker;
@@ -49,12 +50,12 @@ void deck::Update_card_skin(const DeckSprites& skin, Sprite new_card_back) {
     build_grid(gold_card_deck_sprite, gold);
 }
 
-Sprite deck::Assign_the_sprite_of_this_card(const card_class& c) const {
+Sprite images_part::Assign_the_sprite_of_this_card(const card_class& c) const {
     switch (c.card_type_selected) {
         case card_class::card_type::normal:
             switch (c.joker_type_selected) {
                 case card_class::joker_type::none:
-                    if (c.suit >= 0 && c.suit < 4 && c.rank >= 0 && c.rank < 13)
+                    if (c.suit >= 0 && c.suit < 4 && rules::is_rank(c.rank))
                         return card_deck_sprite[c.suit][c.rank];
                     return {};
                 case card_class::joker_type::normal:
@@ -94,8 +95,8 @@ void deck::Update_sprites_in_existing_cards() {
     if (SpriteRenderer* pile = target_new_card.get())
         if (!target_deck_cards.empty() && target_deck_cards.back())
             pile->sprite = Assign_the_sprite_of_this_card(*target_deck_cards.back());
-    Update_stock_display_skin();
-    Update_wild_card_row_sprites();
+    update_stock_display_skin();
+    update_wild_card_row_sprites();
     for (auto& r : cards_on_board)
         if (card* c = r.get()) c->Update_card_appearance();
 }

@@ -10,23 +10,24 @@
 #include "platform/log.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
+#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 
 void deck::awake() {
-    if (Keeper_exists()) Keeper_store_win_condition_count();
+    if (keeper_exists()) keeper_store_win_condition_count();
 
     bucketDecks.clear();
-    Find_target_deck();
+    find_target_deck();
     if (Transform* g = ghost_card.get())
         ghost_card_SpriteRenderer = Ref<SpriteRenderer>(g->game_object().get_component<SpriteRenderer>());
 
-    Create_goal_arrays();
-    Setup_wild_card_row();
+    create_goal_arrays();
+    setup_wild_card_row();
 
     this_deck = this;
 
-    if (!Apply_keeper_skin()) Generate_card_deck_sprite();
+    if (!apply_keeper_skin()) Generate_card_deck_sprite();
 
     if (auto* own = game_object().get_component<SpriteRenderer>()) own->sprite = card_back_sprite;
     if (GameObject* anim = new_card_anim.get()) {
@@ -36,10 +37,10 @@ void deck::awake() {
                 sr->sprite = card_back_sprite;
     }
 
-    Create_undo_state();
+    create_undo_state();
     start_deck_card_left = deck_card_left;
 
-    if (Keeper_exists()) Load_from_gamemaster();
+    if (keeper_exists()) Load_from_gamemaster();
 
     if (boards_to_use_selected == boards_to_use::multiple) {
         // 0-based place of the level in its area of 20 levels.
@@ -47,19 +48,19 @@ void deck::awake() {
         Load_board(current_board);
     }
 
-    Create_bonus_buttons();
+    create_bonus_buttons();
     Read_board();
 }
 
 void deck::on_destroy() {
-    if (this_deck == this) this_deck = nullptr;
+    if (this_deck.get() == this) this_deck = nullptr;
 }
 
 void deck::start() {
     RePostionWildCard();
-    if (DataManager::Data.Tutorials[6]) ShowWildCard();
+    if (DataManager::Data.Tutorials[static_cast<std::size_t>(TutorialStep::Wild)]) ShowWildCard();
     Restart(false);
-    if (Keeper_exists()) Keeper_show_game_screen();
+    if (keeper_exists()) keeper_show_game_screen();
 }
 
 void deck::Load_board(int board_number) {
@@ -79,7 +80,7 @@ void deck::Load_board(int board_number) {
     if (auto* ls = copy->get_component<LevelScript>()) {
         deck_card_left = start_deck_card_left = ls->totalCard;
         useMinimumAmountOfDecksToFillBoardAndBottomDeck = ls->useMinimumAmountOfDecksToFillBoardAndBottomDeck;
-        Apply_draw_settings(*ls);
+        apply_draw_settings(*ls);
     }
 }
 
@@ -110,9 +111,9 @@ void deck::Restart(bool after_reset) {
     // The selection starts empty under every rule (under chain it follows the current card).
     selected_card = current_deck_card;
     target_deck_cards.clear();
-    Restart_pile();
+    restart_pile();
     last_board = false;
-    Restart_goals();
+    restart_goals();
     game_started = game_end = player_win = player_can_move = false;
 
     // 2. Counters.
@@ -121,22 +122,22 @@ void deck::Restart(bool after_reset) {
     current_royal_padlock_hp_on_board = total_royal_padlock_hp_on_board;
     current_deck_position = 0;
     current_target_deck_position = 0;
-    Restart_draw_state();
+    restart_draw_state();
     undo_previous_score = 0;
     isShowFreeThreeCard = true;
 
     // 3. Animation card, undo history, offers.
     if (SpriteRenderer* anim = new_card_anim_sprite.get()) anim->game_object().set_active(false);
-    Restart_undo(after_reset);
-    Hide_end_game_offers();
+    restart_undo(after_reset);
+    hide_end_game_offers();
 
     // 4. Score, streak, fees.
-    Restart_score();
+    restart_score();
 
     // 5. Stock top, pile face, result screen, play screen.
     if (auto* own = game_object().get_component<SpriteRenderer>()) own->set_enabled(true);
     if (SpriteRenderer* pile = target_new_card.get()) pile->game_object().set_active(false);
-    Hide_end_screen();
+    hide_end_screen();
     if (GameObject* screen = game_screen.get()) screen->set_active(true);
     Update_undo_button(false);
 
@@ -151,29 +152,29 @@ void deck::Restart(bool after_reset) {
         Setup_board_card_by_percentage();
         for (auto& r : cards_on_board)
             if (card* c = r.get()) c->Generate_me();
-        Restart_wild_card_row();
+        restart_wild_card_row();
     } else {
         Setup_board_card_by_percentage();
     }
 
     // 9-15.
-    Restart_win_conditions();
+    restart_win_conditions();
     Update_combo_text();
     Fill_deck();
-    Restart_stock_display();
-    Update_target_score_slider();
-    Check_reward_offer();
-    if (Keeper_exists()) Keeper_save_at_start();
+    restart_stock_display();
+    update_target_score_slider();
+    check_reward_offer();
+    if (keeper_exists()) keeper_save_at_start();
 
     // 16-18. A replay deals in the order of the first deal.
-    if (!after_reset) Sort_cards_in_deal_order();
+    if (!after_reset) sort_cards_in_deal_order();
     AskFirstNewCard = false;
-    Start_deal();
+    start_deal();
 
     // 19.
     if (GameObject* w = wildCardObj.get())
         if (auto* sr = w->get_component<SpriteRenderer>()) sr->sprite = wild_card_sprite;
-    Restart_feedback_templates();
+    restart_feedback_templates();
 }
 
 int deck::comparePositionCard(const card& c1, const card& c2) {
@@ -186,7 +187,7 @@ int deck::comparePositionCard(const card& c1, const card& c2) {
     return sign(p1.x - p2.x);
 }
 
-void deck::Sort_cards_in_deal_order() {
+void deck::sort_cards_in_deal_order() {
     std::stable_sort(cards_on_board.begin(), cards_on_board.end(),
                      [](const Ref<card>& a, const Ref<card>& b) {
                          if (!a.get() || !b.get()) return a.get() != nullptr;
@@ -194,7 +195,7 @@ void deck::Sort_cards_in_deal_order() {
                      });
 }
 
-void deck::Start_deal() {
+void deck::start_deal() {
     Ref<deck> self(this);
     auto intro = tween::delay(0.1f);
     intro->set_target(&game_object());
@@ -233,13 +234,13 @@ Routine deck::FlipTheFirstCard() {
     co_await wait_seconds(0.2f);
     RunningPadlockCards();
     Ask_new_card(false);
-    Set_tutorial_readiness();
+    set_tutorial_readiness();
 }
 
 void deck::Check_how_many_card_remain_on_board() {
     if (current_total_card_on_board + current_total_padlock_hp_on_board != 0) return;
-    Board_cleared_goals();
-    Open_end_screen();
+    board_cleared_goals();
+    open_end_screen();
 }
 
 card* deck::GetCardByIndex(int index) {

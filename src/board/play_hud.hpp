@@ -37,7 +37,7 @@ std::string level_label(int level);
 std::string area_label(const std::string& scene_name);
 
 // Builds the bar on its own canvas. The level label reads the profile's CurrentLevel now; the
-// coin counter is filled at every board start (deck::Restart_score).
+// coin counter is filled at every board start (deck::restart_score).
 play_hud build_play_hud(const scene_design& design);
 
 }  // namespace board

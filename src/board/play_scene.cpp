@@ -163,29 +163,10 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
         d.ghost_card = Ref<Transform>(&ghost->transform());
         d.score_text = Ref<Text>(hud.score_text);
 
-        d.animation_duration = s.animation_duration;
-        d.rotation_duration = s.rotation_duration;
-        d.enhanced_animation = s.enhanced_animation;
-        d.verticalVariation = s.verticalVariation;
-        d.verticalVariationMultiplier = s.verticalVariationMultiplier;
-
-        d.distribute_card_metod_for_turn_up_a_covered_card =
-            s.distribute_card_metod_for_turn_up_a_covered_card;
-        d.chance_of_turn_up_a_covered_card_at_start = s.chance_of_turn_up_a_covered_card_at_start;
-        d.percentage_of_turn_up_a_covered_card_at_start = s.percentage_of_turn_up_a_covered_card_at_start;
-        d.distribute_card_metod_for_wild_card_on_board = s.distribute_card_metod_for_wild_card_on_board;
-        d.chance_of_wild_card_on_board = s.chance_of_wild_card_on_board;
-        d.percentage_of_wild_card_on_board = s.percentage_of_wild_card_on_board;
-        d.distribute_card_metod_for_wild_card_on_deck = s.distribute_card_metod_for_wild_card_on_deck;
-        d.chance_of_wild_card_on_deck = s.chance_of_wild_card_on_deck;
-        d.percentage_of_wild_card_on_deck = s.percentage_of_wild_card_on_deck;
-        d.distribute_card_metod_for_joker_on_board = s.distribute_card_metod_for_joker_on_board;
-        d.chance_of_joker_on_board = s.chance_of_joker_on_board;
-        d.percentage_of_joker_card_on_board = s.percentage_of_joker_card_on_board;
-        d.distribute_card_metod_for_joker_on_deck = s.distribute_card_metod_for_joker_on_deck;
-        d.chance_of_joker_on_deck = s.chance_of_joker_on_deck;
-        d.percentage_of_joker_card_on_deck = s.percentage_of_joker_card_on_deck;
-        d.useMinimumAmountOfDecksToFillBoardAndBottomDeck = s.useMinimumAmountOfDecksToFillBoardAndBottomDeck;
+        // Each feature's typed section of design values.
+        static_cast<motion_design&>(d) = s;
+        static_cast<composition_design&>(d) = s;
+        static_cast<draw_design&>(d) = s;
         assign_default_images(d, s);
     };
     deck* d = stock->add_component<deck>(std::function<void(deck&)>(design_values));

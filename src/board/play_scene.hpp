@@ -30,7 +30,7 @@ std::string register_play_scenes(const std::filesystem::path& dir = content_dir(
 // Builds the objects of a play scene (what the registered builders run). Returns the controller.
 deck* build_play_scene(std::shared_ptr<const scene_design> design);
 
-// Design values of the play scene that was built last (other parts read `extra`).
+// Design values of the play scene that was built last.
 std::shared_ptr<const scene_design> active_scene_design();
 
 // The images the controller uses, by the art's resource paths.

@@ -143,7 +143,7 @@ bool card::CheckIfCompareThisCard() {
         DestroyMe(true);
         d->previous_match_card_A = my;
         d->previous_match_card_B = new_card_class();
-        d->Push_move(deck::last_move::sum13_destroy_K_on_board, this, DataManager::Streak);
+        d->push_move(deck::last_move::sum13_destroy_K_on_board, this, DataManager::Streak);
         d->Update_undo_button(true);
         return false;
     }
@@ -169,14 +169,14 @@ void card::CompareCards() {
         case deck::main_rule::sum13: {
             const int t = sel_rank + my_rank;
             log_debug("sum: " + std::to_string(t + 2));
-            if (t == 11)
+            if (rules::ranks_pair(rules::kSum13, sel_rank, my_rank))
                 d->DestroyThisMatch(d->selected_card, my);
             else
                 Wrong_card();
             break;
         }
         case deck::main_rule::matchSameRank:
-            if (sel_rank == my_rank)
+            if (rules::ranks_pair(rules::kMatchSameRank, sel_rank, my_rank))
                 d->DestroyThisMatch(d->selected_card, my);
             else
                 Wrong_card();
@@ -197,7 +197,7 @@ void card::This_is_the_new_current_deck_card() {
     if (SpriteRenderer* g = d->ghost_card_SpriteRenderer.get(); g && my_face) g->sprite = my_face->sprite;
     game_object().set_active(false);
 
-    d->Push_move(deck::last_move::take_card_from_board_and_put_it_into_target_deck, this,
+    d->push_move(deck::last_move::take_card_from_board_and_put_it_into_target_deck, this,
                  DataManager::Streak);
 
     Ref<Transform> from(&transform());

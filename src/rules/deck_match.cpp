@@ -51,8 +51,7 @@ GameObject* make_score_text_template(Transform* parent) {
 
 }  // namespace
 
-void deck::Find_target_deck() {
-    Read_play_design_values();
+void deck::find_target_deck() {
     SpriteRenderer* pile = target_new_card.get();
     if (!pile) return;
     GameObject& obj = pile->game_object();
@@ -70,7 +69,7 @@ void deck::Find_target_deck() {
     if (!addScoreText) addScoreText = make_score_text_template(transform().parent());
 }
 
-void deck::Restart_pile() {
+void deck::restart_pile() {
     if (Target_deck* t = target_deck_scrip.get()) {
         t->garbage_cards.clear();
         t->SelectMe(false);
@@ -79,7 +78,7 @@ void deck::Restart_pile() {
     if (Transform* g = ghost_card.get()) g->game_object().set_active(false);
 }
 
-void deck::Restart_feedback_templates() {
+void match_part::restart_feedback_templates() {
     for (GameObject* tpl : {ghost_gold.get(), addScoreText.get()}) {
         if (!tpl) continue;
         GameObject::destroy(GameObject::instantiate(*tpl, tpl->transform().parent()));
@@ -109,7 +108,7 @@ void deck::DeselectCard() {
 void deck::DestroyThisMatch(card_record cardA, card_record cardB) {
     if (!cardA || !cardB) return;
     log_debug("DestroyThisMatch: " + std::to_string(cardA->rank) + " & " + std::to_string(cardB->rank));
-    Push_move(last_move::cards_matched, nullptr, DataManager::Streak);
+    push_move(last_move::cards_matched, nullptr, DataManager::Streak);
     previous_match_card_A = cardA;
     previous_match_card_B = cardB;
     Update_undo_button(true);
@@ -140,14 +139,14 @@ Routine deck::Take_card_from_board(bool undo, bool is_add_new_card_to_target_des
         current_target_deck_position += 1;
         if (is_add_new_card_to_target_desk) {
             Add_new_card_to_target_deck();
-            Show_pile_face();
+            show_pile_face();
         }
         unused_card_count = 0;
         current_total_card_on_board -= 1;
         Check_how_many_card_remain_on_board();
         if (rules::royal_rank(current_deck_card->rank)) Damage_all_free_royal_padlocks();
     } else {
-        Show_pile_face();
+        show_pile_face();
         co_await wait_seconds(animation_duration);
         Undo_score();
         if (rules::royal_rank(previous_card->rank)) {
@@ -165,7 +164,7 @@ void deck::Add_new_card_to_target_deck() {
     target_deck_cards.push_back(std::move(r));
 }
 
-void deck::Show_pile_face() {
+void deck::show_pile_face() {
     SpriteRenderer* pile = target_new_card.get();
     if (!pile) return;
     pile->sprite = Assign_the_sprite_of_this_card(*current_deck_card);

@@ -35,6 +35,7 @@ inline constexpr int kDown = 4;
 
 inline constexpr int kEmptyRank = -99;
 inline constexpr int kKing = 12;
+inline constexpr int kRankCount = 13;  // Ace (0) to King (12)
 
 // What the tests need of a card record.
 struct face {
@@ -51,6 +52,14 @@ inline bool is_black(int suit) { return suit == 0 || suit == 1; }
 // Suits a red or black joker on the board accepts as partner (jokers' own suits included).
 inline bool red_joker_accepts(int suit) { return suit == 2 || suit == 3 || suit == 101 || suit == 100; }
 inline bool black_joker_accepts(int suit) { return suit == 0 || suit == 1 || suit == 102 || suit == 100; }
+
+// A card's rank, Ace to King (not the empty record's, nor a rank a rule made up).
+inline bool is_rank(int r) { return r >= 0 && r < kRankCount; }
+inline bool is_king(int r) { return r == kKing; }
+// Jack, Queen and King: the ranks that hit royal padlocks.
+inline bool royal_rank(int r) { return r >= 10 && r <= kKing; }
+// The rank a card is turned into so that it makes 13 with a card of rank r (sum13).
+inline int sum13_partner(int r) { return r > 11 ? r - 11 : 11 - r; }
 
 // Ranks wrap: one above the King is the Ace, one below the Ace is the King.
 inline int rank_up(int r) { return r >= 12 ? 0 : r + 1; }

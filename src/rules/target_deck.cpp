@@ -19,8 +19,6 @@ constexpr float kSpinDegreesPerSecond = 1000.0f;
 constexpr Vec3 kForward{0, 0, 1};
 constexpr Vec3 kBack{0, 0, -1};
 
-bool royal(const card_class& c) { return c.rank >= 10 && c.rank <= 12; }
-
 }  // namespace
 
 void Target_deck::awake() { Set_up(); }
@@ -70,9 +68,9 @@ bool Target_deck::CheckMainRule() const {
     switch (d->main_rule_selected) {
         case deck::main_rule::sum13:
             log_debug("sum: " + std::to_string(a + b + 2));
-            return a + b == 11;
+            return rules::ranks_pair(rules::kSum13, a, b);
         case deck::main_rule::matchSameRank:
-            return a == b;
+            return rules::ranks_pair(rules::kMatchSameRank, a, b);
         default:
             return false;
     }
@@ -189,7 +187,7 @@ Routine Target_deck::Restore_latest_card() {
         co_await next_frame();
     } while (t < 1.0f);
     if (!self) co_return;
-    if (royal(*self->current_deck_card)) self->Repair_last_royal_padlocks_damaged();
+    if (rules::royal_rank(self->current_deck_card->rank)) self->Repair_last_royal_padlocks_damaged();
     if (Transform* g = self->ghost_card.get()) {
         g->set_rotation(transform().rotation());
         g->set_local_scale(transform().local_scale());

@@ -134,6 +134,12 @@ TEST(Content, BadSceneNamesTheSceneAndTheBoard) {
         {R"("board_array": ["../ok"])", {"deck.board_array[0]", "letters, digits"}},
         {R"("board_array": [], "main_rule_selected2": 1)", {"deck.board_array", "at least one board"}},
         {R"("board_array": ["ok"], "extra": 5)", {"deck.extra", "expected an object"}},
+        {R"("board_array": ["ok"], "first_card_is_always_useful": 1)",
+         {"area_9.json", "deck.first_card_is_always_useful", "expected true or false"}},
+        {R"("board_array": ["ok"], "give_an_useful_card_not_less_than_n_new_card_from_the_deck": -1)",
+         {"deck.give_an_useful_card_not_less_than_n_new_card_from_the_deck", "from 0 to 1000"}},
+        {R"("board_array": ["ok"], "extra": {"first_card_is_always_useful": true})",
+         {"deck.extra", "first_card_is_always_useful", "in \"deck\" itself"}},
     };
     for (const Case& c : cases) {
         auto s = board::parse_scene(scene(c.fields), "area_9.json", "area_9", lib);
@@ -147,6 +153,67 @@ TEST(Content, BadSceneNamesTheSceneAndTheBoard) {
     EXPECT_NE(rule.error.find("deck.main_rule_selected"), std::string::npos) << rule.error;
     EXPECT_NE(rule.error.find("matchSameRank"), std::string::npos) << rule.error;
     fs::remove_all(tmp);
+}
+
+TEST(Content, FieldsWithADesignedDefaultMayBeLeftOut) {
+    auto b = board::parse_board(board_text(R"({"name": "c0", "x": 1, "y": 2, "z": -0.1, "big_radius": 0.5,
+        "small_radius": 0.2, "overlap_small": [], "collider": {"width": 1.5, "height": 2.1}},
+        {"name": "k", "x": 3, "y": 2, "z": 0, "card_suit_selected": "hearts", "card_rank_selected": "_K",
+        "big_radius": 0.5, "small_radius": 0.2, "overlap_small": [], "collider": {"width": 1.5, "height": 2.1}})"),
+                                "lean.json", "lean");
+    ASSERT_TRUE(b) << b.error;
+    const board::card_design& c = b.value->cards[0];
+    EXPECT_EQ(c.rotation_z, 0);
+    EXPECT_EQ(c.my_setup_selected, card::my_setup::automatic);
+    EXPECT_EQ(c.card_type_selected, card_class::card_type::normal);
+    EXPECT_EQ(c.collectable_bonus_selected, bonus_type::none);
+    EXPECT_EQ(c.joker_type_selected, card_class::joker_type::none);
+    EXPECT_EQ(c.card_suit_selected, card::card_suit::random);
+    EXPECT_EQ(c.card_rank_selected, card::card_rank::random);
+    EXPECT_FALSE(c.always_face_up);
+    EXPECT_EQ(c.padlock_model_selected, card::padlock_model::none);
+    EXPECT_EQ(c.padlock_hp, 0);
+    const board::card_design& k = b.value->cards[1];
+    EXPECT_EQ(k.my_suit, 3) << "a fixed suit left out of my_suit is the fixed one";
+    EXPECT_EQ(k.my_rank, 12);
+
+    // A scene with only the board's own fields: every feature section keeps its designed default.
+    const auto tmp = fs::temp_directory_path() / ("pellavo-lean-" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    fs::create_directories(tmp / "boards");
+    std::ofstream(tmp / "boards" / "ok.json") << board_text(kGoodCard);
+    board::board_library lib(tmp / "boards");
+    auto s =
+        board::parse_scene(R"({"deck": {"main_rule_selected": "sum13", "boards_to_use_selected": "multiple",
+        "arrayLength": 1, "board_array": ["ok"], "board_array_length": 1, "deck_card_left": 5,
+        "card_back_sprite": "Textures/Cards/back_0", "background_image": "Textures/UI/table_0",
+        "show_unused_card_when_player_take_a_new_card_from_the_deck": true}})",
+                           "area_9.json", "area_9", lib);
+    fs::remove_all(tmp);
+    ASSERT_TRUE(s) << s.error;
+    EXPECT_FLOAT_EQ(s.value->animation_duration, 0.25f);
+    EXPECT_FLOAT_EQ(s.value->rotation_duration, 0.25f);
+    EXPECT_FALSE(s.value->enhanced_animation);
+    EXPECT_EQ(s.value->distribute_card_metod_for_turn_up_a_covered_card, board::distribute_card_metod::none);
+    EXPECT_FALSE(s.value->useMinimumAmountOfDecksToFillBoardAndBottomDeck);
+    EXPECT_TRUE(s.value->allowCheatWhenGiveANewCard);
+    EXPECT_EQ(s.value->give_an_useful_card_not_less_than_n_new_card_from_the_deck, 0);
+    EXPECT_TRUE(s.value->show_unused_card_when_player_take_a_new_card_from_the_deck);
+}
+
+TEST_F(BoardTest, SceneDrawValuesReachTheController) {
+    build_board(spread_board(3), 10, [](board::scene_design& s) {
+        s.give_an_useful_card_not_less_than_n_new_card_from_the_deck = 4;
+        s.never_give_same_card_rank_twice_in_a_row = true;
+        s.allowCheatWhenGiveANewCard = false;
+        s.show_unused_card_when_player_take_a_new_card_from_the_deck = true;
+        s.animation_duration = 0.5f;
+    });
+    EXPECT_EQ(d->give_an_useful_card_not_less_than_n_new_card_from_the_deck, 4);
+    EXPECT_TRUE(d->never_give_same_card_rank_twice_in_a_row);
+    EXPECT_FALSE(d->allowCheatWhenGiveANewCard);
+    EXPECT_TRUE(d->show_unused_card_when_player_take_a_new_card_from_the_deck);
+    EXPECT_FLOAT_EQ(d->animation_duration, 0.5f);
 }
 
 TEST(Content, GameStopsOnBadContentWithTheMessageAndNonZeroExit) {

@@ -159,3 +159,14 @@ TEST_F(BoardTest, StockCountTextShowsOneLessThanTheStock) {
         EXPECT_EQ(d->deck_card_left_text->text, std::to_string(stock - 1));
     }
 }
+
+TEST_F(BoardTest, ControllerHandleReadsNullOnceTheControllerIsGone) {
+    build_board(spread_board(3));
+    deal();
+    ASSERT_EQ(deck::this_deck.get(), d);
+    const deck_handle kept = deck::this_deck;
+    pellavo::GameObject::destroy(&d->game_object());
+    EXPECT_EQ(kept.get(), nullptr) << "a handle kept past the controller's end reads null";
+    EXPECT_EQ(deck::this_deck.get(), nullptr);
+    step(3);  // whatever of the board still runs finds no board
+}

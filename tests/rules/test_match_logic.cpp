@@ -197,6 +197,19 @@ TEST(Ranks, WantedRanksAndTheObstacleTick) {
     EXPECT_EQ(rank_after_tick(5, kWeb), 5);
 }
 
+TEST(Ranks, KindsOfRankAndTheSum13Partner) {
+    for (int r = -1; r <= kRankCount; ++r) {
+        SCOPED_TRACE("rank " + std::to_string(r));
+        EXPECT_EQ(is_rank(r), r >= 0 && r <= 12);
+        EXPECT_EQ(is_king(r), r == 12);
+        EXPECT_EQ(royal_rank(r), r == 10 || r == 11 || r == 12);
+        // Every rank below the King has a partner that the pairing test accepts.
+        if (r >= 0 && r < kKing) EXPECT_TRUE(ranks_pair(kSum13, r, sum13_partner(r)));
+    }
+    EXPECT_FALSE(is_rank(kEmptyRank));
+    EXPECT_EQ(sum13_partner(12), 1) << "a King is turned into a 2, as the stock guarantee does";
+}
+
 TEST(Streak, ValuesOfTheTableAndTheCap) {
     const int expected[] = {4, 6, 7, 9, 11, 14, 17, 21, 25, 30, 30, 30};
     int total = 0;

@@ -25,7 +25,7 @@ TEST_F(RulesTest, OffersOnlyWithOneCardLeftAndNothingToPlay) {
     EXPECT_TRUE(d->freeThreeCardButton->shown());
 
     // Without the three-card offer only two come.
-    d->Hide_end_game_offers();
+    d->hide_end_game_offers();
     d->isShowFreeThreeCard = false;
     d->CheckToShowEndGame();
     EXPECT_TRUE(offers_shown());

@@ -1,4 +1,4 @@
 // The random reward offer check at board start. Empty until the offer is built.
-#include "board/deck.hpp"
+#include "services/reward_part.hpp"
 
-void deck::Check_reward_offer() {}
+void reward_part::check_reward_offer() {}

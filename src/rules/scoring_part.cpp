@@ -1,11 +1,13 @@
-// Board-start steps of scoring and combos.
-#include "board/deck.hpp"
+// Scoring and combos: the board-start reset, and the steps the match rules and drawing call
+// (empty until scoring is built).
+#include "rules/scoring_part.hpp"
+
 #include "profile/data_manager.hpp"
 #include "profile/number_format.hpp"
 
 // A new board pays from zero: no score, no streak, the counter shows the balance as it stands,
 // and both fees go back to this level's first price.
-void deck::Restart_score() {
+void scoring_part::restart_score() {
     current_score = 0;
     DataManager::Streak = 0;
     if (pellavo::Text* t = score_text.get()) t->text = profile::format_n0(DataManager::Data.Golds);
@@ -15,4 +17,9 @@ void deck::Restart_score() {
     DataManager::CalculateMoreCardFee();
 }
 
-void deck::Update_combo_text() {}
+void scoring_part::Update_combo_text() {}
+void scoring_part::CalculateNewScore(int) {}
+void scoring_part::Update_score_match(const card_class&, const card_class&) {}
+void scoring_part::Update_score_multiplier() {}
+void scoring_part::Undo_score() {}
+void scoring_part::end_of_combo() {}

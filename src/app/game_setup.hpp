@@ -21,7 +21,8 @@ std::string first_scene();
 // Returns the scene to load when the request names none ("" = no preference).
 std::string game_boot(const Json& request);
 
-// Run by boot before anything is reset: refuses bad game fields of the request.
-void check_boot(const Json& request);
+// Run by boot before anything is reset: refuses bad game fields of the request, and returns the
+// scene game_boot will choose for it, so an unknown one is refused before anything changes.
+std::string check_boot(const Json& request);
 
 }  // namespace pellavo::app

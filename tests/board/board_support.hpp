@@ -11,13 +11,13 @@
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/null_audio.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
+#include "profile/data_manager.hpp"
 #include "support/game_env.hpp"
 
 namespace board_test {
@@ -126,7 +126,7 @@ class ProtocolTest : public ::testing::Test {
         ASSERT_EQ(board::register_play_scenes(), "");
         board::register_board_automation();
         pellavo::set_boot_hook([](const nlohmann::json& req) { return board::boot_with_level(req); });
-        pellavo::set_boot_check([](const nlohmann::json& req) { board::check_boot_level(req); });
+        pellavo::set_boot_check([](const nlohmann::json& req) { return board::boot_level_scene(req); });
         DataManager::set_sound_loader([] {});
     }
     void TearDown() override {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "profile/profile_state.hpp"
-#include "profile/save/profile_codec.hpp"
 #include "platform/automation.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
+#include "profile/profile_state.hpp"
+#include "profile/save/profile_codec.hpp"
 #include "profile_test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -128,6 +128,7 @@ TEST_F(DataManagerTest, NoWonLevelRestartsAtLevelOneWithoutWriting) {
     // With a level won, the stored place stands.
     DataManager::reset();
     stored.MaxLevel = 6;
+    stored.currentArea = 1;
     write_bytes(save_file(), profile_codec::encode(stored));
     DataManager::Load();
     EXPECT_EQ(DataManager::Data, stored);
@@ -263,8 +264,12 @@ TEST_F(DataManagerTest, SaveThatCannotBeReachedNowIsLeftAloneAndNotOverwritten) 
     EXPECT_EQ(read_bytes(save_file()), before);
     EXPECT_FALSE(DataManager::Save()) << "saving stays off for the session";
     EXPECT_EQ(read_bytes(save_file()), before);
-    ASSERT_FALSE(warnings().empty());
+    ASSERT_GE(warnings().size(), 2u);
     EXPECT_NE(warnings()[0].find("cannot be read now"), std::string::npos) << warnings()[0];
+    // The refused save says what happened: out of reach, not unreadable.
+    const std::string refused = warnings().back();
+    EXPECT_NE(refused.find("could not be read at start"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("kept aside"), std::string::npos) << refused;
 }
 
 TEST_F(DataManagerTest, FailedSaveLeavesThePreviousFileIntact) {
@@ -272,9 +277,16 @@ TEST_F(DataManagerTest, FailedSaveLeavesThePreviousFileIntact) {
     ASSERT_TRUE(DataManager::Save());
     const Bytes before = read_bytes(save_file());
 
-    fs::create_directories(dir / "gamesave.save.tmp" / "blocker");  // the temp file cannot be made
+    // No file handles left: the temp file cannot be made.
     DataManager::Data.Golds = 1;
-    EXPECT_FALSE(DataManager::Save());
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = 3;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool saved = DataManager::Save();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(read_bytes(save_file()), before);
     ASSERT_EQ(warnings().size(), 1u);
     EXPECT_NE(warnings()[0].find("not saved"), std::string::npos) << warnings()[0];

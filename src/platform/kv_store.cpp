@@ -71,7 +71,7 @@ std::filesystem::path aside_name(const std::filesystem::path& file) {
         std::filesystem::path p = file;
         p += ".broken-" + std::to_string(n);
         std::error_code ec;
-        if (!std::filesystem::exists(p, ec)) return p;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
     }
 }
 }  // namespace

@@ -134,10 +134,10 @@ class object_reader {
     // Refuses fields that were never asked for (usually a misspelt name).
     void finish() const {
         for (auto it = obj_.begin(); it != obj_.end(); ++it)
-            if (!seen_.count(it.key())) fail(it.key().c_str(), "unknown field");
+            if (!seen_.count(it.key())) fail(it.key(), "unknown field");
     }
 
-    [[noreturn]] void fail(const char* key, const std::string& what) const {
+    [[noreturn]] void fail(const std::string& key, const std::string& what) const {
         throw bad_content{where_ + ": field \"" + prefix_ + key + "\": " + what};
     }
     [[noreturn]] void fail_here(const std::string& what) const {

@@ -54,9 +54,15 @@ int g_lock_fd = -1;
 std::string lock_data_dir(const std::filesystem::path& dir) {
     // The directory itself is locked, so nothing extra is written into it.
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return "cannot open data directory " + dir.string() + ": " + std::strerror(errno);
-    struct stat mine {
-    }, held{};
+    if (fd < 0) {
+        // Whatever is wrong with the directory shows when the game uses it; only a copy that
+        // is known to be running turns this one away.
+        log_warning("cannot lock data directory " + dir.string() + " (" + std::strerror(errno) +
+                    "); a second copy of the game would not be stopped");
+        return {};
+    }
+    struct stat mine = {};
+    struct stat held = {};
     if (g_lock_fd >= 0 && ::fstat(fd, &mine) == 0 && ::fstat(g_lock_fd, &held) == 0 &&
         mine.st_dev == held.st_dev && mine.st_ino == held.st_ino) {
         ::close(fd);

@@ -51,8 +51,10 @@ void correct_loaded_values(DataInfo& d, const fs::path& path) {
              "there are " + std::to_string(Constants::totalLevel) + " levels");
         d.MaxLevel = Constants::totalLevel;
     }
+    // Without a level won, Load starts at level 1 of area 1 whatever the file says.
+    const bool placed_by_load = d.MaxLevel == 0;
     // One past the last level is where continuing from the last one leaves the profile.
-    if (d.CurrentLevel < 1 || d.CurrentLevel > Constants::totalLevel + 1) {
+    if (!placed_by_load && (d.CurrentLevel < 1 || d.CurrentLevel > Constants::totalLevel + 1)) {
         const int to = std::min(d.MaxLevel + 1, Constants::totalLevel);
         note("CurrentLevel", d.CurrentLevel, to,
              "levels run from 1 to " + std::to_string(Constants::totalLevel));
@@ -61,7 +63,7 @@ void correct_loaded_values(DataInfo& d, const fs::path& path) {
     constexpr int areas = Constants::totalLevel / Constants::levelsPerArea;
     const int area =
         std::clamp((d.CurrentLevel + Constants::levelsPerArea - 1) / Constants::levelsPerArea, 1, areas);
-    if (d.currentArea != area) {
+    if (!placed_by_load && d.currentArea != area) {
         note("currentArea", d.currentArea, area,
              "level " + std::to_string(d.CurrentLevel) + " is in area " + std::to_string(area));
         d.currentArea = area;

@@ -127,6 +127,7 @@ TEST_F(DataManagerTest, NoWonLevelRestartsAtLevelOneWithoutWriting) {
     EXPECT_EQ(DataManager::Data.currentArea, 1);
     EXPECT_EQ(DataManager::Data.Golds, stored.Golds);
     EXPECT_EQ(read_bytes(save_file()), bytes);
+    EXPECT_TRUE(warnings().empty()) << "nothing to correct: the rule places a new player";
 
     // With a level won, the stored place stands.
     DataManager::reset();

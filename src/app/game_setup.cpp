@@ -57,7 +57,12 @@ void register_game() {
     frontend::register_launcher_scene();
     profile::register_profile_state_sections();
     // Content is checked whole at start: a bad file stops the game with its message.
-    if (std::string error = board::register_play_scenes(); !error.empty()) throw std::runtime_error(error);
+    if (std::string error = board::register_play_scenes(); !error.empty()) {
+        // what() ends at a NUL; a name read from a file may hold one.
+        for (std::size_t at = 0; (at = error.find('\0', at)) != std::string::npos;)
+            error.replace(at, 1, "\\0");
+        throw std::runtime_error(error);
+    }
     board::register_board_automation();
     register_sound_commands();
     if (std::string error = load_service_settings(service_settings_path()); !error.empty())
@@ -74,13 +79,16 @@ std::string first_scene() {
     return names.empty() ? std::string() : names.front();
 }
 
-void check_boot(const Json& request) {
+std::string check_boot(const Json& request) {
     board::check_boot_level(request);
     if (request.contains("ads")) {
         const Json& ads = request["ads"];
         if (!ads.is_string() || (ads != "ready" && ads != "none"))
             throw std::invalid_argument("field 'ads' must be \"ready\" or \"none\"");
     }
+    // The same choice game_boot makes, made without touching anything.
+    if (request.contains("level")) return board::boot_level_scene(request);
+    return frontend::kLauncherScene;
 }
 
 std::string game_boot(const Json& request) {

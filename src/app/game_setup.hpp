@@ -21,8 +21,9 @@ std::string first_scene();
 // Returns the scene to load when the request names none ("" = no preference).
 std::string game_boot(const Json& request);
 
-// Run by boot before anything is reset: refuses bad game fields of the request.
-void check_boot(const Json& request);
+// Run by boot before anything is reset: refuses bad game fields of the request, and returns the
+// scene game_boot will choose for it, so an unknown one is refused before anything changes.
+std::string check_boot(const Json& request);
 
 // The desktop game: boots use the advert placeholder and the analytics file instead of the
 // automation's fakes. Call before the first boot.

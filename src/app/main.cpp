@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr int kExitUsage = 64;
+// Another running copy holds the data directory.
+constexpr int kExitDataDirInUse = 3;
 
 constexpr const char* kUsage =
     "usage: pellavo [options]\n"
@@ -124,20 +127,25 @@ std::string known_scenes() {
 int run_headless(const Options& o) {
     using namespace pellavo;
     if (!o.data_dir.empty()) set_data_dir(o.data_dir);
-    // The command line gives defaults; a boot request's own fields win.
-    set_boot_hook([o](const Json& req) {
+    // The command line gives defaults; a boot request's own fields win. --scene stands in for a
+    // request that names no scene (nor a level, which picks its own), reading the profile included.
+    auto with_defaults = [o](const Json& req) {
+        if (req.contains("scene") || req.contains("level") || o.scene.empty()) return req;
+        Json with_scene = req;
+        with_scene["scene"] = o.scene;
+        return with_scene;
+    };
+    set_boot_hook([o, with_defaults](const Json& req) {
         if (o.seed && !req.contains("seed")) random_seed(*o.seed);
-        // --scene stands in for a request that names no scene (nor a level, which picks its
-        // own), reading the profile included.
-        if (!req.contains("scene") && !req.contains("level") && !o.scene.empty()) {
-            Json with_scene = req;
-            with_scene["scene"] = o.scene;
-            app::game_boot(with_scene);
-            return o.scene;
-        }
-        return app::game_boot(req);
+        const Json full = with_defaults(req);
+        const std::string chosen = app::game_boot(full);
+        return full.contains("scene") && !req.contains("scene") ? o.scene : chosen;
     });
-    set_boot_check(app::check_boot);
+    set_boot_check([with_defaults](const Json& req) {
+        const Json full = with_defaults(req);
+        const std::string planned = app::check_boot(full);
+        return full.contains("scene") && !req.contains("scene") ? full["scene"].get<std::string>() : planned;
+    });
     return Automation::run(std::cin, std::cout);
 }
 
@@ -152,6 +160,15 @@ int run_desktop(const Options& o) {
     host.frames = o.frames;  // the host takes at least one frame for a screenshot
     const std::string scene = o.scene.empty() ? app::first_scene() : o.scene;
     app::use_desktop_services();
+    // Before the window opens: a second copy on the same profile says so and goes.
+    const std::filesystem::path dir =
+        o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (std::string in_use = lock_data_dir(dir); !in_use.empty()) {
+        std::fprintf(stderr, "pellavo: %s\n", in_use.c_str());
+        return kExitDataDirInUse;
+    }
     return sdl::run(host, [&] {
         EngineConfig config;
         config.data_dir = o.data_dir;

@@ -151,16 +151,25 @@ void check_boot_level(const json& request) {
                                     std::to_string(Constants::totalLevel));
 }
 
-std::string boot_with_level(const json& request) {
+namespace {
+int boot_area(int level) { return (level - 1) / Constants::levelsPerArea + 1; }
+}  // namespace
+
+std::string boot_level_scene(const json& request) {
     if (!request.contains("level")) return {};
     check_boot_level(request);
+    return "area_" + std::to_string(boot_area(json_int(request, "level")));
+}
+
+std::string boot_with_level(const json& request) {
+    const std::string scene = boot_level_scene(request);
+    if (scene.empty()) return {};
     // The profile is read first, so the level set here is what the play scene sees.
     DataManager::Load();
     const int level = json_int(request, "level");
-    const int area = (level - 1) / Constants::levelsPerArea + 1;
     DataManager::Data.CurrentLevel = level;
-    DataManager::Data.currentArea = area;
-    return "area_" + std::to_string(area);
+    DataManager::Data.currentArea = boot_area(level);
+    return scene;
 }
 
 }  // namespace board

@@ -4,6 +4,7 @@
 //
 // Loading validates everything and never throws: a bad file gives one message naming the file,
 // the card and the field. The format is described in docs/content.md.
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -53,6 +54,9 @@ struct level_script_design {
     bool allowCheatWhenGiveANewCard = true;
     bool useMinimumAmountOfDecksToFillBoardAndBottomDeck = false;
 };
+
+// Most cards one board may hold: the deal, covering and move tests are sized for boards this big.
+inline constexpr std::size_t max_board_cards = 200;
 
 struct board_template {
     std::string name;  // the file's stem

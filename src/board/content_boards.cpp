@@ -1,6 +1,7 @@
 // Board templates: reading content/boards/*.json and making the board object of a template.
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "board/board_template.hpp"
@@ -22,6 +23,9 @@ using content::object_reader;
 namespace {
 
 constexpr float kMaxCoordinate = 1000;
+// A card's centre must keep the whole card on the 19.2 x 10.8 view, where it can be seen and tapped.
+constexpr float kMaxCardX = 9.6f - 0.75f;
+constexpr float kMaxCardY = 5.4f - 1.05f;
 
 const std::initializer_list<enum_name<card::my_setup>> kSetups{{"automatic", card::my_setup::automatic},
                                                                {"manual", card::my_setup::manual}};
@@ -59,6 +63,12 @@ const std::initializer_list<enum_name<card::padlock_model>> kPadlocks{{"none", c
                                                                       {"up", card::padlock_model::up},
                                                                       {"down", card::padlock_model::down}};
 
+std::string fmt_bound(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
 Vec2 read_point(const json& v, const object_reader& r, const std::string& key) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
         r.fail(key.c_str(), "expected a point [x, y] of two numbers");
@@ -85,6 +95,13 @@ card_design read_card(const json& v, const std::string& file, std::size_t index,
     c.position.x = r.number("x", -kMaxCoordinate, kMaxCoordinate);
     c.position.y = r.number("y", -kMaxCoordinate, kMaxCoordinate);
     c.position.z = r.number("z", -kMaxCoordinate, kMaxCoordinate);
+    auto on_screen = [&](const char* key, float v, float bound) {
+        if (std::abs(v) > bound)
+            r.fail(key, "puts the card outside the screen (keep it from " + fmt_bound(-bound) + " to " +
+                            fmt_bound(bound) + "), got " + fmt_bound(v));
+    };
+    on_screen("x", c.position.x, kMaxCardX);
+    on_screen("y", c.position.y, kMaxCardY);
     // Fields with a designed default may be left out: a plain card of random suit and rank.
     c.rotation_z = r.number_or("rotation_z", c.rotation_z, -3600, 3600);
     c.my_setup_selected = r.enumeration_or("my_setup_selected", c.my_setup_selected, kSetups);
@@ -160,6 +177,9 @@ loaded<board_template> parse_board(const std::string& text, const std::string& f
         if (!cards.is_array())
             top.fail("cards", std::string("expected a list of cards, got ") + content::type_name(cards));
         if (cards.empty()) top.fail("cards", "a board needs at least one card");
+        if (cards.size() > max_board_cards)
+            top.fail("cards", "a board holds at most " + std::to_string(max_board_cards) +
+                                  " cards, this one has " + std::to_string(cards.size()));
         std::set<std::string> names;
         for (std::size_t i = 0; i < cards.size(); ++i)
             tpl->cards.push_back(read_card(cards[i], file, i, names));

@@ -1,9 +1,14 @@
 #pragma once
 // Checked reading of content JSON: every field is looked up by name, typed, range-checked, and
 // unknown fields are refused, so a typo stops the load with a message that names it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -142,10 +147,10 @@ class object_reader {
     // Refuses fields that were never asked for (usually a misspelt name).
     void finish() const {
         for (auto it = obj_.begin(); it != obj_.end(); ++it)
-            if (!seen_.count(it.key())) fail(it.key().c_str(), "unknown field");
+            if (!seen_.count(it.key())) fail(it.key(), "unknown field");
     }
 
-    [[noreturn]] void fail(const char* key, const std::string& what) const {
+    [[noreturn]] void fail(const std::string& key, const std::string& what) const {
         throw bad_content{where_ + ": field \"" + prefix_ + key + "\": " + what};
     }
     [[noreturn]] void fail_here(const std::string& what) const {
@@ -193,14 +198,48 @@ loaded<T> read_document(const std::string& text, const std::string& file, Build&
     return out;
 }
 
-// The whole file as text, or false with a message naming it.
+// Far above any board or scene we make; a larger file is not content.
+inline constexpr std::size_t max_content_bytes = 4 * 1024 * 1024;
+
+// The whole file as text, or false with one message naming it. Only a regular file is read
+// (opened without blocking, so a pipe or device named *.json cannot hang the start), and at
+// most max_content_bytes of it.
 inline bool read_text_file(const std::filesystem::path& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot be read (missing or not a file)";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        error =
+            path.string() + ": cannot be read (" + (e == ENOENT ? "no such file" : std::strerror(e)) + ")";
         return false;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular) {
+        ::close(fd);
+        error = path.string() + ": cannot be read (" +
+                (S_ISDIR(st.st_mode) ? "a directory" : "not a regular file") + ")";
+        return false;
+    }
+    text.clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = path.string() + ": cannot be read (" + std::strerror(errno) + ")";
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > max_content_bytes) {
+            ::close(fd);
+            error =
+                path.string() + ": larger than " + std::to_string(max_content_bytes) + " bytes, not content";
+            return false;
+        }
+    }
+    ::close(fd);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "board/board_template.hpp"
 #include "board/content_read.hpp"
+#include "profile/constants.hpp"
 
 namespace board {
 
@@ -138,8 +139,13 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         }
         s->board_array_length = d.integer("board_array_length", 1, 10000);
         if (d.has("board") && !d.raw("board").is_null()) s->board = board_ref(d.string("board"), "board");
-        if (s->boards_to_use_selected == boards_to_use::multiple && s->board_array.empty())
-            d.fail("board_array", "must name at least one board when boards_to_use_selected is \"multiple\"");
+        // The level picks its board by its place in the area, so every place needs one.
+        if (s->boards_to_use_selected == boards_to_use::multiple &&
+            s->board_array.size() < static_cast<std::size_t>(Constants::levelsPerArea))
+            d.fail("board_array", "must name " + std::to_string(Constants::levelsPerArea) +
+                                      " boards, one per level of the area, when boards_to_use_selected is "
+                                      "\"multiple\" (names " +
+                                      std::to_string(s->board_array.size()) + ")");
         if (s->boards_to_use_selected == boards_to_use::current_only && !s->board)
             d.fail("board", "missing: \"current_only\" plays the board placed in the scene");
         s->deck_card_left = d.integer("deck_card_left", 1, 10000);

@@ -13,6 +13,7 @@
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
+#include "profile/constants.hpp"
 
 using namespace pellavo;
 
@@ -198,6 +199,16 @@ std::string register_play_scenes(const std::filesystem::path& dir) {
         auto sc = load_scene_file(f, boards);
         if (!sc) return sc.error;
         loaded_scenes.push_back(sc.value);
+    }
+    // Every level's area must have its scene, or choosing that level would lead nowhere.
+    for (int area = 1; area <= Constants::totalLevel / Constants::levelsPerArea; ++area) {
+        const std::string name = "area_" + std::to_string(area);
+        const bool found = std::any_of(loaded_scenes.begin(), loaded_scenes.end(),
+                                       [&](const auto& sc) { return sc->name == name; });
+        if (!found)
+            return (scenes_dir / (name + ".json")).string() + ": missing (levels " +
+                   std::to_string((area - 1) * Constants::levelsPerArea + 1) + " to " +
+                   std::to_string(area * Constants::levelsPerArea) + " are played in it)";
     }
     for (auto& sc : loaded_scenes) register_scene(sc->name, [sc] { build_play_scene(sc); });
     return {};

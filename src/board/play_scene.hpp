@@ -43,6 +43,8 @@ void register_board_automation();
 std::string boot_with_level(const nlohmann::json& request);
 // Throws std::invalid_argument for a "level" outside the game, without touching anything.
 void check_boot_level(const nlohmann::json& request);
+// The scene boot_with_level will load for the request ("" without a level), touching nothing.
+std::string boot_level_scene(const nlohmann::json& request);
 // The "board" section: null outside a play scene.
 nlohmann::json board_state();
 

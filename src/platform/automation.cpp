@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -125,21 +126,22 @@ double unix_time_field(const Json& req, const char* field) {
 
 // ---- built-in commands ------------------------------------------------------------------
 
+std::string known_scene_list() {
+    std::string known;
+    for (auto& n : scene_names()) known += (known.empty() ? "" : ", ") + n;
+    return known.empty() ? "none" : known;
+}
+
 Json cmd_boot(const Json& req) {
+    // Everything is checked before the reset and before anything is written, so a refused boot
+    // leaves the running game, and any data directory, as they were.
     EngineConfig config;
+    std::string dir;
     if (req.contains("data_dir")) {
-        std::string dir = json_string(req, "data_dir");
+        dir = json_string(req, "data_dir");
         if (dir.empty()) throw std::invalid_argument("field 'data_dir' must not be empty");
         if (dir.find('\0') != std::string::npos)
             throw std::invalid_argument("field 'data_dir' must not contain a NUL character");
-        // Made here, before anything is reset, so an unusable directory refuses the boot
-        // instead of running a game that cannot save.
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        if (ec || !std::filesystem::is_directory(dir, ec))
-            throw std::invalid_argument("data_dir " + in_quotes(dir) + " cannot be used as a directory" +
-                                        (ec ? ": " + ec.message() : std::string()));
-        config.data_dir = dir;
     }
     std::uint64_t seed = 1;
     if (req.contains("seed")) {
@@ -156,15 +158,33 @@ Json cmd_boot(const Json& req) {
     std::string scene;
     if (req.contains("scene")) {
         scene = json_string(req, "scene");
-        if (!scene_exists(scene)) {
-            std::string known;
-            for (auto& n : scene_names()) known += (known.empty() ? "" : ", ") + n;
+        if (!scene_exists(scene))
             throw std::invalid_argument("unknown scene " + in_quotes(scene) +
-                                        " (known: " + (known.empty() ? "none" : known) + ")");
-        }
+                                        " (known: " + known_scene_list() + ")");
+    }
+    if (BootCheck check = registry().boot_check) {
+        const std::string planned = check(req);
+        if (scene.empty() && !planned.empty() && !scene_exists(planned))
+            throw std::invalid_argument("the game would start in unknown scene " + in_quotes(planned) +
+                                        " (known: " + known_scene_list() + ")");
     }
 
-    if (BootCheck check = registry().boot_check) check(req);
+    // Last, as it is the first thing that touches the disk.
+    std::filesystem::path target = dir.empty() ? data_dir() : std::filesystem::path(dir);
+    std::error_code ec;
+    std::filesystem::create_directories(target, ec);
+    if (ec || !std::filesystem::is_directory(target, ec))
+        throw std::invalid_argument("data_dir " + in_quotes(target.string()) +
+                                    " cannot be used as a directory" +
+                                    (ec ? ": " + ec.message() : std::string()));
+    if (std::string in_use = lock_data_dir(target); !in_use.empty()) throw std::invalid_argument(in_use);
+    std::string warning;
+#ifdef PELLAVO_POSIX
+    if (::access(target.c_str(), W_OK | X_OK) != 0)
+        warning = "data_dir " + in_quotes(target.string()) + " is not writable (" + std::strerror(errno) +
+                  "): the profile and settings will not be saved";
+#endif
+    if (!dir.empty()) config.data_dir = dir;
 
     Engine::boot(config);
     // The engine takes seed 0 as "from the system clock"; here every seed is taken literally so
@@ -187,8 +207,10 @@ Json cmd_boot(const Json& req) {
         log_warning("automation: boot with no scene registered");
     }
     step_frame("boot");
-    return with_frame(
+    Json answer = with_frame(
         Json{{"ok", true}, {"scene", active_scene_name()}, {"now", tidy_seconds(wall_clock_now())}});
+    if (!warning.empty()) answer["warning"] = warning;
+    return answer;
 }
 
 Json cmd_advance(const Json& req) {
@@ -332,23 +354,33 @@ bool blank(const std::string& line) {
                        [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-// Reads one line of at most `limit` bytes (the newline not counted). Returns false at end of
-// input with nothing read; sets too_long (and skips the rest of the line) when over the limit.
+// Reads one line of at most `limit` bytes, the newline and a '\r' just before it not counted.
+// Returns false at end of input with nothing read; sets too_long (and skips the rest of the
+// line) when over the limit.
 bool read_line(std::istream& in, std::string& line, std::size_t limit, bool& too_long) {
     line.clear();
     too_long = false;
     std::streambuf* buf = in.rdbuf();
     if (!buf) return false;
     bool any = false;
+    // One byte of room past the limit, for a '\r' that turns out to end the line.
+    auto finish = [&] {
+        if (!too_long && !line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > limit) too_long = true;
+    };
     for (;;) {
         int c = buf->sbumpc();
         if (c == std::char_traits<char>::eof()) {
             in.setstate(std::ios::eofbit);
+            finish();
             return any;
         }
         any = true;
-        if (c == '\n') return true;
-        if (line.size() < limit)
+        if (c == '\n') {
+            finish();
+            return true;
+        }
+        if (line.size() <= limit)
             line.push_back(static_cast<char>(c));
         else
             too_long = true;
@@ -540,7 +572,6 @@ int Automation::run(std::istream& in, std::ostream& out) {
     std::string line;
     bool too_long = false;
     while (!registry().quit && read_line(in, line, kMaxLineBytes, too_long)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string answer = too_long ? dump_answer(error_answer("line too long (limit " +
                                                                  std::to_string(kMaxLineBytes) + " bytes)"))
                                       : handle_line(line);

@@ -29,9 +29,11 @@ void register_state_section(const std::string& name, StateSection fn);
 using BootHook = std::function<std::string(const Json& request)>;
 void set_boot_hook(BootHook hook);
 
-// Game check run by boot before anything is reset: throws std::invalid_argument for a bad game
-// field (such as "level"), so a refused boot leaves the running game as it was.
-using BootCheck = std::function<void(const Json& request)>;
+// Game check run by boot before anything is reset or written: throws std::invalid_argument for
+// a bad game field (such as "level"), and returns the scene the boot hook will choose for this
+// request ("" = no preference), so that an unknown one is refused while nothing has changed. A
+// refused boot leaves the running game and the data directory as they were.
+using BootCheck = std::function<std::string(const Json& request)>;
 void set_boot_check(BootCheck check);
 
 class Automation {

@@ -20,7 +20,8 @@ constexpr int kTypeFloat = 1;
 sqlite3* try_open(const std::filesystem::path& file, std::string& reason, bool& broken) {
     broken = false;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         broken = rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
@@ -47,13 +48,30 @@ sqlite3* try_open(const std::filesystem::path& file, std::string& reason, bool& 
     return db;
 }
 
+// Why the store file, or a journal beside it, must not be opened: SQLite would write through a
+// link into whatever it points to (another database gets our table). Empty when all is well.
+std::string refuse_reason(const std::filesystem::path& file) {
+    if (file == ":memory:") return {};
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        std::filesystem::path p = file;
+        p += suffix;
+        std::error_code ec;
+        const auto st = std::filesystem::symlink_status(p, ec);
+        if (st.type() == std::filesystem::file_type::not_found) continue;
+        if (ec) return p.string() + " cannot be inspected: " + ec.message();
+        if (st.type() == std::filesystem::file_type::symlink) return p.string() + " is a symbolic link";
+        if (st.type() != std::filesystem::file_type::regular) return p.string() + " is not a regular file";
+    }
+    return {};
+}
+
 // First free "<file>.broken-N"; kept files are never replaced.
 std::filesystem::path aside_name(const std::filesystem::path& file) {
     for (int n = 1;; ++n) {
         std::filesystem::path p = file;
         p += ".broken-" + std::to_string(n);
         std::error_code ec;
-        if (!std::filesystem::exists(p, ec)) return p;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
     }
 }
 }  // namespace
@@ -108,8 +126,13 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& file)
     impl_->name = file.string();
     std::string reason;
     bool broken = false;
-    sqlite3* db = try_open(file, reason, broken);
-    if (!db) {
+    const std::string refused = refuse_reason(file);
+    sqlite3* db = refused.empty() ? try_open(file, reason, broken) : nullptr;
+    if (!refused.empty()) {
+        // Not ours to move aside or write through: it is left exactly as it is.
+        log_error("key-value store refused: " + refused + "; values are kept in memory only");
+        db = try_open(":memory:", reason, broken);
+    } else if (!db) {
         std::error_code ec;
         if (broken && std::filesystem::exists(file, ec)) {
             std::filesystem::path aside = aside_name(file);

@@ -10,7 +10,8 @@ namespace pellavo {
 class KeyValueStore {
   public:
     // Opens (creating) the store file. A file that is not a readable store is kept aside under a
-    // new name and a fresh store is made; the reason is logged.
+    // new name and a fresh store is made; the reason is logged. A store file or journal that is a
+    // symbolic link or not a regular file is refused and left alone: values then live in memory.
     explicit KeyValueStore(const std::filesystem::path& file);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;

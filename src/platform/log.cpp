@@ -38,9 +38,12 @@ const char* level_name(LogLevel l) {
 void log(LogLevel level, const std::string& message) {
     auto& s = state();
     std::string line = std::string(level_name(level)) + ": " + message;
+    // Shown, not cut at: a NUL inside a message (from a file or a request) would end the line.
+    for (std::size_t at = 0; (at = line.find('\0', at)) != std::string::npos;) line.replace(at, 1, "\\0");
     if (s.capturing) s.captured.push_back(line);
     if (level == LogLevel::debug && !s.verbose) return;
-    std::fprintf(stderr, "%s\n", line.c_str());
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void set_log_verbose(bool verbose) { state().verbose = verbose; }

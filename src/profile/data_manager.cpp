@@ -1,5 +1,6 @@
 #include "profile/data_manager.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -17,8 +18,9 @@ namespace {
 
 fs::path g_data_dir;
 std::function<void()> g_sound_loader;
-// Set when an unreadable save file could not be moved aside: writing would destroy it.
-bool g_save_blocked = false;
+// Set when the save file on disk must not be written over (it could not be read or kept
+// aside); says why, for the line every refused save prints.
+std::string g_save_blocked;
 
 // Whole seconds since the Unix epoch, truncated.
 int now_seconds() { return static_cast<int>(static_cast<long long>(std::floor(pellavo::wall_clock_now()))); }
@@ -30,11 +32,54 @@ int saturating_add(int a, int b) {
     return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
 }
 
+// A file can hold any 32-bit values; the game only works with those it could have written.
+// Each value out of its range is put back in range and logged; the rest of the profile stays.
+void correct_loaded_values(DataInfo& d, const fs::path& path) {
+    std::string fixed;
+    auto note = [&](const char* field, long long from, int to, const std::string& why) {
+        fixed += std::string(fixed.empty() ? "" : "; ") + field + " " + std::to_string(from) + " -> " +
+                 std::to_string(to) + " (" + why + ")";
+    };
+    auto not_negative = [&](const char* field, int& v) {
+        if (v >= 0) return;
+        note(field, v, 0, "cannot be negative");
+        v = 0;
+    };
+    not_negative("MaxLevel", d.MaxLevel);
+    if (d.MaxLevel > Constants::totalLevel) {
+        note("MaxLevel", d.MaxLevel, Constants::totalLevel,
+             "there are " + std::to_string(Constants::totalLevel) + " levels");
+        d.MaxLevel = Constants::totalLevel;
+    }
+    // Without a level won, Load starts at level 1 of area 1 whatever the file says.
+    const bool placed_by_load = d.MaxLevel == 0;
+    // One past the last level is where continuing from the last one leaves the profile.
+    if (!placed_by_load && (d.CurrentLevel < 1 || d.CurrentLevel > Constants::totalLevel + 1)) {
+        const int to = std::min(d.MaxLevel + 1, Constants::totalLevel);
+        note("CurrentLevel", d.CurrentLevel, to,
+             "levels run from 1 to " + std::to_string(Constants::totalLevel));
+        d.CurrentLevel = to;
+    }
+    constexpr int areas = Constants::totalLevel / Constants::levelsPerArea;
+    const int area =
+        std::clamp((d.CurrentLevel + Constants::levelsPerArea - 1) / Constants::levelsPerArea, 1, areas);
+    if (!placed_by_load && d.currentArea != area) {
+        note("currentArea", d.currentArea, area,
+             "level " + std::to_string(d.CurrentLevel) + " is in area " + std::to_string(area));
+        d.currentArea = area;
+    }
+    not_negative("Golds", d.Golds);
+    not_negative("freeTick", d.freeTick);
+    not_negative("timeBonusCoinBegin", d.timeBonusCoinBegin);
+    not_negative("lastDailyBonusDate", d.lastDailyBonusDate);
+    if (!fixed.empty()) log_line(path.string() + ": corrected out-of-range values: " + fixed);
+}
+
 }  // namespace
 
 void DataManager::set_data_dir(fs::path dir) {
     g_data_dir = std::move(dir);
-    g_save_blocked = false;
+    g_save_blocked.clear();
 }
 
 fs::path DataManager::data_dir() {
@@ -63,7 +108,7 @@ void DataManager::reset() {
     GoToPlaying = false;
     StopCardMoving = false;
     IsShowDialog = false;
-    g_save_blocked = false;
+    g_save_blocked.clear();
 }
 
 void DataManager::Load() {
@@ -74,9 +119,10 @@ void DataManager::Load() {
         auto outcome = profile_file::read(path);
         if (outcome.status == profile_file::ReadStatus::ok) {
             Data = outcome.data;
+            correct_loaded_values(Data, path);
         } else if (outcome.status == profile_file::ReadStatus::inaccessible) {
             // Possibly a good save we just can't reach now: never move it or write over it.
-            g_save_blocked = true;
+            g_save_blocked = "it could not be read at start (" + outcome.reason + ")";
             log_line(path.string() + " cannot be read now (" + outcome.reason +
                      "); playing without saving in this session so it is not overwritten");
         } else if (outcome.status == profile_file::ReadStatus::unreadable) {
@@ -85,7 +131,7 @@ void DataManager::Load() {
                 log_line(path.string() + " is unreadable (" + outcome.reason + "); kept it as " +
                          kept->string() + " and started a new profile");
             } else {
-                g_save_blocked = true;
+                g_save_blocked = "it holds an unreadable profile that could not be kept aside";
                 log_line(path.string() + " is unreadable (" + outcome.reason +
                          ") and could not be kept aside (" + error + "); not saving over it in this session");
             }
@@ -115,8 +161,8 @@ bool DataManager::Save() {
         log_line("not saved: no data directory");
         return false;
     }
-    if (g_save_blocked) {
-        log_line("not saved: " + path.string() + " holds an unreadable profile that could not be kept aside");
+    if (!g_save_blocked.empty()) {
+        log_line("not saved over " + path.string() + ": " + g_save_blocked);
         return false;
     }
     const auto bytes = profile_codec::encode(Data);

@@ -471,5 +471,70 @@ TEST_F(AutomationTest, RunWithoutQuitEndsAtEndOfInput) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "a last line without a newline is answered";
 }
 
+// The CR of a CRLF line end is not part of the request: a line at the limit is accepted.
+TEST_F(AutomationTest, ALineAtTheLimitEndingInCrlfIsAccepted) {
+    auto padded = [](std::size_t size) {
+        std::string line = R"({"cmd":"advance","seconds":0,"pad":")";
+        line += std::string(size - line.size() - 2, 'x') + "\"}";
+        return line;
+    };
+    std::istringstream in("{\"cmd\":\"boot\",\"data_dir\":\"" + dir_.string() + "\"}\n" +
+                          padded(Automation::kMaxLineBytes) + "\r\n" + padded(Automation::kMaxLineBytes + 1) +
+                          "\r\n" + padded(Automation::kMaxLineBytes) + "\r");
+    std::ostringstream out;
+    EXPECT_EQ(Automation::run(in, out), 0);
+    std::vector<Json> answers;
+    std::istringstream lines(out.str());
+    for (std::string l; std::getline(lines, l);) answers.push_back(Json::parse(l));
+    ASSERT_EQ(answers.size(), 4u) << out.str().substr(0, 2000);
+    EXPECT_EQ(answers[1]["ok"], true) << answers[1].dump();
+    EXPECT_EQ(answers[2]["ok"], false);
+    EXPECT_NE(answers[2]["error"].get<std::string>().find("too long"), std::string::npos);
+    EXPECT_EQ(answers[3]["ok"], true) << "a last line ending in CR alone: " << answers[3].dump();
+}
+
+// A boot the game would start in a scene that does not exist is refused before the reset: the
+// running game goes on, and the new data directory gets nothing written into it.
+TEST_F(AutomationTest, ABootRefusedForTheGamesSceneChoiceChangesNothing) {
+    boot({{"scene", "tiny"}});
+    const int frame = time().frame_count;
+    // As the game does: the level picks its area's scene, and the hook reads and writes the
+    // profile in the data directory.
+    auto area_of = [](const Json& req) {
+        return "area_" + std::to_string((req.value("level", 1) - 1) / 20 + 1);
+    };
+    set_boot_check([area_of](const Json& req) { return area_of(req); });
+    set_boot_hook([area_of](const Json& req) {
+        std::ofstream(data_dir() / "gamesave.save") << "profile";
+        return area_of(req);
+    });
+    register_scene("area_1", [] { GameObject::create("Board"); });
+    const fs::path fresh = dir_ / "fresh";
+    Json refused = send_json({{"cmd", "boot"}, {"data_dir", fresh.string()}, {"level", 25}});
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_NE(refused["error"].get<std::string>().find("'area_2'"), std::string::npos) << refused.dump();
+    EXPECT_FALSE(fs::exists(fresh) && !fs::is_empty(fresh)) << "nothing written into " << fresh;
+    EXPECT_EQ(active_scene_name(), "tiny");
+    EXPECT_EQ(time().frame_count, frame);
+    EXPECT_NE(GameObject::find("Card"), nullptr) << "the running scene is untouched";
+
+    Json ok = send_json({{"cmd", "boot"}, {"data_dir", fresh.string()}, {"level", 5}});
+    EXPECT_EQ(ok["scene"], "area_1") << ok.dump();
+    EXPECT_TRUE(fs::exists(fresh / "gamesave.save"));
+}
+
+TEST_F(AutomationTest, ABootOnADataDirectoryThatCannotBeWrittenSaysSo) {
+    if (::geteuid() == 0) GTEST_SKIP() << "every directory is writable for root";
+    const fs::path ro = dir_ / "read_only";
+    fs::create_directories(ro);
+    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+    Json a = send_json({{"cmd", "boot"}, {"data_dir", ro.string()}});
+    fs::permissions(ro, fs::perms::owner_all);
+    EXPECT_EQ(a["ok"], true);
+    ASSERT_TRUE(a.contains("warning")) << a.dump();
+    EXPECT_NE(a["warning"].get<std::string>().find("not be saved"), std::string::npos) << a.dump();
+    EXPECT_FALSE(boot().contains("warning"));
+}
+
 }  // namespace
 }  // namespace pellavo

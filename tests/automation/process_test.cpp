@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,13 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/automation.hpp"
+#include "platform/data_dir.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 
@@ -184,6 +188,84 @@ TEST(AutomationProcess, StrayWritesToStandardOutputGoToStandardError) {
     for (auto& l : lines) EXPECT_EQ(l.rfind("{\"ok\":true", 0), 0u) << l;
     EXPECT_NE(r.err.find("chatter from game code"), std::string::npos);
     EXPECT_NE(r.err.find("printf chatter"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// A second copy of the game on a data directory in use is turned away, headless and desktop
+// alike, and the profile there stays as it was.
+TEST(AutomationProcess, ASecondCopyOnTheSameDataDirectoryIsRefused) {
+    fs::path dir = scratch_dir("lock");
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    const std::string profile = "the first copy's profile";
+    std::ofstream(data / "gamesave.save") << profile;
+    // This process is the first copy: it boots on the directory as the game does.
+    register_scene("quiet", [] {});
+    Json first =
+        Json::parse(Automation::handle_line(Json{{"cmd", "boot"}, {"data_dir", data.string()}}.dump()));
+    ASSERT_EQ(first["ok"], true) << first.dump();
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(data)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto files_of_first = listing();
+
+    auto env = [&] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
+    };
+    const std::string input = Json{{"cmd", "boot"}, {"data_dir", data.string()}}.dump() + "\n" +
+                              Json{{"cmd", "boot"}, {"data_dir", (dir / "other").string()}}.dump() +
+                              "\n{\"cmd\":\"quit\"}\n";
+    ChildResult headless = run_child(
+        [&] {
+            env();
+            execl(PELLAVO_BINARY, PELLAVO_BINARY, "--headless", static_cast<char*>(nullptr));
+        },
+        input);
+    ASSERT_FALSE(headless.timed_out);
+    EXPECT_EQ(headless.exit_code, 0) << headless.err;
+    auto answers = lines_of(headless.out);
+    ASSERT_EQ(answers.size(), 3u) << headless.out;
+    Json refused = Json::parse(answers[0]);
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_NE(refused["error"].get<std::string>().find("in use by another running copy"), std::string::npos)
+        << answers[0];
+    EXPECT_EQ(Json::parse(answers[1])["ok"], true) << "the session goes on: " << answers[1];
+
+    const std::string shot = (dir / "shot.png").string();
+    ChildResult desktop = run_child(
+        [&] {
+            env();
+            execl(PELLAVO_BINARY, PELLAVO_BINARY, "--data-dir", data.c_str(), "--screenshot", shot.c_str(),
+                  static_cast<char*>(nullptr));
+        },
+        "");
+    ASSERT_FALSE(desktop.timed_out);
+    EXPECT_NE(desktop.exit_code, 0);
+    EXPECT_EQ(lines_of(desktop.err).size(), 1u) << desktop.err;
+    EXPECT_NE(desktop.err.find("in use by another running copy"), std::string::npos) << desktop.err;
+    EXPECT_FALSE(fs::exists(shot)) << "no window was opened";
+
+    std::ifstream in(data / "gamesave.save");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), profile);
+    EXPECT_EQ(listing(), files_of_first) << "the second copies wrote nothing";
+
+    // Once the first copy lets go, the directory is free again.
+    Engine::shutdown();
+    unlock_data_dir();
+    ChildResult later = run_child(
+        [&] {
+            env();
+            execl(PELLAVO_BINARY, PELLAVO_BINARY, "--headless", static_cast<char*>(nullptr));
+        },
+        Json{{"cmd", "boot"}, {"data_dir", data.string()}, {"scene", "Launcher"}}.dump() + "\n");
+    ASSERT_EQ(lines_of(later.out).size(), 1u) << later.out << later.err;
+    EXPECT_EQ(Json::parse(lines_of(later.out)[0])["ok"], true) << later.out;
     fs::remove_all(dir);
 }
 

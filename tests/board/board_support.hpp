@@ -127,7 +127,7 @@ class ProtocolTest : public ::testing::Test {
         ASSERT_EQ(board::register_play_scenes(), "");
         board::register_board_automation();
         pellavo::set_boot_hook([](const nlohmann::json& req) { return board::boot_with_level(req); });
-        pellavo::set_boot_check([](const nlohmann::json& req) { board::check_boot_level(req); });
+        pellavo::set_boot_check([](const nlohmann::json& req) { return board::boot_level_scene(req); });
         DataManager::set_sound_loader([] {});
     }
     void TearDown() override {

@@ -1,5 +1,9 @@
 // Content files: every shipped file loads, and a bad one stops with one message naming the file,
 // the card and the field.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -31,6 +35,14 @@ std::string with(const std::string& from, const std::string& to) {
     auto at = s.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     return s.replace(at, from.size(), to);
+}
+
+// n good cards with names c0, c1, ...
+std::string many_cards(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += (i ? ", " : "") + with("\"name\": \"c0\"", "\"name\": \"c" + std::to_string(i) + "\"");
+    return out;
 }
 
 }  // namespace
@@ -91,6 +103,18 @@ TEST(Content, BadBoardGivesOneMessageNamingFileCardAndField) {
         {"no cards", board_text(""), {"\"cards\"", "at least one card"}},
         {"missing level script", "{\"cards\": []}", {"\"level_script\"", "missing"}},
         {"card not an object", board_text("7"), {"card #0", "expected an object"}},
+        {"card right of the screen",
+         board_text(with("\"x\": 0", "\"x\": 9")),
+         {"\"x\"", "outside the screen"}},
+        {"card below the screen",
+         board_text(with("\"y\": 0", "\"y\": -4.5")),
+         {"\"y\"", "outside the screen"}},
+        {"a NUL in a field name",
+         board_text(with("\"padlock_hp\": 0", "\"padlock_hp\": 0, \"bad\\u0000name\": 1")),
+         {std::string("\"bad\0name\"", 10), "unknown field"}},
+        {"more cards than a board holds",
+         board_text(many_cards(board::max_board_cards + 1)),
+         {"\"cards\"", "at most 200 cards", "201"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,7 +145,11 @@ TEST(Content, BadSceneNamesTheSceneAndTheBoard) {
             "background_image": "Textures/UI/table_0", )") +
                deck_fields + "}}";
     };
-    EXPECT_TRUE(board::parse_scene(scene(R"("board_array": ["ok"])"), "area_9.json", "area_9", lib));
+    std::string twenty = R"("board_array": ["ok")";
+    for (int i = 1; i < 20; ++i) twenty += R"(, "ok")";
+    twenty += "]";
+    EXPECT_TRUE(board::parse_scene(scene(twenty), "area_9.json", "area_9", lib));
+    EXPECT_TRUE(board::parse_board(board_text(many_cards(board::max_board_cards)), "big.json", "big"));
     struct Case {
         std::string fields;
         std::vector<std::string> says;
@@ -132,13 +160,15 @@ TEST(Content, BadSceneNamesTheSceneAndTheBoard) {
         {R"("board_array": ["broken"])",
          {"area_9.json", "broken.json", "card \"c0\"", "\"z\"", "expected a number"}},
         {R"("board_array": ["../ok"])", {"deck.board_array[0]", "letters, digits"}},
-        {R"("board_array": [], "main_rule_selected2": 1)", {"deck.board_array", "at least one board"}},
-        {R"("board_array": ["ok"], "extra": 5)", {"deck.extra", "expected an object"}},
-        {R"("board_array": ["ok"], "first_card_is_always_useful": 1)",
+        {R"("board_array": [], "main_rule_selected2": 1)", {"deck.board_array", "one per level"}},
+        // Levels 2 to 20 of the area would find no board.
+        {R"("board_array": ["ok"])", {"area_9.json", "deck.board_array", "20 boards", "names 1"}},
+        {twenty + R"(, "extra": 5)", {"deck.extra", "expected an object"}},
+        {twenty + R"(, "first_card_is_always_useful": 1)",
          {"area_9.json", "deck.first_card_is_always_useful", "expected true or false"}},
-        {R"("board_array": ["ok"], "give_an_useful_card_not_less_than_n_new_card_from_the_deck": -1)",
+        {twenty + R"(, "give_an_useful_card_not_less_than_n_new_card_from_the_deck": -1)",
          {"deck.give_an_useful_card_not_less_than_n_new_card_from_the_deck", "from 0 to 1000"}},
-        {R"("board_array": ["ok"], "extra": {"first_card_is_always_useful": true})",
+        {twenty + R"(, "extra": {"first_card_is_always_useful": true})",
          {"deck.extra", "first_card_is_always_useful", "in \"deck\" itself"}},
     };
     for (const Case& c : cases) {
@@ -147,9 +177,8 @@ TEST(Content, BadSceneNamesTheSceneAndTheBoard) {
         for (const auto& w : c.says)
             EXPECT_NE(s.error.find(w), std::string::npos) << "\"" << w << "\" in: " << s.error;
     }
-    auto rule = board::parse_scene(
-        std::regex_replace(scene(R"("board_array": ["ok"])"), std::regex("\"chain\""), "\"chains\""),
-        "area_9.json", "area_9", lib);
+    auto rule = board::parse_scene(std::regex_replace(scene(twenty), std::regex("\"chain\""), "\"chains\""),
+                                   "area_9.json", "area_9", lib);
     EXPECT_NE(rule.error.find("deck.main_rule_selected"), std::string::npos) << rule.error;
     EXPECT_NE(rule.error.find("matchSameRank"), std::string::npos) << rule.error;
     fs::remove_all(tmp);
@@ -185,7 +214,8 @@ TEST(Content, FieldsWithADesignedDefaultMayBeLeftOut) {
     board::board_library lib(tmp / "boards");
     auto s =
         board::parse_scene(R"({"deck": {"main_rule_selected": "sum13", "boards_to_use_selected": "multiple",
-        "arrayLength": 1, "board_array": ["ok"], "board_array_length": 1, "deck_card_left": 5,
+        "arrayLength": 20, "board_array": ["ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok"],
+        "board_array_length": 1, "deck_card_left": 5,
         "card_back_sprite": "Textures/Cards/back_0", "background_image": "Textures/UI/table_0",
         "show_unused_card_when_player_take_a_new_card_from_the_deck": true}})",
                            "area_9.json", "area_9", lib);
@@ -251,4 +281,61 @@ TEST(Content, ExampleInTheContentGuideLoads) {
     auto b = board::parse_board(doc.substr(start + 8, end - start - 8), "content.md", "example");
     ASSERT_TRUE(b) << b.error;
     EXPECT_EQ(b.value->cards.size(), 3u);
+}
+
+// Whatever sits where content should be, the start ends at once with one line naming it.
+TEST(Content, ContentThatIsNotAFileOrIsMissingStopsTheStartWithOneLine) {
+    const auto tmp = fs::temp_directory_path() / ("pellavo-content-kinds-" + std::to_string(::getpid()));
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"a pipe named like a scene",
+         [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "scenes" / "area_4.json").c_str(), 0644), 0); },
+         {"area_4.json", "not a regular file"}},
+        {"a pipe in place of a board",
+         [](const fs::path& d) {
+             fs::remove(d / "boards" / "area1_pyramid.json");
+             ASSERT_EQ(::mkfifo((d / "boards" / "area1_pyramid.json").c_str(), 0644), 0);
+         },
+         {"area1_pyramid.json", "not a regular file"}},
+        {"a directory named like a scene",
+         [](const fs::path& d) { fs::create_directories(d / "scenes" / "area_5.json"); },
+         {"area_5.json", "a directory"}},
+        {"an area without its scene",
+         [](const fs::path& d) { fs::remove(d / "scenes" / "area_3.json"); },
+         {"area_3.json", "missing", "levels 41 to 60"}},
+    };
+    // A read that blocks fails the test instead of hanging the suite.
+    ::alarm(30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(tmp);
+        fs::copy(board::content_dir(), tmp, fs::copy_options::recursive);
+        c.spoil(tmp);
+        const std::string error = board::register_play_scenes(tmp);
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        for (const auto& w : c.says)
+            EXPECT_NE(error.find(w), std::string::npos) << "\"" << w << "\" in: " << error;
+    }
+    ::alarm(0);
+
+    // The game itself: a pipe among the scenes stops it at once, before any request is read.
+    fs::remove_all(tmp);
+    fs::copy(board::content_dir(), tmp, fs::copy_options::recursive);
+    ASSERT_EQ(::mkfifo((tmp / "scenes" / "area_4.json").c_str(), 0644), 0);
+    const std::string cmd = "echo '{\"cmd\":\"quit\"}' | PELLAVO_CONTENT_DIR='" + tmp.string() +
+                            "' timeout 20 '" + PELLAVO_BINARY + "' --headless 2>'" +
+                            (tmp / "err.txt").string() + "' >/dev/null";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 124) << "the start hung on the pipe";
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    std::ifstream err(tmp / "err.txt");
+    std::string all((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("area_4.json"), std::string::npos) << all;
+    fs::remove_all(tmp);
+    pellavo::detail::clear_scene_registry();
 }

@@ -106,7 +106,7 @@ TEST(BoardScreen, LandedBoardShowsFacesWhereFreeAndBacksWhereCovered) {
     fs::create_directories(tmp / "content" / "scenes");
     const fs::path board_file = fs::path(PELLAVO_FIXTURES_DIR) / "boards" / "small_pyramid.json";
     fs::copy_file(board_file, tmp / "content" / "boards" / "small_pyramid.json");
-    std::ofstream(tmp / "content" / "scenes" / "area_1.json") << R"({"deck": {
+    const std::string scene = R"({"deck": {
         "main_rule_selected": "chain", "boards_to_use_selected": "current_only", "arrayLength": 0,
         "board_array": [], "board_array_length": 1, "board": "small_pyramid", "deck_card_left": 8,
         "animation_duration": 0.25, "rotation_duration": 0.25, "enhanced_animation": false,
@@ -115,6 +115,9 @@ TEST(BoardScreen, LandedBoardShowsFacesWhereFreeAndBacksWhereCovered) {
         "chance_of_turn_up_a_covered_card_at_start": 0, "percentage_of_turn_up_a_covered_card_at_start": 0,
         "useMinimumAmountOfDecksToFillBoardAndBottomDeck": false,
         "card_back_sprite": "Textures/Cards/back_0", "background_image": "Textures/UI/table_0"}})";
+    // Every area needs its scene; the one shown is area_1.
+    for (const char* name : {"area_1.json", "area_2.json", "area_3.json"})
+        std::ofstream(tmp / "content" / "scenes" / name) << scene;
 
     const fs::path shot = tmp / "landed.png";
     const std::string cmd = "cd '" + tmp.string() +

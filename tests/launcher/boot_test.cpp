@@ -145,4 +145,37 @@ TEST_F(BootTest, TheGameLoadsItsSoundClipsWithTheProfile) {
     EXPECT_EQ(a[2]["music"], "musicArea[0]") << a[2].dump();
 }
 
+// An area the level does not lie in (far out of range, or just the wrong one) is set right when
+// the profile is read, and the level's board deals and hands over control.
+TEST_F(BootTest, AProfileWithTheLevelOutsideItsAreaPlaysTheLevel) {
+    struct Case {
+        int area, level;
+        const char* scene;
+        int board;  // place of the level in its area
+    };
+    for (const Case c : {Case{107374183, 8, "area_1", 7}, Case{1, 25, "area_2", 4}}) {
+        SCOPED_TRACE(c.area);
+        DataInfo saved;
+        saved.IAmNew = true;
+        saved.currentArea = c.area;
+        saved.CurrentLevel = c.level;
+        saved.MaxLevel = c.level - 1;
+        saved.Golds = 999;
+        saved.timeBonusCoinBegin = 1699990000;
+        const fs::path data = dir / ("area" + std::to_string(c.area));
+        save_profile(data, saved);
+        auto a =
+            run({boot(data, {{"scene", c.scene}}), {{"cmd", "advance"}, {"seconds", 4}}, {{"cmd", "state"}}});
+        const Json& p = a[2]["profile"];
+        EXPECT_EQ(p["currentArea"], (c.level - 1) / 20 + 1);
+        EXPECT_EQ(p["CurrentLevel"], c.level);
+        EXPECT_EQ(p["Golds"], 999);
+        const Json& b = a[2]["board"];
+        ASSERT_TRUE(b.is_object()) << a[2].dump();
+        EXPECT_EQ(b["current_board"], c.board);
+        EXPECT_GT(b["current_total_card_on_board"].get<int>(), 0);
+        EXPECT_EQ(b["player_can_move"], true) << "the board was dealt and control came back";
+    }
+}
+
 }  // namespace

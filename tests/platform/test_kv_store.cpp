@@ -119,3 +119,37 @@ TEST_F(KvStore, EngineStoreLivesInTheDataDir) {
     open_prefs(dir / "other");
     EXPECT_EQ(prefs().get_int("skin_selected_card"), 0);
 }
+
+// A link at the store's name or beside it (a journal) is never written through: the file it
+// points to, here another program's database, stays byte for byte as it was.
+TEST_F(KvStore, AStoreFileOrJournalThatIsALinkIsRefusedAndItsTargetUntouched) {
+    const fs::path other = dir / "other.sqlite";
+    {
+        KeyValueStore seed(other);  // any real database will do
+        seed.set_int("theirs", 1);
+    }
+    const std::string before = read(other);
+    for (const char* name : {"prefs.sqlite", "prefs.sqlite-journal", "prefs.sqlite-wal"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = dir / "prefs.sqlite";
+        fs::remove(file);
+        fs::create_symlink(other, dir / name);
+        start_log_capture();
+        {
+            KeyValueStore kv(file);
+            kv.set_int("ours", 5);
+            EXPECT_EQ(kv.get_int("ours"), 5) << "values still work, in memory";
+        }
+        const auto log = stop_log_capture();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(name), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find("symbolic link"), std::string::npos) << log[0];
+        EXPECT_EQ(read(other), before);
+        EXPECT_TRUE(fs::is_symlink(dir / name)) << "left where it was";
+        fs::remove(dir / name);
+    }
+    {
+        KeyValueStore theirs(other);
+        EXPECT_FALSE(theirs.has_key("ours"));
+    }
+}

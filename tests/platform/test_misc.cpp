@@ -134,6 +134,13 @@ TEST(Log, DebugLinesOnlyWhenVerboseButAlwaysCaptured) {
     EXPECT_TRUE(captured_log().empty());
 }
 
+TEST(Log, ANulInAMessageIsShownAndTheRestKept) {
+    ::testing::internal::CaptureStderr();
+    log_warning(std::string("file a\0b.json: bad", 18));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "warning: file a\\0b.json: bad\n");
+}
+
 TEST(DataDir, FollowsXdgAndIsCreated) {
     fs::path base = temp_dir("xdg");
     const char* old_xdg = std::getenv("XDG_DATA_HOME");

@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,7 +93,8 @@ TEST_F(DataManagerTest, FirstLaunchGrantsCoinsAndWritesTheProfile) {
     EXPECT_EQ(DataManager::Data, first_run_profile());
     std::string reason;
     EXPECT_EQ(profile_codec::decode(read_bytes(save_file()), reason), first_run_profile()) << reason;
-    EXPECT_FALSE(fs::exists(dir / "gamesave.save.tmp"));
+    // The temporary file is gone: the directory holds the profile and nothing else.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     EXPECT_TRUE(warnings().empty());
 }
 
@@ -124,10 +127,12 @@ TEST_F(DataManagerTest, NoWonLevelRestartsAtLevelOneWithoutWriting) {
     EXPECT_EQ(DataManager::Data.currentArea, 1);
     EXPECT_EQ(DataManager::Data.Golds, stored.Golds);
     EXPECT_EQ(read_bytes(save_file()), bytes);
+    EXPECT_TRUE(warnings().empty()) << "nothing to correct: the rule places a new player";
 
     // With a level won, the stored place stands.
     DataManager::reset();
     stored.MaxLevel = 6;
+    stored.currentArea = 1;
     write_bytes(save_file(), profile_codec::encode(stored));
     DataManager::Load();
     EXPECT_EQ(DataManager::Data, stored);
@@ -263,8 +268,12 @@ TEST_F(DataManagerTest, SaveThatCannotBeReachedNowIsLeftAloneAndNotOverwritten) 
     EXPECT_EQ(read_bytes(save_file()), before);
     EXPECT_FALSE(DataManager::Save()) << "saving stays off for the session";
     EXPECT_EQ(read_bytes(save_file()), before);
-    ASSERT_FALSE(warnings().empty());
+    ASSERT_GE(warnings().size(), 2u);
     EXPECT_NE(warnings()[0].find("cannot be read now"), std::string::npos) << warnings()[0];
+    // The refused save says what happened: out of reach, not unreadable.
+    const std::string refused = warnings().back();
+    EXPECT_NE(refused.find("could not be read at start"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("kept aside"), std::string::npos) << refused;
 }
 
 TEST_F(DataManagerTest, FailedSaveLeavesThePreviousFileIntact) {
@@ -272,9 +281,16 @@ TEST_F(DataManagerTest, FailedSaveLeavesThePreviousFileIntact) {
     ASSERT_TRUE(DataManager::Save());
     const Bytes before = read_bytes(save_file());
 
-    fs::create_directories(dir / "gamesave.save.tmp" / "blocker");  // the temp file cannot be made
+    // No file handles left: the temp file cannot be made.
     DataManager::Data.Golds = 1;
-    EXPECT_FALSE(DataManager::Save());
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = 3;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool saved = DataManager::Save();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(read_bytes(save_file()), before);
     ASSERT_EQ(warnings().size(), 1u);
     EXPECT_NE(warnings()[0].find("not saved"), std::string::npos) << warnings()[0];
@@ -412,3 +428,114 @@ TEST(ProfileState, RegistersBothSections) {
 }
 
 }  // namespace
+
+// A file can hold any numbers. Each one the game could not have written is put in range, with
+// one line naming it; everything else in the profile is kept.
+TEST_F(DataManagerTest, OutOfRangeValuesAreCorrectedAtLoadAndTheRestKept) {
+    struct Case {
+        const char* what;
+        std::function<void(DataInfo&)> stored;
+        std::function<void(DataInfo&)> loaded;  // from the stored profile
+        const char* says;                       // "" = loads as stored, no line
+    };
+    const Case cases[] = {
+        // 20 x area would overflow when the board is picked.
+        {"area far out", [](DataInfo& d) { d.currentArea = 107374183; },
+         [](DataInfo& d) { d.currentArea = 1; }, "currentArea 107374183 -> 1"},
+        {"area not the level's",
+         [](DataInfo& d) {
+             d.CurrentLevel = 25;
+             d.MaxLevel = 24;
+         },
+         [](DataInfo& d) { d.currentArea = 2; }, "level 25 is in area 2"},
+        {"area zero", [](DataInfo& d) { d.currentArea = 0; }, [](DataInfo& d) { d.currentArea = 1; },
+         "currentArea 0 -> 1"},
+        {"level below the first", [](DataInfo& d) { d.CurrentLevel = -4; },
+         [](DataInfo& d) { d.CurrentLevel = 13; }, "CurrentLevel -4 -> 13"},
+        {"level past the last",
+         [](DataInfo& d) {
+             d.CurrentLevel = 5000;
+             d.currentArea = 250;
+         },
+         [](DataInfo& d) {
+             d.CurrentLevel = 13;
+             d.currentArea = 1;
+         },
+         "CurrentLevel 5000 -> 13"},
+        {"the level after the last, where continuing leaves it",
+         [](DataInfo& d) {
+             d.MaxLevel = 60;
+             d.CurrentLevel = 61;
+             d.currentArea = 3;
+         },
+         [](DataInfo&) {}, ""},
+        {"won levels past the last", [](DataInfo& d) { d.MaxLevel = 999; },
+         [](DataInfo& d) { d.MaxLevel = 60; }, "MaxLevel 999 -> 60"},
+        {"negative counts",
+         [](DataInfo& d) {
+             d.Golds = -50;
+             d.freeTick = INT_MIN;
+             d.lastDailyBonusDate = -1;
+         },
+         [](DataInfo& d) { d.Golds = d.freeTick = d.lastDailyBonusDate = 0; }, "cannot be negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataManager::reset();
+        pellavo::start_log_capture();
+        DataInfo stored = returning_player();
+        stored.Tutorials[7] = true;
+        stored.MusicOff = true;
+        c.stored(stored);
+        const Bytes bytes = profile_codec::encode(stored);
+        write_bytes(save_file(), bytes);
+        DataManager::Load();
+        DataInfo expected = stored;
+        c.loaded(expected);
+        EXPECT_EQ(DataManager::Data, expected);
+        if (*c.says) {
+            ASSERT_EQ(warnings().size(), 1u);
+            EXPECT_NE(warnings()[0].find(c.says), std::string::npos) << warnings()[0];
+            EXPECT_NE(warnings()[0].find("gamesave.save"), std::string::npos) << warnings()[0];
+        } else {
+            EXPECT_TRUE(warnings().empty());
+        }
+        EXPECT_EQ(read_bytes(save_file()), bytes) << "corrections alone are not written";
+    }
+}
+
+// Neither a link at the save's own name nor one planted at a temporary name is followed: the
+// file they point to keeps its bytes.
+TEST_F(DataManagerTest, SaveNeverWritesThroughALink) {
+    const fs::path target = dir / "elsewhere.txt";
+    const Bytes precious{'k', 'e', 'e', 'p'};
+    write_bytes(target, precious);
+
+    // Links at the names a save in this process could pick for its temporary file.
+    std::vector<fs::path> planted{dir / "gamesave.save.tmp"};
+    for (int n = 0; n < 10; ++n)
+        planted.push_back(dir /
+                          ("gamesave.save.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
+    for (const auto& p : planted) fs::create_symlink(target, p);
+    DataManager::Data = returning_player();
+    EXPECT_TRUE(DataManager::Save());
+    EXPECT_EQ(read_bytes(target), precious);
+    std::string reason;
+    EXPECT_EQ(profile_codec::decode(read_bytes(save_file()), reason), returning_player()) << reason;
+    for (const auto& p : planted)
+        EXPECT_TRUE(fs::is_symlink(p)) << "someone else's name is left alone: " << p;
+
+    // The profile itself a link: not read through, not saved through, and the link stays.
+    fs::remove(save_file());
+    fs::create_symlink(target, save_file());
+    DataManager::reset();
+    DataManager::set_data_dir(dir);
+    DataManager::Load();
+    EXPECT_EQ(DataManager::Data.Golds, Constants::beginGold) << "played as a new profile";
+    DataManager::Data.Golds = 7;
+    EXPECT_FALSE(DataManager::Save());
+    EXPECT_EQ(read_bytes(target), precious);
+    EXPECT_TRUE(fs::is_symlink(save_file()));
+    ASSERT_FALSE(warnings().empty());
+    EXPECT_NE(warnings()[0].find("symbolic link"), std::string::npos) << warnings()[0];
+}

@@ -46,7 +46,7 @@ constexpr int max_kept_files = 10000;
 ReadOutcome read(const fs::path& path) {
     ReadOutcome out;
     std::error_code ec;
-    const auto st = fs::status(path, ec);
+    const auto st = fs::symlink_status(path, ec);
     if (st.type() == fs::file_type::not_found) return out;
     out.status = ReadStatus::unreadable;
     if (ec) {
@@ -54,15 +54,23 @@ ReadOutcome read(const fs::path& path) {
         out.reason = "cannot inspect the file: " + ec.message();
         return out;
     }
+    if (st.type() == fs::file_type::symlink) {
+        // Whatever it points to is not ours to read, move or write over.
+        out.status = ReadStatus::inaccessible;
+        out.reason = "it is a symbolic link, and the profile is never read or saved through a link";
+        return out;
+    }
     if (st.type() != fs::file_type::regular) {
         out.reason = "not a regular file";
         return out;
     }
     // Non-blocking and checked again once open: a pipe swapped in meanwhile must not hang us.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (fd.get() < 0) {
+        const int e = errno;
         out.status = ReadStatus::inaccessible;
-        out.reason = "cannot open: " + errno_text(errno);
+        out.reason =
+            e == ELOOP ? "it became a symbolic link while being read" : "cannot open: " + errno_text(e);
         return out;
     }
     struct stat info {};
@@ -139,19 +147,34 @@ bool write_atomically(const fs::path& path, std::span<const std::uint8_t> bytes,
         error = "cannot create directory " + dir.string() + ": " + ec.message();
         return false;
     }
-    fs::path tmp = path;
-    tmp += ".tmp";
+    // A link at the final name would be replaced by the rename, not followed, but it shows
+    // someone meant the profile to live elsewhere: refuse rather than cut that link.
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        error = "not saved over " + path.string() + ": it is a symbolic link";
+        return false;
+    }
+    // A name of our own, made with O_EXCL: another copy of the game writing at the same time
+    // cannot truncate it, and a link planted at the name is never followed.
+    fs::path tmp;
+    int raw_fd = -1;
+    for (int attempt = 0; attempt < 100 && raw_fd < 0; ++attempt) {
+        static unsigned counter = 0;
+        tmp = path;
+        tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        raw_fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (raw_fd < 0 && errno != EEXIST) break;
+    }
+    if (raw_fd < 0) {
+        error = "cannot create " + tmp.string() + ": " + errno_text(errno);
+        return false;
+    }
     auto fail = [&](std::string what) {
         ::unlink(tmp.c_str());
         error = std::move(what);
         return false;
     };
     {
-        Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (fd.get() < 0) {
-            error = "cannot create " + tmp.string() + ": " + errno_text(errno);
-            return false;
-        }
+        Fd fd(raw_fd);
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);

@@ -32,7 +32,8 @@ ReadOutcome read(const std::filesystem::path& path);
 // replacing an earlier one. The new path, or nothing with the reason in `error`.
 std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& path, std::string& error);
 
-// Writes to "<name>.tmp" in the same directory, syncs it, then renames it over `path`.
+// Writes to a new "<name>.tmp-<pid>-<n>" beside it (never an existing file or link), syncs it,
+// then renames it over `path`. Refuses when `path` is a symbolic link.
 bool write_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                       std::string& error);
 

@@ -65,7 +65,8 @@ void register_game() {
     }
     board::register_board_automation();
     register_sound_commands();
-    if (std::string error = load_service_settings(service_settings_path()); !error.empty())
+    if (std::string error = load_service_settings(service_settings_path(board::content_dir()));
+        !error.empty())
         throw std::runtime_error(error);
     register_ads_commands();
     register_analytics_commands();

@@ -17,6 +17,7 @@
 #include "board/composition_part.hpp"
 #include "board/draw_part.hpp"
 #include "board/motion_part.hpp"
+#include "platform/content_read.hpp"
 #include "platform/math.hpp"
 
 namespace board {
@@ -83,13 +84,7 @@ struct scene_design : motion_design, composition_design, draw_design {
     std::string background = "Textures/UI/table_0";
 };
 
-// Result of a load: the value, or one message naming the file, the card and the field.
-template <typename T>
-struct loaded {
-    std::shared_ptr<const T> value;
-    std::string error;
-    explicit operator bool() const { return value != nullptr; }
-};
+using pellavo::content::loaded;
 
 // Parses a board template from text; `file` names it in messages.
 loaded<board_template> parse_board(const std::string& text, const std::string& file, const std::string& name);
@@ -107,9 +102,7 @@ class board_library {
     std::map<std::string, std::shared_ptr<const board_template>> cache_;
 };
 
-namespace content {
-class object_reader;
-}
+namespace content = ::pellavo::content;
 
 // The typed sections of the scene content: each reads its fields from the scene's "deck" object
 // and leaves a field that is not given at its designed default.

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "board/board_template.hpp"
-#include "board/content_read.hpp"
 #include "board/level_script.hpp"
+#include "platform/content_read.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"

@@ -2,7 +2,7 @@
 #include <cctype>
 
 #include "board/board_template.hpp"
-#include "board/content_read.hpp"
+#include "platform/content_read.hpp"
 #include "profile/constants.hpp"
 
 namespace board {

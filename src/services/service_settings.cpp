@@ -2,12 +2,11 @@
 
 #include <cctype>
 
-#include "board/content_read.hpp"
-#include "board/play_scene.hpp"
+#include "platform/content_read.hpp"
 #include "platform/log.hpp"
 
-using board::content::bad_content;
-using board::content::object_reader;
+using pellavo::content::bad_content;
+using pellavo::content::object_reader;
 
 namespace {
 
@@ -35,29 +34,30 @@ std::string identifier(object_reader& r, const char* key) {
 }  // namespace
 
 std::string parse_service_settings(const std::string& text, const std::string& file, ServiceSettings& out) {
-    auto result = board::content::read_document<ServiceSettings>(text, file, [&](const nlohmann::json& doc) {
-        ServiceSettings s;
-        object_reader top(doc, file);
-        {
-            object_reader ads(top.raw("ads"), file, "ads.");
-            s.ads_enabled = ads.boolean("enabled");
-            s.rewarded_ad_unit_id = identifier(ads, "rewarded_ad_unit_id");
-            s.interstitial_ad_unit_id = identifier(ads, "interstitial_ad_unit_id");
-            s.test_device_id = ads.string("test_device_id");
-            if (s.test_device_id.size() != 32 || !is_hex(s.test_device_id))
-                ads.fail("test_device_id", "must be 32 hexadecimal digits");
-            s.ad_load_seconds = ads.number("placeholder_load_seconds", 0, 60);
-            s.ad_show_seconds = ads.number("placeholder_advert_seconds", 1, 120);
-            ads.finish();
-        }
-        {
-            object_reader an(top.raw("analytics"), file, "analytics.");
-            s.analytics_enabled = an.boolean("enabled");
-            an.finish();
-        }
-        top.finish();
-        return std::make_shared<const ServiceSettings>(std::move(s));
-    });
+    auto result =
+        pellavo::content::read_document<ServiceSettings>(text, file, [&](const nlohmann::json& doc) {
+            ServiceSettings s;
+            object_reader top(doc, file);
+            {
+                object_reader ads(top.raw("ads"), file, "ads.");
+                s.ads_enabled = ads.boolean("enabled");
+                s.rewarded_ad_unit_id = identifier(ads, "rewarded_ad_unit_id");
+                s.interstitial_ad_unit_id = identifier(ads, "interstitial_ad_unit_id");
+                s.test_device_id = ads.string("test_device_id");
+                if (s.test_device_id.size() != 32 || !is_hex(s.test_device_id))
+                    ads.fail("test_device_id", "must be 32 hexadecimal digits");
+                s.ad_load_seconds = ads.number("placeholder_load_seconds", 0, 60);
+                s.ad_show_seconds = ads.number("placeholder_advert_seconds", 1, 120);
+                ads.finish();
+            }
+            {
+                object_reader an(top.raw("analytics"), file, "analytics.");
+                s.analytics_enabled = an.boolean("enabled");
+                an.finish();
+            }
+            top.finish();
+            return std::make_shared<const ServiceSettings>(std::move(s));
+        });
     if (!result) return result.error;
     out = *result.value;
     return {};
@@ -71,7 +71,7 @@ std::string load_service_settings(const std::filesystem::path& file) {
         return {};
     }
     std::string text, error;
-    if (!board::content::read_text_file(file, text, error)) return error;
+    if (!pellavo::content::read_text_file(file, text, error)) return error;
     ServiceSettings s;
     if (std::string e = parse_service_settings(text, file.string(), s); !e.empty()) return e;
     current() = std::move(s);
@@ -80,4 +80,6 @@ std::string load_service_settings(const std::filesystem::path& file) {
 
 const ServiceSettings& service_settings() { return current(); }
 
-std::filesystem::path service_settings_path() { return board::content_dir() / "settings.json"; }
+std::filesystem::path service_settings_path(const std::filesystem::path& content_dir) {
+    return content_dir / "settings.json";
+}

@@ -25,5 +25,5 @@ std::string parse_service_settings(const std::string& text, const std::string& f
 std::string load_service_settings(const std::filesystem::path& file);
 // The settings in use: the last good load, else the defaults (everything off, no identifiers).
 const ServiceSettings& service_settings();
-// content/settings.json of the content folder.
-std::filesystem::path service_settings_path();
+// The settings file of a content folder.
+std::filesystem::path service_settings_path(const std::filesystem::path& content_dir);

@@ -11,16 +11,23 @@
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <utility>
 
-#include "board/board_template.hpp"
-
-namespace board::content {
+namespace pellavo::content {
 
 using json = nlohmann::json;
+
+// Result of a load: the value, or one message naming the file, the object and the field.
+template <typename T>
+struct loaded {
+    std::shared_ptr<const T> value;
+    std::string error;
+    explicit operator bool() const { return value != nullptr; }
+};
 
 // Raised inside the loaders only; they turn it into the returned message.
 struct bad_content {
@@ -243,4 +250,4 @@ inline bool read_text_file(const std::filesystem::path& path, std::string& text,
     return true;
 }
 
-}  // namespace board::content
+}  // namespace pellavo::content

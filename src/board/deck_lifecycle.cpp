@@ -7,9 +7,9 @@
 #include "board/board_sounds.hpp"
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/log.hpp"
 #include "platform/tween.hpp"
+#include "profile/data_manager.hpp"
 
 using namespace pellavo;
 
@@ -114,6 +114,7 @@ void deck::Restart(bool after_reset) {
     last_board = false;
     Restart_goals();
     game_started = game_end = player_win = player_can_move = false;
+    moves_running = 0;
 
     // 2. Counters.
     current_total_card_on_board = total_card_on_board;
@@ -234,6 +235,17 @@ Routine deck::FlipTheFirstCard() {
     RunningPadlockCards();
     Ask_new_card(false);
     Set_tutorial_readiness();
+}
+
+void deck::begin_move() {
+    player_can_move = false;
+    ++moves_running;
+}
+
+void deck::end_move() {
+    if (moves_running > 0) --moves_running;
+    // Before the first flip nothing gives control: a move stopped by a restart ends here too.
+    if (moves_running == 0 && game_started && !goals_window_is_open) player_can_move = true;
 }
 
 void deck::Check_how_many_card_remain_on_board() {

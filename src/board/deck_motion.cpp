@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "board/deck.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/time.hpp"
+#include "profile/data_manager.hpp"
 
 using namespace pellavo;
 
@@ -56,8 +56,14 @@ Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_po
         target_deck_cards.push_back(pile_record);
     }
 
+    // The flight holds control until it lands; the routine it hands over to takes it from there.
+    move_hold hold(*this);
     Transform* ghost = ghost_card.get();
-    if (!ghost || !start_point || !end_point) co_return;
+    if (!ghost || !start_point || !end_point) {
+        // Nothing to fly: the move still finishes, or the card would never leave the count.
+        NewCurrentDeckCard(this_card_came_from, undo);
+        co_return;
+    }
     set_shown(ghost, true);
     GameObject* clone_obj = GameObject::instantiate(ghost->game_object(), ghost->parent());
     clone_obj->set_name("ghost_card_clone");

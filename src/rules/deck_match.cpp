@@ -6,12 +6,12 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
-#include "profile/data_manager.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/resources.hpp"
 #include "platform/tween.hpp"
 #include "platform/ui.hpp"
+#include "profile/data_manager.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
 
@@ -131,6 +131,7 @@ void deck::DestroyThisMatch(card_record cardA, card_record cardB) {
 }
 
 Routine deck::Take_card_from_board(bool undo, bool is_add_new_card_to_target_desk) {
+    move_hold hold(*this);
     log_debug("Take_card_from_board");
     if (!undo) {
         if (enhanced_animation)
@@ -155,7 +156,7 @@ Routine deck::Take_card_from_board(bool undo, bool is_add_new_card_to_target_des
             Repair_last_royal_padlocks_damaged();
         }
     }
-    if (!goals_window_is_open) player_can_move = true;
+    // Control comes back as `hold` ends: with two plays in flight, only the last landing gives it.
 }
 
 void deck::Add_new_card_to_target_deck() {

@@ -389,6 +389,8 @@ class deck : public pellavo::Component {
     int moves_running = 0;
     void begin_move();
     void end_move();
+    // Under the pairing rules the ghost card marks the pick again once a flight has used it.
+    void show_selection_marker();
     // Held by a move's routine while it runs; the move ends however the routine does (a routine
     // stopped with its object ends its move too).
     class move_hold {

@@ -33,6 +33,7 @@ Routine deck::Move_to(Ref<Transform> start_point, Ref<Transform> end_point, bool
         } while (t < 1.0f);
     }
     set_shown(ghost_card.get(), false);
+    show_selection_marker();
     if (this_card_return_to_board) {
         if (GameObject* back = lastest_deactivate_board_card.get()) {
             if (card* c = back->get_component<card>();
@@ -71,6 +72,7 @@ Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_po
     clone_obj->transform().set_position(start_point->position());
     clone_obj->transform().set_rotation(start_point->rotation());
     set_shown(ghost, false);
+    show_selection_marker();  // a wild card played while a card is picked
 
     const AnimationCurve curve = verticalVariation;
     float curve_time = 0;
@@ -82,6 +84,7 @@ Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_po
             DataManager::StopCardMoving = false;
             if (GameObject* c = clone.get()) GameObject::destroy(c);
             set_shown(ghost_card.get(), false);
+            show_selection_marker();
             co_return;
         }
         player_can_move = false;
@@ -109,6 +112,7 @@ Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_po
     }
     if (GameObject* c = clone.get()) GameObject::destroy(c);
     set_shown(ghost_card.get(), false);
+    show_selection_marker();
 }
 
 Routine deck::Refresh_card_rotation() {

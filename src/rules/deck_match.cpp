@@ -106,6 +106,13 @@ void deck::DeselectCard() {
     if (rules::is_pairing(rules::rule_of(*this))) selected_card = new_card_class();
 }
 
+void deck::show_selection_marker() {
+    if (!rules::is_pairing(rules::rule_of(*this))) return;
+    card* c = selected_card->board_card.get();
+    if (!c || c->leaving || !c->game_object().active_in_hierarchy()) return;
+    SelectCard(selected_card, Ref<Transform>(&c->transform()));
+}
+
 void deck::DestroyThisMatch(card_record cardA, card_record cardB) {
     if (!cardA || !cardB) return;
     log_debug("DestroyThisMatch: " + std::to_string(cardA->rank) + " & " + std::to_string(cardB->rank));

@@ -87,6 +87,7 @@ void Target_deck::on_tap() {
     if (d->target_deck_cards.empty() || d->current_deck_card->is_empty()) return;
 
     if (d->main_rule_selected == deck::main_rule::sum13 && d->current_deck_card->rank == rules::kKing) {
+        d->DeselectCard();  // a pick on the board goes, and its marker with it
         d->selected_card = new_card_class();
         DestroyMe();
         return;

@@ -275,3 +275,35 @@ TEST_F(PlaySafety, CoveredByListsOnlyTheCardsStillLyingOnIt) {
     EXPECT_EQ(b["cards"][index_of(0)]["covered_by"], json::array());
     EXPECT_TRUE(b["cards"][index_of(0)]["free"]);
 }
+
+// Flights use the ghost card too: under the pairing rules the pick keeps its marker through a
+// wild card's flight, and a King taken off the pile takes the pick's marker with the pick.
+TEST_F(PlaySafety, APickKeepsItsMarkerThroughAFlightAndLosesItWithThePick) {
+    card_plan wild = at(1, 0, 2);
+    wild.type = card_type::WildCard;
+    play(deck::main_rule::sum13, {at(0, 0, 4), wild, at(2, 1, 2)}, {{1, 4}, {2, 12}, {3, 9}},
+         [](deck& dk) { dk.enhanced_animation = true; });
+    p_tap_card(0);
+    p_tap_card(1);  // the wild card flies to the pile; the 5 stays picked
+    ASSERT_NE(live_object("ghost_card_clone"), nullptr);
+    auto marks_pick = [&] {
+        return d->ghost_card->game_object().active_self() &&
+               d->ghost_card_SpriteRenderer->sprite == d->card_selected_sprite &&
+               std::abs(d->ghost_card->position().x - planned_card(0).transform().position().x) < 1e-4f;
+    };
+    EXPECT_TRUE(marks_pick()) << "during the flight";
+    settle();
+    EXPECT_FALSE(active(1));
+    EXPECT_EQ(d->selected_card->board_card.get(), &planned_card(0));
+    EXPECT_TRUE(marks_pick()) << "after the landing";
+
+    // A King drawn onto the pile under sum13 is tapped away: the pick goes, its marker too.
+    p_tap_stock();
+    settle_until_can_move();
+    ASSERT_EQ(d->current_deck_card->rank, 12);
+    p_tap_card(2);
+    ASSERT_TRUE(d->ghost_card->game_object().active_self());
+    p_tap_pile();
+    EXPECT_TRUE(d->selected_card->is_empty());
+    EXPECT_FALSE(d->ghost_card->game_object().active_self());
+}

@@ -114,6 +114,9 @@ void deck::Restart(bool after_reset) {
     last_board = false;
     Restart_goals();
     game_started = game_end = player_win = player_can_move = false;
+    // Moves of the board being replaced end here: a spin-out or landing finishing later would
+    // count against the new board.
+    stop_all_routines(*this);
     moves_running = 0;
 
     // 2. Counters.

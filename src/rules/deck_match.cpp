@@ -74,6 +74,7 @@ void deck::Restart_pile() {
     if (Target_deck* t = target_deck_scrip.get()) {
         t->garbage_cards.clear();
         t->SelectMe(false);
+        t->Stop_spin();
     }
     // A marker left from the last board goes with its selection.
     if (Transform* g = ghost_card.get()) g->game_object().set_active(false);

@@ -158,6 +158,13 @@ SpriteRenderer* Target_deck::Spin_card() {
     return sr;
 }
 
+void Target_deck::Stop_spin() {
+    if (SpriteRenderer* s = spin_card.get()) {
+        s->game_object().set_active(false);
+        s->transform().set_local_scale(Vec3::one());
+    }
+}
+
 Routine Target_deck::Spin_out_top_card() {
     deck* d = deck::this_deck;
     if (!d) co_return;

@@ -43,4 +43,8 @@ class Target_deck : public pellavo::Component {
     // ghost card stays free to mark the next pick.
     pellavo::Ref<pellavo::SpriteRenderer> spin_card;
     pellavo::SpriteRenderer* Spin_card();
+
+  public:
+    // A board start hides a spin cut short, so it does not show again with the pile.
+    void Stop_spin();
 };

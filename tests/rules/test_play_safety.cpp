@@ -307,3 +307,19 @@ TEST_F(PlaySafety, APickKeepsItsMarkerThroughAFlightAndLosesItWithThePick) {
     EXPECT_TRUE(d->selected_card->is_empty());
     EXPECT_FALSE(d->ghost_card->game_object().active_self());
 }
+
+TEST_F(PlaySafety, AReplayDuringSpinOutsStartsTheBoardClean) {
+    play(deck::main_rule::sum13, {at(0, 0, 4), at(1, 1, 2)}, {{3, 7}, {3, 9}});
+    p_tap_card(0);
+    p_tap_pile();
+    p_advance(0.1);
+    ASSERT_NE(live_object("pile_spin"), nullptr);
+    d->Restart(true);
+    settle_until_can_move();
+    EXPECT_EQ(live_object("pile_spin"), nullptr) << "the cut-short spin stays hidden with the new pile";
+    // The card that was spinning out is back, and the old spin's end no longer counts it off.
+    settle();
+    EXPECT_TRUE(active(0));
+    EXPECT_EQ(d->current_total_card_on_board, 2);
+    EXPECT_EQ(d->moves_running, 0);
+}

@@ -59,10 +59,18 @@ Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_po
 
     // The flight holds control until it lands; the routine it hands over to takes it from there.
     move_hold hold(*this);
+    auto hand_over = [&] {
+        NewCurrentDeckCard(this_card_came_from, undo);
+        if (SpriteRenderer* pile = target_new_card.get()) {
+            const card_record& shown = pile_record ? pile_record : new_current_card;
+            if (shown) pile->sprite = Assign_the_sprite_of_this_card(*shown);
+            pile->set_enabled(true);
+        }
+    };
     Transform* ghost = ghost_card.get();
     if (!ghost || !start_point || !end_point) {
         // Nothing to fly: the move still finishes, or the card would never leave the count.
-        NewCurrentDeckCard(this_card_came_from, undo);
+        hand_over();
         co_return;
     }
     set_shown(ghost, true);
@@ -101,12 +109,7 @@ Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_po
         if (ct.position().y < end.y) ct.set_position(end);
         if (distance(ct.position(), end) < 0.05f) {
             done = true;
-            NewCurrentDeckCard(this_card_came_from, undo);
-            if (SpriteRenderer* pile = target_new_card.get()) {
-                const card_record& shown = pile_record ? pile_record : new_current_card;
-                if (shown) pile->sprite = Assign_the_sprite_of_this_card(*shown);
-                pile->set_enabled(true);
-            }
+            hand_over();
         }
         co_await next_frame();
     }

@@ -96,7 +96,8 @@ json board_state() {
         json covered = json::array();
         for (const auto& t : c->current_cards_over_me) {
             const Transform* tt = t.get();
-            if (!tt) continue;
+            // Only the cards that still lie on it: removed ones no longer cover anything.
+            if (!tt || !tt->game_object().active_in_hierarchy()) continue;
             int k = index_of(d, &tt->game_object());
             if (k >= 0) covered.push_back(k);
         }

@@ -210,7 +210,7 @@ void card::Find_cards_over_me() {
 }
 
 bool card::This_card_is_free() const {
-    if (!game_object().active_in_hierarchy()) return false;
+    if (leaving || !game_object().active_in_hierarchy()) return false;
     for (const auto& r : current_cards_over_me) {
         Transform* t = r.get();
         if (t && t->game_object().active_in_hierarchy()) return false;
@@ -221,6 +221,7 @@ bool card::This_card_is_free() const {
 void card::Start_routine(Routine r) { start_routine(*this, std::move(r)); }
 
 void card::Turn_this_card() {
+    if (leaving) return;  // spinning out: a board refresh must not turn it face down
     deck* d = deck::this_deck;
     const bool started = d && d->game_started;
     if (d && !started &&
@@ -276,6 +277,7 @@ void card::Reset_me() {
     t.set_rotation(my_start_rotation);
     t.set_local_scale(my_start_localScale);
     game_object().set_active(true);
+    leaving = false;
     shuffle_me = false;
     if (!always_face_up) {
         face_up = false;

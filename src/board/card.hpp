@@ -249,4 +249,10 @@ class card : public pellavo::Component {
     void Start_routine(pellavo::Routine r);
 
     std::shared_ptr<pellavo::Sequence> deal_sequence_;
+
+  public:
+    // ---- play safety ----
+    // The card's spin-out has started: it takes no more taps and is no longer free, though it
+    // stays active until the spin ends.
+    bool leaving = false;
 };

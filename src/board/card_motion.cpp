@@ -36,7 +36,10 @@ void card::MovingInBoard(Vec3 pos, float delay, float totalDelay) {
 }
 
 void card::OnAfterMovingInBoard(Vec3 pos) {
+    // Both resting places are taken here: a copied board's cards start (and record their place)
+    // while the deal has them off-screen.
     my_start_position = pos;
+    my_current_position = pos;
     Find_cards_over_me();
     Turn_this_card();
     if (deck* d = deck::this_deck) d->OnAfterMovingInBoard();

@@ -215,6 +215,30 @@ class deck : public pellavo::Component,
 
   private:
     bool NoAvailbleAndMinFaceUp();
+
+  public:
+    // ---- play safety ----
+    // Moves still animating (draws, flights to the pile, spin-outs). Overlapping moves each hold
+    // control; it comes back with the last one, so no move finishes into another's state.
+    int moves_running = 0;
+    void begin_move();
+    void end_move();
+    // Under the pairing rules the ghost card marks the pick again once a flight has used it.
+    void show_selection_marker();
+    // Held by a move's routine while it runs; the move ends however the routine does (a routine
+    // stopped with its object ends its move too).
+    class move_hold {
+      public:
+        explicit move_hold(deck& d) : d_(&d) { d.begin_move(); }
+        ~move_hold() {
+            if (deck* d = d_.get()) d->end_move();
+        }
+        move_hold(const move_hold&) = delete;
+        move_hold& operator=(const move_hold&) = delete;
+
+      private:
+        pellavo::Ref<deck> d_;
+    };
 };
 
 template <typename Part>

@@ -18,6 +18,7 @@
 #include "profile/data_manager.hpp"
 #include "rules/match_logic.hpp"
 #include "rules/rule_faces.hpp"
+#include "rules/target_deck.hpp"
 #include "services/sound_manager.hpp"
 
 using namespace pellavo;
@@ -76,7 +77,9 @@ void deck::show_deck_card_left() {
 // ---- The stock tap ----
 
 void deck::on_tap() {
-    if (DataManager::IsShowDialog || game_end || !player_can_move) return;
+    // Nothing is drawn before the first flip: the deal's cards have no covering yet, and the
+    // first flip draws from position 0.
+    if (DataManager::IsShowDialog || game_end || !game_started || !player_can_move) return;
     const TutorialStep step = IsTutorial();
     if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) return;
     if (step != TutorialStep::None) EndTutorial();
@@ -92,8 +95,12 @@ void deck::on_tap() {
         Ask_new_card(true);
         CheckToShowEndGame();
     } else {
+        // The pick's marker goes with it, and the pile shows no card it could still be paired with.
+        DeselectCard();
+        if (Target_deck* t = target_deck_scrip.get()) t->SelectMe(false);
         current_deck_card = new_card_class();
         selected_card = new_card_class();
+        if (SpriteRenderer* pile = target_new_card.get()) pile->set_enabled(false);
         log_debug("no more card, the game end");
     }
 }
@@ -108,7 +115,7 @@ void deck::Ask_new_card(bool allow_undo) {
         log_warning("Ask_new_card: no stock card at position " + std::to_string(current_deck_position) +
                     " of " + std::to_string(deck_cards.size()));
         game_started = true;
-        if (!goals_window_is_open) player_can_move = true;
+        if (moves_running == 0 && !goals_window_is_open) player_can_move = true;
         Update_undo_button(false);
         return;
     }
@@ -191,6 +198,7 @@ void deck::SetNewCurrentCard(card_record new_current_card) {
 // ---- The draw routine ----
 
 Routine deck::Take_card_from_deck(bool undo) {
+    move_hold hold(*this);
     if (!undo) {
         // Step A.
         current_target_deck_position += 1;
@@ -249,7 +257,6 @@ Routine deck::Take_card_from_deck(bool undo) {
             warn_if_no_gold_cards();
         }
         show_pile_face();
-        if (!goals_window_is_open) player_can_move = true;
     } else {
         // Step A.
         if (SpriteRenderer* a = new_card_anim_sprite.get())
@@ -266,8 +273,8 @@ Routine deck::Take_card_from_deck(bool undo) {
         // Step D.
         UndoRunningPadlockCards();
         show_pile_face();
-        if (!goals_window_is_open) player_can_move = true;
     }
+    // Control comes back as `hold` ends, unless another move still runs.
 }
 
 // ---- The useful-card guarantees ----

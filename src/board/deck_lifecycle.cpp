@@ -115,6 +115,10 @@ void deck::Restart(bool after_reset) {
     last_board = false;
     restart_goals();
     game_started = game_end = player_win = player_can_move = false;
+    // Moves of the board being replaced end here: a spin-out or landing finishing later would
+    // count against the new board.
+    stop_all_routines(*this);
+    moves_running = 0;
 
     // 2. Counters.
     current_total_card_on_board = total_card_on_board;
@@ -235,6 +239,17 @@ Routine deck::FlipTheFirstCard() {
     RunningPadlockCards();
     Ask_new_card(false);
     set_tutorial_readiness();
+}
+
+void deck::begin_move() {
+    player_can_move = false;
+    ++moves_running;
+}
+
+void deck::end_move() {
+    if (moves_running > 0) --moves_running;
+    // Before the first flip nothing gives control: a move stopped by a restart ends here too.
+    if (moves_running == 0 && game_started && !goals_window_is_open) player_can_move = true;
 }
 
 void deck::Check_how_many_card_remain_on_board() {

@@ -33,6 +33,7 @@ Routine deck::Move_to(Ref<Transform> start_point, Ref<Transform> end_point, bool
         } while (t < 1.0f);
     }
     set_shown(ghost_card.get(), false);
+    show_selection_marker();
     if (this_card_return_to_board) {
         if (GameObject* back = lastest_deactivate_board_card.get()) {
             if (card* c = back->get_component<card>();
@@ -56,8 +57,22 @@ Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_po
         target_deck_cards.push_back(pile_record);
     }
 
+    // The flight holds control until it lands; the routine it hands over to takes it from there.
+    move_hold hold(*this);
+    auto hand_over = [&] {
+        NewCurrentDeckCard(this_card_came_from, undo);
+        if (SpriteRenderer* pile = target_new_card.get()) {
+            const card_record& shown = pile_record ? pile_record : new_current_card;
+            if (shown) pile->sprite = Assign_the_sprite_of_this_card(*shown);
+            pile->set_enabled(true);
+        }
+    };
     Transform* ghost = ghost_card.get();
-    if (!ghost || !start_point || !end_point) co_return;
+    if (!ghost || !start_point || !end_point) {
+        // Nothing to fly: the move still finishes, or the card would never leave the count.
+        hand_over();
+        co_return;
+    }
     set_shown(ghost, true);
     GameObject* clone_obj = GameObject::instantiate(ghost->game_object(), ghost->parent());
     clone_obj->set_name("ghost_card_clone");
@@ -65,6 +80,7 @@ Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_po
     clone_obj->transform().set_position(start_point->position());
     clone_obj->transform().set_rotation(start_point->rotation());
     set_shown(ghost, false);
+    show_selection_marker();  // a wild card played while a card is picked
 
     const AnimationCurve curve = verticalVariation;
     float curve_time = 0;
@@ -76,6 +92,7 @@ Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_po
             DataManager::StopCardMoving = false;
             if (GameObject* c = clone.get()) GameObject::destroy(c);
             set_shown(ghost_card.get(), false);
+            show_selection_marker();
             co_return;
         }
         player_can_move = false;
@@ -92,17 +109,13 @@ Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_po
         if (ct.position().y < end.y) ct.set_position(end);
         if (distance(ct.position(), end) < 0.05f) {
             done = true;
-            NewCurrentDeckCard(this_card_came_from, undo);
-            if (SpriteRenderer* pile = target_new_card.get()) {
-                const card_record& shown = pile_record ? pile_record : new_current_card;
-                if (shown) pile->sprite = Assign_the_sprite_of_this_card(*shown);
-                pile->set_enabled(true);
-            }
+            hand_over();
         }
         co_await next_frame();
     }
     if (GameObject* c = clone.get()) GameObject::destroy(c);
     set_shown(ghost_card.get(), false);
+    show_selection_marker();
 }
 
 Routine deck::Refresh_card_rotation() {

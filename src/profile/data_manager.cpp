@@ -111,6 +111,23 @@ void DataManager::reset() {
     g_save_blocked.clear();
 }
 
+namespace {
+
+// The play scene picks the board by the level's place in the area, so an area that does not
+// hold the level leaves no board to play: the level's own area is taken instead.
+void keep_area_with_level() {
+    DataInfo& d = DataManager::Data;
+    if (d.CurrentLevel < 1) return;
+    const int area = std::clamp((d.CurrentLevel - 1) / Constants::levelsPerArea + 1, 1,
+                                Constants::totalLevel / Constants::levelsPerArea);
+    if (d.currentArea == area) return;
+    log_line("level " + std::to_string(d.CurrentLevel) + " is not in area " + std::to_string(d.currentArea) +
+             "; playing it in area " + std::to_string(area));
+    d.currentArea = area;
+}
+
+}  // namespace
+
 void DataManager::Load() {
     if (g_sound_loader) g_sound_loader();
 
@@ -142,6 +159,7 @@ void DataManager::Load() {
         Data.currentArea = 1;
         Data.CurrentLevel = 1;
     }
+    keep_area_with_level();
     bool changed = false;
     if (!Data.IAmNew) {
         Data.IAmNew = true;

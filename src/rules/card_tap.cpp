@@ -34,6 +34,9 @@ bool pairing(const deck& d) { return rules::is_pairing(rules::rule_of(d)); }
 void card::on_tap() {
     deck* d = deck::this_deck;
     if (!d || DataManager::IsShowDialog) return;
+    // Before the first flip no card has its covering yet, so every card would count as free; a
+    // card whose spin-out has begun is already on its way off the board.
+    if (!d->game_started || leaving) return;
 
     const TutorialStep step = d->IsTutorial();
     if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) {
@@ -229,8 +232,12 @@ void card::Wrong_card() {
 void card::Blocked_card() { log_debug("this card have something over it"); }
 
 void card::DestroyMe(bool updateScore) {
+    if (leaving) return;  // one spin-out per card
     // Runs on the board controller: the card deactivates itself at the end of it.
-    if (deck* d = deck::this_deck) start_routine(*d, Destroy_this_card(updateScore));
+    if (deck* d = deck::this_deck) {
+        leaving = true;
+        start_routine(*d, Destroy_this_card(updateScore));
+    }
 }
 
 Routine card::Destroy_this_card(bool updateScore) {
@@ -238,7 +245,7 @@ Routine card::Destroy_this_card(bool updateScore) {
     if (!d) co_return;
     Ref<deck> owner(d);
     Ref<card> self(this);
-    d->player_can_move = false;
+    deck::move_hold hold(*d);
     SoundManager::Instance().PlaySoundKnifeKillSnake();
     float t = 0;
     do {
@@ -253,11 +260,11 @@ Routine card::Destroy_this_card(bool updateScore) {
     deck* dk = owner.get();
     if (!c || !dk) co_return;
     c->game_object().set_active(false);
+    c->leaving = false;  // inactive now, which keeps it out of play; an undo may bring it back
     if (rules::royal_rank(c->my_rank)) dk->Damage_all_free_royal_padlocks();
     dk->current_total_card_on_board -= 1;
     c->Card_removed(updateScore);
     dk->Check_how_many_card_remain_on_board();
-    dk->player_can_move = true;
 }
 
 void card::Card_removed(bool updateScore) {

@@ -73,6 +73,7 @@ void deck::restart_pile() {
     if (Target_deck* t = target_deck_scrip.get()) {
         t->garbage_cards.clear();
         t->SelectMe(false);
+        t->Stop_spin();
     }
     // A marker left from the last board goes with its selection.
     if (Transform* g = ghost_card.get()) g->game_object().set_active(false);
@@ -105,6 +106,13 @@ void deck::DeselectCard() {
     if (rules::is_pairing(rules::rule_of(*this))) selected_card = new_card_class();
 }
 
+void deck::show_selection_marker() {
+    if (!rules::is_pairing(rules::rule_of(*this))) return;
+    card* c = selected_card->board_card.get();
+    if (!c || c->leaving || !c->game_object().active_in_hierarchy()) return;
+    SelectCard(selected_card, Ref<Transform>(&c->transform()));
+}
+
 void deck::DestroyThisMatch(card_record cardA, card_record cardB) {
     if (!cardA || !cardB) return;
     log_debug("DestroyThisMatch: " + std::to_string(cardA->rank) + " & " + std::to_string(cardB->rank));
@@ -130,6 +138,7 @@ void deck::DestroyThisMatch(card_record cardA, card_record cardB) {
 }
 
 Routine deck::Take_card_from_board(bool undo, bool is_add_new_card_to_target_desk) {
+    move_hold hold(*this);
     log_debug("Take_card_from_board");
     if (!undo) {
         if (enhanced_animation)
@@ -154,7 +163,7 @@ Routine deck::Take_card_from_board(bool undo, bool is_add_new_card_to_target_des
             Repair_last_royal_padlocks_damaged();
         }
     }
-    if (!goals_window_is_open) player_can_move = true;
+    // Control comes back as `hold` ends: with two plays in flight, only the last landing gives it.
 }
 
 void deck::Add_new_card_to_target_deck() {

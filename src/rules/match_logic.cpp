@@ -168,10 +168,21 @@ void chain_moves(const std::vector<board_entry>& cards, const face& target, cons
                 pass = selection.type == kKnifeCard;
                 break;
             default:
-                if (c.f.type == kSuitOnlyCard || selection.type == kSuitOnlyCard)
+                if (c.f.type == kSuitOnlyCard || selection.type == kSuitOnlyCard) {
                     pass = c.f.suit == selection.suit;
-                else
+                } else if (c.f.joker != kNoJoker || target.joker != kNoJoker) {
+                    // A joker plays by its colour, not its rank: ask the tap's own tables.
+                    if (c.padlock_hp > 0 && c.padlock_model == kWeb) {
+                        const web_action a = web_card_action(kChain, c.f, target);
+                        pass = a == web_action::pile_kill || a == web_action::damage;
+                    } else if (c.padlock_hp > 0 && c.padlock_model != kBomb) {
+                        pass = false;
+                    } else {
+                        pass = open_card_action(kChain, c.f, target) == tap_action::play;
+                    }
+                } else {
                     pass = chain_move_rank(c.f.rank, target.rank);
+                }
         }
         if (pass) out.push_back(c.index);
     }

@@ -115,7 +115,9 @@ struct board_entry {
 };
 
 // The move list of a chain board, exactly as the rule's adjacency test reads: every free card
-// playable on `target`, with `selection` deciding the suit-only and snake cases.
+// playable on `target`, with `selection` deciding the suit-only and snake cases. Jokers (on the
+// board or as the target) go by the tap's joker and web tables, so the list never misses a
+// joker that a tap would play.
 void chain_moves(const std::vector<board_entry>& cards, const face& target, const face& selection,
                  std::vector<int>& out);
 

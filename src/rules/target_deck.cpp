@@ -79,12 +79,13 @@ bool Target_deck::CheckMainRule() const {
 void Target_deck::on_tap() {
     deck* d = deck::this_deck;
     if (!d || DataManager::IsShowDialog || d->main_rule_selected == deck::main_rule::chain ||
-        !d->player_can_move)
+        !d->game_started || !d->player_can_move)
         return;
     // An empty pile has nothing to pair (its face is hidden, but the object can still be hit).
     if (d->target_deck_cards.empty() || d->current_deck_card->is_empty()) return;
 
     if (d->main_rule_selected == deck::main_rule::sum13 && d->current_deck_card->rank == rules::kKing) {
+        d->DeselectCard();  // a pick on the board goes, and its marker with it
         d->selected_card = new_card_class();
         DestroyMe();
         return;
@@ -118,12 +119,13 @@ void Target_deck::DestroyMe() {
     if (!d) return;
     log_debug("destroy current deck card");
     SelectMe(false);
-    if (Transform* g = d->ghost_card.get()) {
-        if (SpriteRenderer* gs = d->ghost_card_SpriteRenderer.get(); gs && my_face)
-            gs->sprite = my_face->sprite;
-        g->set_position(transform().position());
-        g->set_rotation(transform().rotation());
-        g->game_object().set_active(true);
+    if (SpriteRenderer* spin = Spin_card()) {
+        if (my_face) spin->sprite = my_face->sprite;
+        Transform& t = spin->transform();
+        t.set_local_position({});
+        t.set_local_rotation(Quat::identity());
+        t.set_local_scale(Vec3::one());
+        spin->game_object().set_active(true);
     }
     if (!d->target_deck_cards.empty()) {
         garbage_cards.push_back(d->target_deck_cards.back());
@@ -137,65 +139,84 @@ void Target_deck::DestroyMe() {
         if (SpriteRenderer* f = my_face.get()) f->set_enabled(false);
         d->current_deck_card = new_card_class();
     }
-    start_routine(*this, Spin_out_ghost());
+    start_routine(*this, Spin_out_top_card());
 }
 
-Routine Target_deck::Spin_out_ghost() {
+SpriteRenderer* Target_deck::Spin_card() {
+    if (SpriteRenderer* s = spin_card.get()) return s;
+    GameObject* g = GameObject::create("pile_spin", &transform());
+    auto* sr = g->add_component<SpriteRenderer>();
+    if (SpriteRenderer* f = my_face.get()) {
+        sr->size = f->size;
+        sr->sorting_order = f->sorting_order + 1;
+        sr->alpha_mode = f->alpha_mode;
+    }
+    g->set_active(false);
+    spin_card = sr;
+    return sr;
+}
+
+void Target_deck::Stop_spin() {
+    if (SpriteRenderer* s = spin_card.get()) {
+        s->game_object().set_active(false);
+        s->transform().set_local_scale(Vec3::one());
+    }
+}
+
+Routine Target_deck::Spin_out_top_card() {
     deck* d = deck::this_deck;
     if (!d) co_return;
-    Ref<deck> self(d);
-    d->player_can_move = false;
+    deck::move_hold hold(*d);
+    Ref<SpriteRenderer> spin(Spin_card());
     float t = 0;
     do {
         t += time().smooth_delta_time / kSpinSeconds;
-        if (Transform* g = self ? self->ghost_card.get() : nullptr) {
-            g->rotate_around_self(time().delta_time * kSpinDegreesPerSecond, kForward);
-            g->set_local_scale(lerp(Vec3::one(), Vec3{}, t));
+        if (SpriteRenderer* s = spin.get()) {
+            s->transform().rotate_around_self(time().delta_time * kSpinDegreesPerSecond, kForward);
+            s->transform().set_local_scale(lerp(Vec3::one(), Vec3{}, t));
         }
         co_await next_frame();
     } while (t < 1.0f);
-    if (!self) co_return;
-    if (Transform* g = self->ghost_card.get()) {
-        g->game_object().set_active(false);
-        g->set_local_scale(Vec3::one());
+    if (SpriteRenderer* s = spin.get()) {
+        s->game_object().set_active(false);
+        s->transform().set_local_scale(Vec3::one());
     }
-    self->player_can_move = true;
 }
 
 Routine Target_deck::Restore_latest_card() {
     deck* d = deck::this_deck;
     if (!d || garbage_cards.empty()) co_return;
     Ref<deck> self(d);
-    d->player_can_move = false;
+    deck::move_hold hold(*d);
     d->target_deck_cards.push_back(garbage_cards.back());
     garbage_cards.pop_back();
     d->current_deck_card = d->target_deck_cards.back();
-    if (Transform* g = d->ghost_card.get()) {
-        if (SpriteRenderer* gs = d->ghost_card_SpriteRenderer.get())
-            gs->sprite = d->Assign_the_sprite_of_this_card(*d->current_deck_card);
-        g->set_position(transform().position());
-        g->set_rotation(transform().rotation());
-        g->game_object().set_active(true);
+    Ref<SpriteRenderer> spin(Spin_card());
+    if (SpriteRenderer* s = spin.get()) {
+        s->sprite = d->Assign_the_sprite_of_this_card(*d->current_deck_card);
+        s->transform().set_local_position({});
+        s->transform().set_local_rotation(Quat::identity());
+        s->transform().set_local_scale(Vec3{});
+        s->game_object().set_active(true);
     }
     float t = 0;
     do {
         t += time().smooth_delta_time / kSpinSeconds;
-        if (Transform* g = self ? self->ghost_card.get() : nullptr) {
-            g->rotate_around_self(time().delta_time * kSpinDegreesPerSecond, kBack);
-            g->set_local_scale(lerp(Vec3{}, Vec3::one(), t));
+        if (SpriteRenderer* s = spin.get()) {
+            s->transform().rotate_around_self(time().delta_time * kSpinDegreesPerSecond, kBack);
+            s->transform().set_local_scale(lerp(Vec3{}, Vec3::one(), t));
         }
         co_await next_frame();
     } while (t < 1.0f);
     if (!self) co_return;
     if (rules::royal_rank(self->current_deck_card->rank)) self->Repair_last_royal_padlocks_damaged();
-    if (Transform* g = self->ghost_card.get()) {
-        g->set_rotation(transform().rotation());
-        g->set_local_scale(transform().local_scale());
-        g->game_object().set_active(false);
+    if (SpriteRenderer* s = spin.get()) {
+        s->transform().set_local_rotation(Quat::identity());
+        s->transform().set_local_scale(Vec3::one());
+        s->game_object().set_active(false);
         if (SpriteRenderer* f = my_face.get()) {
-            if (SpriteRenderer* gs = self->ghost_card_SpriteRenderer.get()) f->sprite = gs->sprite;
+            f->sprite = s->sprite;
             f->set_enabled(true);
         }
     }
-    self->player_can_move = true;
 }

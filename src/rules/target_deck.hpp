@@ -31,10 +31,20 @@ class Target_deck : public pellavo::Component {
 
   private:
     void Set_up();
-    pellavo::Routine Spin_out_ghost();
+    pellavo::Routine Spin_out_top_card();
 
     pellavo::Ref<pellavo::SpriteRenderer> my_face;
     pellavo::Ref<pellavo::Transform> my_transform;
     bool select = false;
     bool set_up_ = false;
+
+    // ---- play safety ----
+    // The pile's own spinning card: the top card spins out (or back, for undo) on it, so the
+    // ghost card stays free to mark the next pick.
+    pellavo::Ref<pellavo::SpriteRenderer> spin_card;
+    pellavo::SpriteRenderer* Spin_card();
+
+  public:
+    // A board start hides a spin cut short, so it does not show again with the pile.
+    void Stop_spin();
 };

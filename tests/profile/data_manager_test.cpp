@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -131,11 +132,37 @@ TEST_F(DataManagerTest, NoWonLevelRestartsAtLevelOneWithoutWriting) {
 
     // With a level won, the stored place stands.
     DataManager::reset();
-    stored.MaxLevel = 6;
-    stored.currentArea = 1;
+    stored.MaxLevel = 26;
+    stored.CurrentLevel = 27;
     write_bytes(save_file(), profile_codec::encode(stored));
     DataManager::Load();
     EXPECT_EQ(DataManager::Data, stored);
+}
+
+// The play scene finds the board by the level's place in the area: an area that does not hold
+// the level would leave it no board. The level's own area is taken, and said so.
+TEST_F(DataManagerTest, AnAreaThatDoesNotHoldTheLevelIsCorrectedToTheLevelsArea) {
+    struct Case {
+        int level, stored_area, area;
+    };
+    for (const Case& c : {Case{25, 1, 2}, Case{13, 3, 1}, Case{60, 2, 3}, Case{61, 1, 3}, Case{41, 3, 3}}) {
+        DataManager::reset();
+        pellavo::start_log_capture();
+        DataInfo stored = returning_player();
+        stored.MaxLevel = 60;
+        stored.CurrentLevel = c.level;
+        stored.currentArea = c.stored_area;
+        write_bytes(save_file(), profile_codec::encode(stored));
+        DataManager::Load();
+        EXPECT_EQ(DataManager::Data.currentArea, c.area) << c.level;
+        EXPECT_EQ(DataManager::Data.CurrentLevel, c.level);
+        EXPECT_EQ(DataManager::Data.Golds, stored.Golds) << "the rest of the profile is kept";
+        const std::vector<std::string> lines = warnings();
+        const bool said = std::any_of(lines.begin(), lines.end(), [&](const std::string& w) {
+            return w.find("level " + std::to_string(c.level)) != std::string::npos;
+        });
+        EXPECT_EQ(said, c.stored_area != c.area) << c.level;
+    }
 }
 
 TEST_F(DataManagerTest, UnsetTimeBonusClockIsStartedAndSaved) {

@@ -264,6 +264,28 @@ TEST(ChainMoves, SpecialTypesAndCoveredCards) {
     EXPECT_EQ(chain_list(cards, kEmpty, kEmpty), (std::vector<int>{3}));
 }
 
+TEST(ChainMoves, JokersGoByTheTapsTablesNotByRank) {
+    const std::vector<board_entry> cards = {
+        E(0, F(100, 9, kNormalType, kNormalJoker)),           // plays on anything
+        E(1, F(101, 9, kNormalType, kRedJoker)),              // on red cards and jokers only
+        E(2, F(102, 9, kNormalType, kBlackJoker)),            // on black cards and jokers only
+        E(3, F(2, 11)),                                       // a red Queen
+        E(4, F(0, 4)),                                        // a black 5
+        E(5, F(100, 4, kNormalType, kNormalJoker), kWeb, 2),  // a joker under a web: untouchable
+    };
+    const face black4 = F(0, 3);
+    EXPECT_EQ(chain_list(cards, black4, black4), (std::vector<int>{0, 2, 4}));
+    // A joker as the current card: the normal one takes every plain card, the coloured ones
+    // their colour; jokers on the board go by their own table.
+    const face joker = F(100, 9, kNormalType, kNormalJoker);
+    EXPECT_EQ(chain_list(cards, joker, joker), (std::vector<int>{0, 1, 2, 3, 4}));
+    const face red = F(101, 9, kNormalType, kRedJoker);
+    EXPECT_EQ(chain_list(cards, red, red), (std::vector<int>{0, 1, 3}));
+    // A plain webbed card under a joker current card takes a hit: that is a move too.
+    const std::vector<board_entry> webbed = {E(0, F(3, 6), kWeb, 2), E(1, F(0, 6), kWeb, 2)};
+    EXPECT_EQ(chain_list(webbed, red, red), (std::vector<int>{0}));
+}
+
 TEST(PairingMoves, PartnersOnTheBoardThePileAndTheSelection) {
     struct Case {
         const char* what;

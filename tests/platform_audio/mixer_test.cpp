@@ -105,19 +105,22 @@ TEST(Mixer, BlocksOfAnySizeGiveTheSameSound) {
 }
 
 TEST(Mixer, VolumeMuteAndSumming) {
-    MixVoice a = voice(1, false), b = voice(1, false), muted = voice(1, false);
+    MixVoice a = voice(1, false), b = voice(1, false), muted = voice(1, false), doubled = voice(1, false);
     a.volume = 0.5f;
     muted.mute = true;
-    std::vector<MixVoice> vs = {a, b, muted};
+    doubled.doubled = true;
+    std::vector<MixVoice> vs = {a, b, muted, doubled};
     std::vector<float> out(8 * 2, 0.0f);
     mix_voices(vs, out.data(), 4);
-    // 0.5 x + x for each frame; the muted voice adds nothing.
+    // 0.5 x + x for each frame; the muted and the doubled voice add nothing.
     expect_near(std::vector<float>(out.begin(), out.begin() + 8),
                 {.15f, -.15f, .3f, -.3f, .45f, -.45f, .6f, -.6f});
     EXPECT_NEAR(vs[2].position, 4, 1e-9) << "a muted voice keeps time";
     EXPECT_TRUE(vs[2].playing);
+    EXPECT_NEAR(vs[3].position, 4, 1e-9);
     mix_voices(vs, out.data() + 8, 6);
     EXPECT_FALSE(vs[2].playing) << "and ends like any other";
+    EXPECT_FALSE(vs[3].playing);
 }
 
 TEST(Mixer, StartsRampUpAndStoppedSoundsFadeAway) {

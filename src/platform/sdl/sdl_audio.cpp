@@ -66,7 +66,7 @@ void mix_voices(std::span<MixVoice> voices, float* out, std::size_t frames) {
         const double nd = static_cast<double>(n);
         const double step = static_cast<double>(std::clamp(v.pitch, kMinPitch, kMaxPitch)) *
                             std::max(static_cast<double>(v.rate_scale), 1e-3);
-        const float gain = v.mute ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f);
+        const float gain = (v.mute || v.doubled) ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f);
         double p = v.position;
         if (st) {
             const auto from = static_cast<std::int64_t>(p);
@@ -340,6 +340,18 @@ void SdlAudioDevice::close_channel(ChannelId ch) {
 
 void SdlAudioDevice::release(const MixVoice& v) {
     if (!v.playing || v.mute || v.volume <= 0) return;
+    if (!v.doubled && v.clip) {
+        // A copy that lined up with this voice goes on being heard in its place.
+        for (Slot& o : slots_) {
+            MixVoice& w = o.voice;
+            if (o.open && &w != &v && w.playing && w.doubled && w.clip == v.clip &&
+                w.position == v.position && w.pitch == v.pitch) {
+                w.doubled = false;
+                return;
+            }
+        }
+    }
+    if (v.doubled) return;  // nothing of it was heard
     if (releases_.size() >= kMaxReleases) releases_.erase(releases_.begin());
     releases_.push_back(v);
     releases_.back().fade_out = kFadeOutFrames;
@@ -389,6 +401,18 @@ void SdlAudioDevice::play(ChannelId ch, const std::string& clip, float volume, f
     v.pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
     v.loop = loop;
     v.playing = (data && data->frames() > 0) || (stream && stream->frames() > 0);
+    v.doubled = false;
+    if (data && v.playing) {
+        for (const Slot& o : slots_) {
+            const MixVoice& w = o.voice;
+            if (&w == &v || !o.open || !w.playing || w.doubled || w.mute || w.clip != data) continue;
+            // Not mixed yet: it starts in the same audio block as this one.
+            if (w.position == 0 && w.fade_in == kFadeInFrames && w.pitch == v.pitch && w.volume >= v.volume) {
+                v.doubled = true;
+                break;
+            }
+        }
+    }
 }
 
 #define PELLAVO_WITH_VOICE(ch, body)                                                    \

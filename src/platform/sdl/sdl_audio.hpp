@@ -63,6 +63,10 @@ struct MixVoice {
     float pitch = 1;
     bool loop = false;
     bool mute = false;
+    // Started at the same instant as another channel playing the same clip at the same pitch
+    // (ten cards turning in one frame): the copies line up sample for sample, so summing them
+    // would only clip. It keeps time like any voice but is not heard.
+    bool doubled = false;
     bool playing = false;
     int fade_in = 0;    // frames of the start ramp still to go
     int fade_out = -1;  // frames left before a stopped sound is silent; -1 while not stopping
@@ -70,7 +74,8 @@ struct MixVoice {
 
 // Adds every playing voice into out (interleaved stereo, `frames` frames; out is not cleared)
 // and advances it by pitch frames per output frame. A looping voice wraps and interpolates
-// across its seam; any other voice stops at its end. A muted voice advances without sound.
+// across its seam; any other voice stops at its end. A muted or doubled voice advances without
+// sound.
 // A voice with fade_out >= 0 ramps down and stops when it reaches 0.
 void mix_voices(std::span<MixVoice> voices, float* out, std::size_t frames);
 
@@ -132,7 +137,8 @@ class SdlAudioDevice final : public AudioDevice {
     double last_sweep_ = 0;
     std::map<std::string, Clip> clips_;   // main thread only
     std::map<std::string, bool> failed_;  // logged once each
-    // Keeps the sound a channel was playing fading out for a moment after a stop or restart.
+    // Keeps the sound a channel was playing fading out for a moment after a stop or restart
+    // (or hands it to a doubled copy, which is then heard instead).
     void release(const MixVoice& v);
 
     std::vector<Slot> slots_;         // shared with the audio thread: change under the device lock

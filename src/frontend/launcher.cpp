@@ -7,11 +7,13 @@
 #include <filesystem>
 
 #include "platform/data_dir.hpp"
+#include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/save/profile_file.hpp"
 #include "services/analytics_events.hpp"
 #include "services/sound_manager.hpp"
 
@@ -323,13 +325,35 @@ void LauncherScript::awake() {
 
 void LauncherScript::start() {
     AnalyticsEvents::Init();
+    // A save that reads means the player has seen this screen before: once the profile is loaded
+    // there is nothing left to wait for. (A new player, or one whose save is damaged and gets
+    // kept aside, sees the whole launcher.)
+    const auto save = DataManager::save_path();
+    const bool returning = !save.empty() && profile_file::read(save).status == profile_file::ReadStatus::ok;
     DataManager::Load();
+    loaded_ = true;
+    if (returning) GoOn();
+}
+
+void LauncherScript::update() {
+    if (!loaded_ || gone_) return;
+    const InputState& in = input();
+    if (in.pointer_pressed_this_frame || in.key_pressed_this_frame) GoOn();
+}
+
+void LauncherScript::GoOn() {
+    if (gone_) return;
+    gone_ = true;
+    load_scene(launcher_next_scene());
 }
 
 void LauncherScript::Close() {
     SoundManager::Instance().PlaySoundCircleOut();
     if (SpriteRenderer* img = image.get()) tween::fade(*img, 1.0f, 1.0f);
-    auto next = [] { load_scene(launcher_next_scene()); };
+    Ref<LauncherScript> self(this);
+    auto next = [self] {
+        if (LauncherScript* l = self.get()) l->GoOn();
+    };
     if (RectTransform* m = mask.get())
         tween::size(*m, kMaskClosed, 1.0f)->on_complete(next);
     else

@@ -1,7 +1,8 @@
 #pragma once
 // The launcher scene: the logo comes in on the table, the profile is read on the first frame,
 // and four seconds after start the player goes on to the menu, or straight into level 1 when
-// they have never won a level.
+// they have never won a level. Any tap or key goes on at once; so does a returning player (one
+// whose save file was there), as soon as the profile is read.
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,9 +88,16 @@ class LauncherScript : public pellavo::Component {
     void awake() override;
     // First frame: the services and the profile.
     void start() override;
+    // A tap or a key skips the rest.
+    void update() override;
 
   private:
     void Close();
+    // Loads the next scene (once).
+    void GoOn();
+
+    bool loaded_ = false;
+    bool gone_ = false;
 };
 
 // Where the launcher goes when it closes: "MainMenu" once the player has won a level, else

@@ -40,7 +40,8 @@ class AudioDevice {
     virtual ~AudioDevice() = default;
     virtual std::string_view name() const = 0;
 
-    // Makes a clip ready to play; false when the resource does not exist or cannot be read.
+    // Makes a clip ready to play (a device may read only what it needs to know, such as a file's
+    // headers, and decode later); false when the resource does not exist or cannot be read.
     virtual bool load(const std::string& clip) = 0;
     // Seconds at pitch 1; 0 for an unknown clip.
     virtual double clip_length(const std::string& clip) const = 0;

@@ -10,7 +10,7 @@
 namespace pellavo {
 
 namespace {
-enum class EventKind { down, move, up };
+enum class EventKind { down, move, up, key };
 struct Event {
     EventKind kind;
     Vec2 point;
@@ -112,6 +112,7 @@ const InputState& input() { return model().state; }
 void input_pointer_down(Vec2 p) { model().queue.push_back({EventKind::down, p}); }
 void input_pointer_move(Vec2 p) { model().queue.push_back({EventKind::move, p}); }
 void input_pointer_up(Vec2 p) { model().queue.push_back({EventKind::up, p}); }
+void input_key_down() { model().queue.push_back({EventKind::key, {}}); }
 
 void tap_point(Vec2 p) {
     input_pointer_down(p);
@@ -149,11 +150,12 @@ void input_begin_frame() {
     InputState& s = m.state;
     s.pointer_pressed_this_frame = false;
     s.pointer_released_this_frame = false;
+    s.key_pressed_this_frame = false;
     // Handlers may queue more events (a tap from a tap); those wait for the next frame.
     std::vector<Event> events;
     events.swap(m.queue);
     for (const Event& e : events) {
-        s.pointer_position = e.point;
+        if (e.kind != EventKind::key) s.pointer_position = e.point;
         switch (e.kind) {
             case EventKind::down:
                 s.pointer_down = true;
@@ -162,6 +164,9 @@ void input_begin_frame() {
                 press(e.point);
                 break;
             case EventKind::move:
+                break;
+            case EventKind::key:
+                s.key_pressed_this_frame = true;
                 break;
             case EventKind::up:
                 if (!s.pointer_down) break;  // a release without a press (focus change): ignore

@@ -12,7 +12,8 @@ struct InputState {
     bool pointer_down = false;  // held now
     bool pointer_pressed_this_frame = false;
     bool pointer_released_this_frame = false;
-    Vec2 pointer_position{};  // reference-screen point
+    Vec2 pointer_position{};              // reference-screen point
+    bool key_pressed_this_frame = false;  // any key (screens that any key skips read this)
 };
 
 const InputState& input();
@@ -21,6 +22,8 @@ const InputState& input();
 void input_pointer_down(Vec2 screen_point);
 void input_pointer_move(Vec2 screen_point);
 void input_pointer_up(Vec2 screen_point);
+// A key went down (not a repeat); only "some key" matters to the game.
+void input_key_down();
 
 // A whole tap at a point, as a finger would make it (press and release within one frame).
 void tap_point(Vec2 screen_point);

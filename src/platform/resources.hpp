@@ -15,7 +15,7 @@ const std::filesystem::path& assets_dir();
 // that draws as a placeholder and is logged once.
 Sprite load_sprite(const std::string& path);
 bool sprite_exists(const std::string& path);
-// File of a resource in the assets dir with the given extension ("SoundOgg/x" -> .../x.wav).
+// File of a resource in the assets dir with the given extension ("SoundOgg/x" -> .../x.ogg).
 std::filesystem::path resource_file(const std::string& path, const std::string& extension);
 
 }  // namespace pellavo

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/engine.hpp"
+#include "platform/input.hpp"
 #include "platform/object.hpp"
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
@@ -118,6 +120,58 @@ TEST_F(LauncherTest, RoutesByTheSavedProfileAndTheScenesThatExist) {
         EXPECT_EQ(active_scene_name(), c.expected);
         EXPECT_EQ(DataManager::Data.MaxLevel, c.max_level) << "the launcher read the saved profile";
     }
+}
+
+TEST_F(LauncherTest, AnyTapOrKeyGoesOnAtOnce) {
+    struct Case {
+        const char* name;
+        double at;  // seconds since start
+        bool key;
+    };
+    const Case cases[] = {
+        {"a tap on the first frame", 0, false},
+        {"a tap while the logo turns", 0.5, false},
+        {"a key while the logo turns", 1.5, true},
+        {"a tap while it closes", 3.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Engine::boot(EngineConfig{dir, PELLAVO_ASSETS_DIR, 7, 1700000000.0});
+        frontend::boot_profile(false);
+        start_launcher();
+        run_until(c.at);
+        if (c.key)
+            input_key_down();
+        else
+            tap_point({400, 300});
+        Engine::step(kFixedStep);
+        EXPECT_EQ(active_scene_name(), "area_1");
+        EXPECT_TRUE(fs::exists(DataManager::save_path())) << "the profile was read before going on";
+        EXPECT_EQ(DataManager::Data.Golds, Constants::beginGold);
+    }
+}
+
+TEST_F(LauncherTest, AReturningPlayerGoesOnAsSoonAsTheProfileIsRead) {
+    register_menu();
+    save_profile(4);
+    start_launcher();
+    Engine::step(kFixedStep);
+    EXPECT_EQ(active_scene_name(), "MainMenu");
+    EXPECT_EQ(DataManager::Data.MaxLevel, 4);
+
+    // A save that cannot be read is kept aside: that player starts afresh, with the whole launcher.
+    Engine::boot(EngineConfig{dir, PELLAVO_ASSETS_DIR, 7, 1700000000.0});
+    frontend::boot_profile(false);
+    std::ofstream(DataManager::save_path(), std::ios::binary | std::ios::trunc) << "not a profile";
+    start_launcher();
+    ::testing::internal::CaptureStderr();
+    Engine::step(kFixedStep);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(active_scene_name(), frontend::kLauncherScene);
+    run_until(4.05);
+    EXPECT_EQ(active_scene_name(), "area_1");
 }
 
 TEST_F(LauncherTest, OpensSilentlyIntoTheCircleAndClosesWithTheCircleOutSoundAndTheFade) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/audio.hpp"
+#include "platform/audio_file.hpp"
 #include "platform/engine.hpp"
 #include "platform/null_audio.hpp"
 #include "platform/resources.hpp"
@@ -26,24 +27,14 @@ fs::path temp_dir(const std::string& tag) {
 
 void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-// A 16-bit mono 44.1 kHz WAV with the given samples.
-void write_wav(const fs::path& p, const std::vector<std::int16_t>& s) {
-    std::ofstream f(p, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    f.write("RIFF", 4);
-    u32(36 + 2 * static_cast<std::uint32_t>(s.size()));
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(44100);
-    u32(88200);
-    u16(2);
-    u16(16);
-    f.write("data", 4);
-    u32(2 * static_cast<std::uint32_t>(s.size()));
-    f.write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(2 * s.size()));
+const fs::path kGenerated = fs::path(PELLAVO_ASSETS_DIR) / "SoundOgg";
+
+// A generated clip copied into dir/SoundOgg under a name of the test's choosing.
+bool copy_generated(const std::string& clip, const fs::path& dir, const std::string& as) {
+    std::error_code ec;
+    fs::copy_file(kGenerated / (clip + ".ogg"), dir / "SoundOgg" / (as + ".ogg"),
+                  fs::copy_options::overwrite_existing, ec);
+    return !ec;
 }
 
 class AudioDeviceTest : public ::testing::Test {
@@ -146,23 +137,44 @@ TEST_F(AudioDeviceTest, AudioSourceStopsWithItsObjectAndClosesWithIt) {
     Engine::shutdown();
 }
 
-TEST(WavClip, LoadsMonoAsStereoFloatAndNamesTheFileItCannotRead) {
-    auto dir = temp_dir("wav");
-    write_wav(dir / "t.wav", {0, 16384, -32768, 32767});
-    auto clip = load_wav_clip(dir / "t.wav", 44100);
-    ASSERT_NE(clip, nullptr);
-    ASSERT_EQ(clip->frames(), 4u);
-    const float want[] = {0.0f, 0.5f, -1.0f, 1.0f};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_NEAR(clip->samples[2 * i], want[i], 1e-3);
-        EXPECT_NEAR(clip->samples[2 * i + 1], want[i], 1e-3);
+TEST(OggFile, ProbesDecodesStreamsAndNamesTheFileItCannotRead) {
+    auto dir = temp_dir("ogg");
+    if (!copy_generated("soundCombo", dir, "t")) GTEST_SKIP() << "no generated sounds in " << kGenerated;
+    const fs::path file = dir / "SoundOgg" / "t.ogg";
+    auto info = probe_ogg(file);
+    auto whole = decode_ogg(file);
+    ASSERT_TRUE(info && whole);
+    EXPECT_EQ(info->channels, 1);
+    EXPECT_EQ(whole->frames(), info->frames);
+    EXPECT_GT(info->seconds(), 0.3);
+
+    // Read in uneven blocks, a stream gives the same frames, and again after a rewind.
+    auto stream = open_ogg_stream(file);
+    ASSERT_NE(stream, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<float> got;
+        std::vector<float> block(777);
+        for (std::size_t n; (n = stream->read(block.data(), block.size())) > 0;)
+            got.insert(got.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+        ASSERT_EQ(got.size(), whole->samples.size()) << "pass " << pass;
+        EXPECT_EQ(got, whole->samples) << "pass " << pass;
+        ASSERT_TRUE(stream->rewind());
     }
-    std::string error;
-    EXPECT_EQ(load_wav_clip(dir / "missing.wav", 44100, &error), nullptr);
-    EXPECT_NE(error.find("missing.wav"), std::string::npos) << error;
-    write_file(dir / "bad.wav", "RIFF????WAVEjunk");
-    EXPECT_EQ(load_wav_clip(dir / "bad.wav", 44100, &error), nullptr);
-    EXPECT_NE(error.find("bad.wav"), std::string::npos) << error;
+
+    struct Bad {
+        const char* name;
+        std::string bytes;
+    };
+    const Bad bad[] = {{"missing.ogg", ""}, {"junk.ogg", "OggS but not really"}, {"empty.ogg", "-"}};
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.name);
+        if (!b.bytes.empty()) write_file(dir / b.name, b.bytes == "-" ? "" : b.bytes);
+        std::string error;
+        EXPECT_FALSE(probe_ogg(dir / b.name, &error));
+        EXPECT_NE(error.find(b.name), std::string::npos) << error;
+        EXPECT_FALSE(decode_ogg(dir / b.name));
+        EXPECT_EQ(open_ogg_stream(dir / b.name), nullptr);
+    }
     fs::remove_all(dir);
 }
 
@@ -196,37 +208,49 @@ TEST_F(AudioDeviceTest, WithoutASoundDeviceTheGameGoesOnSilentWithOneLine) {
     EXPECT_NE(err.find("audio"), std::string::npos) << err;
 }
 
-TEST_F(AudioDeviceTest, SdlDevicePlaysAndStopsOnTheDummyDriver) {
+TEST_F(AudioDeviceTest, SdlDeviceStreamsMusicDecodesEffectsOnceAndLetsThemGo) {
     EnvVar driver("SDL_AUDIODRIVER", "dummy");
     auto dir = temp_dir("sdl");
-    std::vector<std::int16_t> tone(44100);  // one second
-    for (std::size_t i = 0; i < tone.size(); ++i)
-        tone[i] = static_cast<std::int16_t>(8000 * std::sin(i * 0.05));
-    write_wav(dir / "SoundOgg" / "tone.wav", tone);
+    if (!copy_generated("soundButton", dir, "tone") || !copy_generated("soundBgmMenu", dir, "music"))
+        GTEST_SKIP() << "no generated sounds in " << kGenerated;
     set_assets_dir(dir);
 
     std::string error;
     auto dev = SdlAudioDevice::open(&error);
     ASSERT_NE(dev, nullptr) << error;
     EXPECT_TRUE(dev->load("SoundOgg/tone"));
-    EXPECT_NEAR(dev->clip_length("SoundOgg/tone"), 1.0, 1e-6);
+    EXPECT_TRUE(dev->load("SoundOgg/music"));
+    EXPECT_GT(dev->clip_length("SoundOgg/music"), 30.0);
+    EXPECT_EQ(dev->decoded_clips(), 0u) << "loading reads headers only";
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(dev->load("SoundOgg/nothing"));
     EXPECT_FALSE(dev->load("SoundOgg/nothing"));
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "a missing clip is reported once: " << err;
 
-    ChannelId ch = dev->open_channel();
-    dev->play(ch, "SoundOgg/tone", 1.0f, 1.5f, true);
-    EXPECT_TRUE(dev->is_playing(ch));
-    dev->set_mute(ch, true);
-    EXPECT_TRUE(dev->is_playing(ch));
-    dev->stop(ch);
-    EXPECT_FALSE(dev->is_playing(ch));
-    dev->play(ch, "SoundOgg/nothing", 1.0f, 1.0f, false);
-    EXPECT_FALSE(dev->is_playing(ch));
-    dev->close_channel(ch);
-    EXPECT_FALSE(dev->is_playing(ch));
+    ChannelId music = dev->open_channel(), fx = dev->open_channel();
+    dev->play(music, "SoundOgg/music", 0.4f, 1.0f, true);
+    EXPECT_TRUE(dev->is_playing(music));
+    EXPECT_EQ(dev->decoded_clips(), 0u) << "music is streamed, never decoded whole";
+    dev->play(fx, "SoundOgg/tone", 1.0f, 1.5f, false);
+    EXPECT_TRUE(dev->is_playing(fx));
+    EXPECT_EQ(dev->decoded_clips(), 1u);
+    dev->set_mute(fx, true);
+    EXPECT_TRUE(dev->is_playing(fx));
+    dev->stop(fx);
+    EXPECT_FALSE(dev->is_playing(fx));
+    dev->play(fx, "SoundOgg/nothing", 1.0f, 1.0f, false);
+    EXPECT_FALSE(dev->is_playing(fx));
+
+    // Unplayed for a while, the effect is let go; the next play decodes it again.
+    for (int i = 0; i < 25; ++i) dev->update(1.0);
+    EXPECT_EQ(dev->decoded_clips(), 0u);
+    EXPECT_TRUE(dev->is_playing(music));
+    dev->play(fx, "SoundOgg/tone", 1.0f, 1.0f, false);
+    EXPECT_EQ(dev->decoded_clips(), 1u);
+    dev->close_channel(fx);
+    dev->close_channel(music);
+    EXPECT_FALSE(dev->is_playing(music));
     dev.reset();
     fs::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 // The clips the build synthesizes: every clip the game loads is there, levels leave headroom,
-// effects start and end quietly, and every music loop is long and wraps without a step.
+// effects start and end quietly, and every music loop is long and wraps without a step, all
+// as they come out of the compressed files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/audio_file.hpp"
 #include "platform/sdl/sdl_audio.hpp"
+#include "profile/data_manager.hpp"
 #include "services/sound_clips.hpp"
 
 namespace fs = std::filesystem;
@@ -16,22 +19,7 @@ namespace {
 
 const fs::path kSounds = fs::path(PELLAVO_ASSETS_DIR) / "SoundOgg";
 
-struct Header {
-    int channels = 0, rate = 0, bits = 0;
-};
-
-Header read_header(const fs::path& f) {
-    std::ifstream in(f, std::ios::binary);
-    char h[36] = {};
-    in.read(h, sizeof h);
-    Header r;
-    r.channels = static_cast<unsigned char>(h[22]) | (static_cast<unsigned char>(h[23]) << 8);
-    for (int i = 3; i >= 0; --i) r.rate = (r.rate << 8) | static_cast<unsigned char>(h[24 + i]);
-    r.bits = static_cast<unsigned char>(h[34]) | (static_cast<unsigned char>(h[35]) << 8);
-    return r;
-}
-
-double peak_db(const pellavo::MixClip& c) {
+double peak_db(const pellavo::DecodedAudio& c) {
     float p = 0;
     for (float v : c.samples) p = std::max(p, std::abs(v));
     return 20 * std::log10(std::max(p, 1e-9f));
@@ -55,12 +43,14 @@ TEST_F(GeneratedSounds, EveryClipTheGameLoadsIsListedAndReadable) {
                                [&](const nlohmann::json& e) { return e["path"] == std::string(c.path); });
         ASSERT_NE(it, manifest["clips"].end());
         const fs::path file = kSounds / (*it)["file"].get<std::string>();
-        const Header h = read_header(file);
-        EXPECT_EQ(h.rate, 44100);
-        EXPECT_EQ(h.bits, 16);
-        auto clip = pellavo::load_wav_clip(file, 44100);
-        ASSERT_NE(clip, nullptr);
-        EXPECT_NEAR((*it)["seconds"].get<double>(), clip->frames() / 44100.0, 1e-6);
+        EXPECT_EQ(file.extension(), ".ogg");
+        std::string error;
+        auto info = pellavo::probe_ogg(file, &error);
+        ASSERT_TRUE(info) << error;
+        EXPECT_EQ(info->rate, 44100);
+        EXPECT_EQ(info->channels, (*it)["channels"].get<int>());
+        EXPECT_EQ(info->frames, (*it)["frames"].get<std::uint64_t>()) << "lengths are exact";
+        EXPECT_NEAR((*it)["seconds"].get<double>(), info->seconds(), 1e-6);
     }
 }
 
@@ -68,11 +58,14 @@ TEST_F(GeneratedSounds, EffectsPeakNearMinusThreeAndStartAndEndSilent) {
     for (const auto& e : manifest["clips"]) {
         if (e["loop"].get<bool>()) continue;
         SCOPED_TRACE(e["path"].get<std::string>());
-        auto clip = pellavo::load_wav_clip(kSounds / e["file"].get<std::string>(), 44100);
-        ASSERT_NE(clip, nullptr);
-        EXPECT_NEAR(peak_db(*clip), -3.0, 0.3);
+        auto clip = pellavo::decode_ogg(kSounds / e["file"].get<std::string>());
+        ASSERT_TRUE(clip);
+        // Compression moves peaks by a fraction of a decibel.
+        EXPECT_NEAR(peak_db(*clip), -3.0, 0.6);
         EXPECT_LT(e["seconds"].get<double>(), 4.0);
-        EXPECT_LT(std::abs(clip->samples.front()), 0.01f);
+        // An attack on the first frame leaves a little codec noise there (under -30 dB); the
+        // mixer's start ramp covers that.
+        EXPECT_LT(std::abs(clip->samples.front()), 0.03f);
         EXPECT_LT(std::abs(clip->samples.back()), 0.01f);
     }
 }
@@ -83,11 +76,11 @@ TEST_F(GeneratedSounds, MusicLoopsAreLongQuieterAndSeamless) {
         if (!e["loop"].get<bool>()) continue;
         ++loops;
         SCOPED_TRACE(e["path"].get<std::string>());
-        auto clip = pellavo::load_wav_clip(kSounds / e["file"].get<std::string>(), 44100);
-        ASSERT_NE(clip, nullptr);
+        auto clip = pellavo::decode_ogg(kSounds / e["file"].get<std::string>());
+        ASSERT_TRUE(clip);
         EXPECT_GE(clip->frames(), 30u * 44100u);
         EXPECT_LT(peak_db(*clip), -5.0);
-        EXPECT_EQ(read_header(kSounds / e["file"].get<std::string>()).channels, 2);
+        EXPECT_EQ(clip->info.channels, 2);
         // The step from the last frame to the first must look like any step inside the loop.
         const std::size_t n = clip->frames();
         for (int ch = 0; ch < 2; ++ch) {

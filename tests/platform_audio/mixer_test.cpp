@@ -9,6 +9,7 @@
 using pellavo::limit_output;
 using pellavo::mix_voices;
 using pellavo::MixClip;
+using pellavo::MixStream;
 using pellavo::MixVoice;
 
 namespace {
@@ -104,19 +105,22 @@ TEST(Mixer, BlocksOfAnySizeGiveTheSameSound) {
 }
 
 TEST(Mixer, VolumeMuteAndSumming) {
-    MixVoice a = voice(1, false), b = voice(1, false), muted = voice(1, false);
+    MixVoice a = voice(1, false), b = voice(1, false), muted = voice(1, false), doubled = voice(1, false);
     a.volume = 0.5f;
     muted.mute = true;
-    std::vector<MixVoice> vs = {a, b, muted};
+    doubled.doubled = true;
+    std::vector<MixVoice> vs = {a, b, muted, doubled};
     std::vector<float> out(8 * 2, 0.0f);
     mix_voices(vs, out.data(), 4);
-    // 0.5 x + x for each frame; the muted voice adds nothing.
+    // 0.5 x + x for each frame; the muted and the doubled voice add nothing.
     expect_near(std::vector<float>(out.begin(), out.begin() + 8),
                 {.15f, -.15f, .3f, -.3f, .45f, -.45f, .6f, -.6f});
     EXPECT_NEAR(vs[2].position, 4, 1e-9) << "a muted voice keeps time";
     EXPECT_TRUE(vs[2].playing);
+    EXPECT_NEAR(vs[3].position, 4, 1e-9);
     mix_voices(vs, out.data() + 8, 6);
     EXPECT_FALSE(vs[2].playing) << "and ends like any other";
+    EXPECT_FALSE(vs[3].playing);
 }
 
 TEST(Mixer, StartsRampUpAndStoppedSoundsFadeAway) {
@@ -148,6 +152,111 @@ TEST(Mixer, AVoiceWithoutAClipStops) {
     empty.clip = std::make_shared<MixClip>();
     run(empty, 4);
     EXPECT_FALSE(empty.playing) << "an empty loop must not spin";
+}
+
+// A stream over frames in memory that counts how often it is read and rewound.
+class FakeStream final : public pellavo::AudioStream {
+  public:
+    FakeStream(std::vector<float> samples, int channels) : samples_(std::move(samples)) {
+        info_.channels = channels;
+        info_.rate = 44100;
+        info_.frames = samples_.size() / channels;
+    }
+    const pellavo::AudioFileInfo& info() const override { return info_; }
+    std::size_t read(float* out, std::size_t max_frames) override {
+        const std::size_t n = std::min<std::size_t>(max_frames, info_.frames - at_);
+        std::copy_n(samples_.begin() + at_ * info_.channels, n * info_.channels, out);
+        at_ += n;
+        ++reads;
+        return n;
+    }
+    bool rewind() override {
+        at_ = 0;
+        ++rewinds;
+        return true;
+    }
+    int reads = 0, rewinds = 0;
+
+  private:
+    std::vector<float> samples_;
+    pellavo::AudioFileInfo info_;
+    std::size_t at_ = 0;
+};
+
+TEST(Mixer, AStreamedVoiceSoundsLikeTheWholeClipAndHoldsLittle) {
+    // 3000 mono frames of a ramp with a jump, so any misplaced frame shows.
+    std::vector<float> mono(3000);
+    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = static_cast<float>(i % 701) / 700.0f - 0.5f;
+    struct Case {
+        const char* name;
+        float pitch;
+        bool loop;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {"a loop at pitch 1 across three seams", 1, true, 10000},
+        {"a loop raised in pitch", 1.7f, true, 9000},
+        {"a loop lowered in pitch", 0.6f, true, 12000},
+        {"a clip that ends", 1.3f, false, 4000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto whole = std::make_shared<MixClip>();
+        whole->channels = 1;
+        whole->samples = mono;
+        MixVoice in_memory;
+        in_memory.clip = whole;
+        auto fake = std::make_unique<FakeStream>(mono, 1);
+        FakeStream* source = fake.get();
+        MixVoice streamed;
+        streamed.stream = std::make_shared<MixStream>(std::move(fake));
+        for (MixVoice* v : {&in_memory, &streamed}) {
+            v->pitch = c.pitch;
+            v->loop = c.loop;
+            v->playing = true;
+            v->fade_in = pellavo::kFadeInFrames;
+        }
+        std::vector<float> want = run(in_memory, c.frames), got;
+        std::int64_t most_held = 0;
+        for (std::size_t done = 0, block = 100; done < c.frames; done += block, block = block % 500 + 137) {
+            auto part = run(streamed, std::min(block, c.frames - done));
+            got.insert(got.end(), part.begin(), part.end());
+            most_held = std::max(most_held, streamed.stream->held());
+        }
+        expect_near(got, want);
+        EXPECT_EQ(streamed.playing, in_memory.playing);
+        EXPECT_NEAR(streamed.position, in_memory.position, 1e-6);
+        EXPECT_LT(most_held, 2000) << "only the frames ahead of the play position are kept";
+        if (c.loop) EXPECT_GE(source->rewinds, 2);
+    }
+}
+
+TEST(Mixer, AStreamThatEndsEarlyStopsItsVoice) {
+    // The headers promise 1000 frames; the data stops after 300.
+    class Short final : public pellavo::AudioStream {
+      public:
+        Short() { info_ = {2, 44100, 1000}; }
+        const pellavo::AudioFileInfo& info() const override { return info_; }
+        std::size_t read(float* out, std::size_t max_frames) override {
+            const std::size_t n = std::min<std::size_t>(max_frames, 300 - at_);
+            std::fill_n(out, n * 2, 0.25f);
+            at_ += n;
+            return n;
+        }
+        bool rewind() override { return false; }
+
+      private:
+        pellavo::AudioFileInfo info_;
+        std::size_t at_ = 0;
+    };
+    MixVoice v;
+    v.stream = std::make_shared<MixStream>(std::make_unique<Short>());
+    v.loop = true;
+    v.playing = true;
+    auto l = left(run(v, 400));
+    EXPECT_FLOAT_EQ(l[100], 0.25f);
+    EXPECT_FLOAT_EQ(l[350], 0.0f);
+    EXPECT_FALSE(v.playing) << "a loop that cannot rewind must not spin on silence";
 }
 
 TEST(Mixer, LimiterKeepsQuietSoundAndNeverPassesFullScale) {

@@ -648,33 +648,6 @@ Image Image::alpha_tinted(const Paint& paint) const {
     return s;
 }
 
-bool save_png(const Image& img, const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, img.w, img.h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    for (int y = 0; y < img.h; ++y) {
-        uint8_t* row = static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch;
-        for (int x = 0; x < img.w; ++x) {
-            Col c = img.at(x, y);
-            float a = clamp01(c.a);
-            float r = 0, g = 0, b = 0;
-            if (a > 1e-5f) {
-                r = clamp01(c.r / a);
-                g = clamp01(c.g / a);
-                b = clamp01(c.b / a);
-            }
-            row[x * 4 + 0] = uint8_t(std::lround(r * 255));
-            row[x * 4 + 1] = uint8_t(std::lround(g * 255));
-            row[x * 4 + 2] = uint8_t(std::lround(b * 255));
-            row[x * 4 + 3] = uint8_t(std::lround(a * 255));
-        }
-    }
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
-}
-
 float sd_round_rect(float px, float py, float x, float y, float w, float h, float r) {
     float cx = x + w / 2, cy = y + h / 2;
     float qx = std::fabs(px - cx) - (w / 2 - r), qy = std::fabs(py - cy) - (h / 2 - r);

@@ -38,15 +38,20 @@ float fbm(float x, float y, uint32_t seed) {
     return s / norm;
 }
 
+// The table fills the screen under everything. It is drawn at two thirds of the 1920 x 1080
+// reference size: the felt's grain is noise that no lossless format shrinks, and at full size the
+// three tables alone were over 4 MB on disk and 8 MB each in memory; scaled up on screen it reads
+// the same. Its features are laid out in reference pixels, so only the grain's pixel changes.
 Image table(Col centre, Col edge, uint32_t seed) {
-    const int W = 1920, H = 1080;
+    const int W = 1280, H = 720;
+    const float S = 1920.0f / W;  // reference pixels per image pixel
     Image img(W, H);
     // The cloudy layer is smooth, so it is computed on a coarse grid and interpolated.
     const int G = 8, GW = W / G + 2, GH = H / G + 2;
     std::vector<float> clouds(size_t(GW) * GH);
     for (int gy = 0; gy < GH; ++gy)
         for (int gx = 0; gx < GW; ++gx)
-            clouds[size_t(gy) * GW + gx] = fbm(gx * G / 220.0f, gy * G / 220.0f, seed);
+            clouds[size_t(gy) * GW + gx] = fbm(gx * G * S / 220.0f, gy * G * S / 220.0f, seed);
     auto cloud_at = [&](int x, int y) {
         float fx = float(x) / G, fy = float(y) / G;
         int ix = int(fx), iy = int(fy);
@@ -61,7 +66,7 @@ Image table(Col centre, Col edge, uint32_t seed) {
             float r = std::sqrt(nx * nx * 0.8f + ny * ny);
             Col c = mix(centre, edge, smoothstep(0.15f, 1.35f, r));
             float cloud = cloud_at(x, y) - 0.5f;
-            float fibre = value_noise(x / 1.6f, y / 7.0f, seed + 7) - 0.5f;
+            float fibre = value_noise(x * S / 1.6f, y * S / 7.0f, seed + 7) - 0.5f;
             float grain = hashf(x, y, seed + 99) - 0.5f;
             float k = 1 + cloud * 0.10f + fibre * 0.035f + grain * 0.045f;
             k *= 1 - 0.35f * smoothstep(0.7f, 1.5f, r);

@@ -1,5 +1,5 @@
 // soundgen OUT_DIR: writes every sound clip of the game into OUT_DIR (the assets' SoundOgg/
-// folder) as 16-bit 44.1 kHz WAV, plus clips.json with each clip's resource path and length.
+// folder) as 44.1 kHz Ogg Vorbis, plus clips.json with each clip's resource path and length.
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -48,19 +48,22 @@ int main(int argc, char** argv) {
         for (std::size_t i; (i = next++) < jobs.size();) {
             Job& j = jobs[i];
             try {
-                const fs::path file = out / (j.name + ".wav");
+                const fs::path file = out / (j.name + ".ogg");
                 if (j.music) {
                     Stereo s = make_music(j.name);
                     j.frames = s.size();
                     j.channels = 2;
-                    j.ok = write_wav(file, s);
+                    j.ok = write_ogg(file, j.name, s);
                 } else {
                     Mono m = make_effect(j.name);
                     j.frames = m.size();
                     j.channels = 1;
-                    j.ok = write_wav(file, m);
+                    j.ok = write_ogg(file, j.name, m);
                 }
                 if (!j.ok) j.error = "cannot write " + file.string();
+                // Builds before the move to Ogg left PCM copies behind; they would only take room.
+                std::error_code gone;
+                fs::remove(out / (j.name + ".wav"), gone);
             } catch (const std::exception& e) {
                 j.error = e.what();
             }
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
             continue;
         }
         clips.push_back({{"path", "SoundOgg/" + j.name},
-                         {"file", j.name + ".wav"},
+                         {"file", j.name + ".ogg"},
                          {"seconds", static_cast<double>(j.frames) / kRate},
                          {"frames", j.frames},
                          {"channels", j.channels},

@@ -20,19 +20,80 @@ namespace pellavo {
 
 // --- mixing ----------------------------------------------------------------------------------
 
+void MixStream::fill(std::int64_t from, std::int64_t to, bool loop) {
+    const int ch = channels();
+    if (ch <= 0) return;
+    // A loop switched on after the source ran out goes on from the start.
+    if (ended && loop && !rewound && source->rewind()) {
+        ended = false;
+        rewound = true;
+    }
+    // Blocks of at least this many frames keep the decoder's calls few.
+    constexpr std::int64_t kBlock = 1024;
+    while (!ended && first + held() < to) {
+        const std::int64_t want = std::max(to - (first + held()), kBlock);
+        const std::size_t old = buffer.size();
+        buffer.resize(old + static_cast<std::size_t>(want * ch));
+        const std::size_t got = source->read(buffer.data() + old, static_cast<std::size_t>(want));
+        buffer.resize(old + got * static_cast<std::size_t>(ch));
+        if (got > 0) {
+            rewound = false;
+        } else if (loop && !rewound && source->rewind()) {
+            rewound = true;  // a source that gives nothing after a rewind must not spin
+        } else {
+            ended = true;
+        }
+    }
+    const std::int64_t drop = std::clamp<std::int64_t>(from - first, 0, held());
+    if (drop > 0) {
+        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(drop * ch));
+        first += drop;
+    }
+}
+
 void mix_voices(std::span<MixVoice> voices, float* out, std::size_t frames) {
     for (auto& v : voices) {
         if (!v.playing) continue;
-        const std::size_t n = v.clip ? v.clip->frames() : 0;
-        if (n == 0) {
+        MixStream* st = v.stream.get();
+        const MixClip* cl = st ? nullptr : v.clip.get();
+        const std::size_t n = st ? st->frames() : cl ? cl->frames() : 0;
+        const int ch = st ? st->channels() : cl ? cl->channels : 0;
+        if (n == 0 || ch < 1) {
             v.playing = false;
             v.position = 0;
             continue;
         }
-        const float* x = v.clip->samples.data();
-        const double step = std::clamp(v.pitch, kMinPitch, kMaxPitch);
-        const float gain = v.mute ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f);
+        const double nd = static_cast<double>(n);
+        const double step = static_cast<double>(std::clamp(v.pitch, kMinPitch, kMaxPitch)) *
+                            std::max(static_cast<double>(v.rate_scale), 1e-3);
+        const float gain = (v.mute || v.doubled) ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f);
         double p = v.position;
+        if (st) {
+            const auto from = static_cast<std::int64_t>(p);
+            st->fill(from, static_cast<std::int64_t>(p + step * static_cast<double>(frames)) + 2, v.loop);
+        }
+        const float* x = st ? st->buffer.data() : cl->samples.data();
+        const std::int64_t held = st ? st->held() : 0;
+        // Frame i of the clip (i may be n: the frame after the last, which is the first for a
+        // loop); false past the end of what there is.
+        auto frame = [&](std::int64_t i, float& l, float& r) {
+            const float* f = nullptr;
+            if (st) {
+                const std::int64_t k = i - st->first;
+                if (k >= 0 && k < held) f = x + k * ch;
+            } else if (i < static_cast<std::int64_t>(n)) {
+                f = x + i * ch;
+            } else if (v.loop) {
+                f = x + (i - static_cast<std::int64_t>(n)) * ch;
+            }
+            if (!f) {
+                l = r = 0;
+                return false;
+            }
+            l = f[0];
+            r = ch > 1 ? f[1] : f[0];
+            return true;
+        };
         for (std::size_t i = 0; i < frames; ++i) {
             float env = 1.0f;
             if (v.fade_out >= 0) {
@@ -47,37 +108,50 @@ void mix_voices(std::span<MixVoice> voices, float* out, std::size_t frames) {
                 env *= 1.0f - static_cast<float>(v.fade_in) / kFadeInFrames;
                 --v.fade_in;
             }
-            if (p >= static_cast<double>(n)) {
+            if (p >= nd) {
                 if (!v.loop) {
                     v.playing = false;
                     break;
                 }
-                p = std::fmod(p, static_cast<double>(n));
+                if (st) {
+                    // The stream's frames run on into the next pass; renumber them.
+                    while (p >= nd) {
+                        p -= nd;
+                        st->first -= static_cast<std::int64_t>(n);
+                    }
+                } else {
+                    p = std::fmod(p, nd);
+                }
             }
-            const std::size_t i0 = static_cast<std::size_t>(p);
+            const auto i0 = static_cast<std::int64_t>(p);
             const float f = static_cast<float>(p - static_cast<double>(i0));
-            // The frame after the last is the first for a loop, silence otherwise.
-            std::size_t i1 = i0 + 1;
-            float l1 = 0, r1 = 0;
-            if (i1 < n) {
-                l1 = x[2 * i1];
-                r1 = x[2 * i1 + 1];
-            } else if (v.loop) {
-                l1 = x[0];
-                r1 = x[1];
+            float l0, r0, l1, r1;
+            if (!frame(i0, l0, r0)) {
+                // A stream that ran out early (a damaged file) ends here.
+                v.playing = false;
+                break;
             }
-            const float l = x[2 * i0] + (l1 - x[2 * i0]) * f;
-            const float r = x[2 * i0 + 1] + (r1 - x[2 * i0 + 1]) * f;
-            out[2 * i] += l * gain * env;
-            out[2 * i + 1] += r * gain * env;
+            // The frame after the last is the first for a loop, silence otherwise.
+            if (i0 + 1 >= static_cast<std::int64_t>(n) && !v.loop)
+                l1 = r1 = 0;
+            else
+                frame(i0 + 1, l1, r1);
+            out[2 * i] += (l0 + (l1 - l0) * f) * gain * env;
+            out[2 * i + 1] += (r0 + (r1 - r0) * f) * gain * env;
             p += step;
         }
         if (v.playing) {
-            if (p >= static_cast<double>(n)) {
-                if (v.loop)
-                    p = std::fmod(p, static_cast<double>(n));
-                else
+            if (p >= nd) {
+                if (!v.loop) {
                     v.playing = false;
+                } else if (st) {
+                    while (p >= nd) {
+                        p -= nd;
+                        st->first -= static_cast<std::int64_t>(n);
+                    }
+                } else {
+                    p = std::fmod(p, nd);
+                }
             }
             v.position = v.playing ? p : 0;
         } else {
@@ -97,34 +171,6 @@ void limit_output(float* s, std::size_t count) {
         float shaped = knee + room * (over / (1.0f + over));
         s[i] = std::copysign(shaped, s[i]);
     }
-}
-
-std::shared_ptr<MixClip> load_wav_clip(const std::filesystem::path& file, int rate, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::shared_ptr<MixClip> {
-        if (error) *error = file.string() + ": " + why;
-        return nullptr;
-    };
-    SDL_AudioSpec spec;
-    Uint8* buf = nullptr;
-    Uint32 len = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buf, &len)) return fail(SDL_GetError());
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, rate) < 0) {
-        SDL_FreeWAV(buf);
-        return fail(SDL_GetError());
-    }
-    std::vector<Uint8> work(static_cast<std::size_t>(len) *
-                            static_cast<std::size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(work.data(), buf, len);
-    SDL_FreeWAV(buf);
-    cvt.buf = work.data();
-    cvt.len = static_cast<int>(len);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return fail(SDL_GetError());
-    const std::size_t bytes = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : len;
-    auto clip = std::make_shared<MixClip>();
-    clip->samples.resize(bytes / sizeof(float) / 2 * 2);
-    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(float));
-    return clip;
 }
 
 // --- the device ------------------------------------------------------------------------------
@@ -223,26 +269,54 @@ void SdlAudioDevice::callback(void* userdata, std::uint8_t* stream, int len) {
     limit_output(out, count);
 }
 
-std::shared_ptr<const MixClip> SdlAudioDevice::find_or_load(const std::string& clip) {
-    if (clip.empty()) return nullptr;
-    if (auto it = clips_.find(clip); it != clips_.end()) return it->second;
-    if (failed_.count(clip)) return nullptr;
-    std::string error;
-    auto loaded = load_wav_clip(resource_file(clip, ".wav"), rate_, &error);
-    if (!loaded) {
-        failed_[clip] = true;
-        log_warning("audio: cannot load " + clip + " (" + error + ")");
-        return nullptr;
-    }
-    clips_[clip] = loaded;
-    return loaded;
+void SdlAudioDevice::fail(const std::string& clip, const std::string& error) {
+    if (failed_[clip]) return;
+    failed_[clip] = true;
+    log_warning("audio: cannot load " + clip + " (" + error + ")");
 }
 
-bool SdlAudioDevice::load(const std::string& clip) { return find_or_load(clip) != nullptr; }
+SdlAudioDevice::Clip* SdlAudioDevice::find_or_probe(const std::string& clip) {
+    if (clip.empty()) return nullptr;
+    if (auto it = clips_.find(clip); it != clips_.end()) return &it->second;
+    if (failed_.count(clip)) return nullptr;
+    const auto file = resource_file(clip, ".ogg");
+    if (file.empty()) {
+        fail(clip, "not a resource path");
+        return nullptr;
+    }
+    std::string error;
+    auto info = probe_ogg(file, &error);
+    if (!info) {
+        fail(clip, error);
+        return nullptr;
+    }
+    Clip& c = clips_[clip];
+    c.file = file;
+    c.info = *info;
+    return &c;
+}
+
+bool SdlAudioDevice::load(const std::string& clip) { return find_or_probe(clip) != nullptr; }
 
 double SdlAudioDevice::clip_length(const std::string& clip) const {
     auto it = clips_.find(clip);
-    return it == clips_.end() ? 0.0 : static_cast<double>(it->second->frames()) / rate_;
+    return it == clips_.end() ? 0.0 : it->second.info.seconds();
+}
+
+std::size_t SdlAudioDevice::decoded_clips() const {
+    return static_cast<std::size_t>(std::count_if(clips_.begin(), clips_.end(),
+                                                  [](const auto& e) { return e.second.decoded != nullptr; }));
+}
+
+void SdlAudioDevice::update(double dt) {
+    if (dt > 0) clock_ += dt;
+    if (clock_ - last_sweep_ < 1.0) return;
+    last_sweep_ = clock_;
+    for (auto& [name, c] : clips_) {
+        // Only this table holds it: no voice plays it, and only this thread hands it out.
+        if (c.decoded && c.decoded.use_count() == 1 && clock_ - c.last_play >= kKeepUnusedSeconds)
+            c.decoded.reset();
+    }
 }
 
 ChannelId SdlAudioDevice::open_channel() {
@@ -266,25 +340,79 @@ void SdlAudioDevice::close_channel(ChannelId ch) {
 
 void SdlAudioDevice::release(const MixVoice& v) {
     if (!v.playing || v.mute || v.volume <= 0) return;
+    if (!v.doubled && v.clip) {
+        // A copy that lined up with this voice goes on being heard in its place.
+        for (Slot& o : slots_) {
+            MixVoice& w = o.voice;
+            if (o.open && &w != &v && w.playing && w.doubled && w.clip == v.clip &&
+                w.position == v.position && w.pitch == v.pitch) {
+                w.doubled = false;
+                return;
+            }
+        }
+    }
+    if (v.doubled) return;  // nothing of it was heard
     if (releases_.size() >= kMaxReleases) releases_.erase(releases_.begin());
     releases_.push_back(v);
     releases_.back().fade_out = kFadeOutFrames;
 }
 
 void SdlAudioDevice::play(ChannelId ch, const std::string& clip, float volume, float pitch, bool loop) {
-    auto data = find_or_load(clip);  // outside the lock: loading may read a file
+    // Files are opened and decoded here, outside the lock, never on the audio thread.
+    std::shared_ptr<const MixClip> data;
+    std::shared_ptr<MixStream> stream;
+    float rate_scale = 1;
+    if (Clip* c = find_or_probe(clip)) {
+        std::string error;
+        if (c->streamed()) {
+            if (auto s = open_ogg_stream(c->file, &error))
+                stream = std::make_shared<MixStream>(std::move(s));
+            else
+                fail(clip, error);
+        } else {
+            if (!c->decoded) {
+                if (auto d = decode_ogg(c->file, &error)) {
+                    auto m = std::make_shared<MixClip>();
+                    m->channels = d->info.channels;
+                    m->samples = std::move(d->samples);
+                    c->decoded = std::move(m);
+                } else {
+                    fail(clip, error);
+                }
+            }
+            data = c->decoded;
+        }
+        c->last_play = clock_;
+        rate_scale = static_cast<float>(c->info.rate) / static_cast<float>(rate_);
+    }
+    std::shared_ptr<MixStream> old_stream;  // closed after the lock is let go
     DeviceLock lock(device_);
     if (ch < 0 || ch >= static_cast<ChannelId>(slots_.size()) || !slots_[ch].open) return;
     auto& v = slots_[ch].voice;
     release(v);
+    old_stream = std::move(v.stream);
     v.clip = data;
+    v.stream = stream;
+    v.rate_scale = rate_scale;
     v.position = 0;
     v.fade_in = kFadeInFrames;
     v.fade_out = -1;
     v.volume = volume;
     v.pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
     v.loop = loop;
-    v.playing = data && data->frames() > 0;
+    v.playing = (data && data->frames() > 0) || (stream && stream->frames() > 0);
+    v.doubled = false;
+    if (data && v.playing) {
+        for (const Slot& o : slots_) {
+            const MixVoice& w = o.voice;
+            if (&w == &v || !o.open || !w.playing || w.doubled || w.mute || w.clip != data) continue;
+            // Not mixed yet: it starts in the same audio block as this one.
+            if (w.position == 0 && w.fade_in == kFadeInFrames && w.pitch == v.pitch && w.volume >= v.volume) {
+                v.doubled = true;
+                break;
+            }
+        }
+    }
 }
 
 #define PELLAVO_WITH_VOICE(ch, body)                                                    \
@@ -297,10 +425,15 @@ void SdlAudioDevice::play(ChannelId ch, const std::string& clip, float volume, f
     } while (0)
 
 void SdlAudioDevice::stop(ChannelId ch) {
+    std::shared_ptr<MixStream> old_stream;
+    std::shared_ptr<const MixClip> old_clip;
     PELLAVO_WITH_VOICE(ch, {
         release(v);
         v.playing = false;
         v.position = 0;
+        // A stopped channel holds nothing: the clip can be let go, the stream closed.
+        old_stream = std::move(v.stream);
+        old_clip = std::move(v.clip);
     });
 }
 void SdlAudioDevice::set_volume(ChannelId ch, float volume) { PELLAVO_WITH_VOICE(ch, v.volume = volume); }

@@ -1,7 +1,9 @@
 #pragma once
 // The desktop audio device: our own small mixer on one SDL audio device, because every channel
-// needs its own pitch. Clips are converted once, at load, to the device's float stereo; the
-// audio thread resamples each playing channel by linear interpolation.
+// needs its own pitch. Loading a clip reads only its headers. Short effects are decoded whole
+// when first played and let go again when unused for a while; music is streamed, decoded a
+// block at a time on the audio thread, so a loop of a minute costs a few kilobytes. The audio
+// thread resamples each playing channel by linear interpolation.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -11,13 +13,39 @@
 #include <vector>
 
 #include "platform/audio.hpp"
+#include "platform/audio_file.hpp"
 
 namespace pellavo {
 
-// A clip ready for mixing: interleaved stereo float frames at the device rate.
+// A clip ready for mixing: interleaved float frames, mono or stereo.
 struct MixClip {
-    std::vector<float> samples;  // l, r, l, r, ...
-    std::size_t frames() const { return samples.size() / 2; }
+    std::vector<float> samples;  // l, r, l, r, ... (or one value a frame)
+    int channels = 2;
+    std::size_t frames() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
+};
+
+// A streamed clip: its decoder and the frames decoded ahead of the play position. Once a voice
+// plays it, only the mixer touches it.
+struct MixStream {
+    explicit MixStream(std::unique_ptr<AudioStream> s) : source(std::move(s)) {}
+    std::unique_ptr<AudioStream> source;
+    std::vector<float> buffer;  // interleaved frames, the first of which is frame `first`
+    // Frame numbers count within the voice's current pass through the clip; frames held from
+    // the pass before are negative.
+    std::int64_t first = 0;
+    bool ended = false;  // the source has nothing more to give
+    bool rewound = false;
+
+    int channels() const { return source ? source->info().channels : 0; }
+    std::size_t frames() const { return source ? static_cast<std::size_t>(source->info().frames) : 0; }
+    std::int64_t held() const {
+        return channels() > 0 ? static_cast<std::int64_t>(buffer.size()) / channels() : 0;
+    }
+    // Keeps frames [from, to) at hand: drops what lies before, decodes what is missing, and for
+    // a loop goes on from the clip's start when the source ends.
+    void fill(std::int64_t from, std::int64_t to, bool loop);
 };
 
 // Short ramps so that starting a clip that does not begin at zero, or cutting one off, does not
@@ -28,11 +56,17 @@ inline constexpr int kFadeOutFrames = 128;
 // One channel as the mixer sees it.
 struct MixVoice {
     std::shared_ptr<const MixClip> clip;
-    double position = 0;  // in frames, fractional
+    std::shared_ptr<MixStream> stream;  // used instead of clip when set
+    float rate_scale = 1;               // clip rate / device rate
+    double position = 0;                // in frames, fractional
     float volume = 1;
     float pitch = 1;
     bool loop = false;
     bool mute = false;
+    // Started at the same instant as another channel playing the same clip at the same pitch
+    // (ten cards turning in one frame): the copies line up sample for sample, so summing them
+    // would only clip. It keeps time like any voice but is not heard.
+    bool doubled = false;
     bool playing = false;
     int fade_in = 0;    // frames of the start ramp still to go
     int fade_out = -1;  // frames left before a stopped sound is silent; -1 while not stopping
@@ -40,17 +74,18 @@ struct MixVoice {
 
 // Adds every playing voice into out (interleaved stereo, `frames` frames; out is not cleared)
 // and advances it by pitch frames per output frame. A looping voice wraps and interpolates
-// across its seam; any other voice stops at its end. A muted voice advances without sound.
+// across its seam; any other voice stops at its end. A muted or doubled voice advances without
+// sound.
 // A voice with fade_out >= 0 ramps down and stops when it reaches 0.
 void mix_voices(std::span<MixVoice> voices, float* out, std::size_t frames);
 
 // Keeps a mixed buffer inside [-1, 1]: untouched below the knee, rounded off above it.
 void limit_output(float* samples, std::size_t count);
 
-// Reads a WAV file into a mix clip at the given rate; nullptr (and the reason in error) if it
-// cannot be read. Needs no open device.
-std::shared_ptr<MixClip> load_wav_clip(const std::filesystem::path& file, int rate,
-                                       std::string* error = nullptr);
+// Clips at least this long are streamed; shorter ones are decoded whole.
+inline constexpr double kStreamFromSeconds = 5.0;
+// A decoded clip no voice holds is let go after this long without a play.
+inline constexpr double kKeepUnusedSeconds = 20.0;
 
 class SdlAudioDevice final : public AudioDevice {
   public:
@@ -72,11 +107,25 @@ class SdlAudioDevice final : public AudioDevice {
     void set_loop(ChannelId ch, bool loop) override;
     void set_mute(ChannelId ch, bool mute) override;
     bool is_playing(ChannelId ch) const override;
+    // Lets go of decoded clips that have not been played for a while.
+    void update(double dt) override;
+
+    // Clips decoded in memory now (streamed clips never are).
+    std::size_t decoded_clips() const;
 
   private:
     SdlAudioDevice() = default;
     static void callback(void* self, std::uint8_t* stream, int len);
-    std::shared_ptr<const MixClip> find_or_load(const std::string& clip);
+
+    struct Clip {
+        std::filesystem::path file;
+        AudioFileInfo info;
+        std::shared_ptr<const MixClip> decoded;  // short clips, once played
+        double last_play = 0;
+        bool streamed() const { return info.seconds() >= kStreamFromSeconds; }
+    };
+    Clip* find_or_probe(const std::string& clip);
+    void fail(const std::string& clip, const std::string& error);
 
     struct Slot {
         bool open = false;
@@ -84,9 +133,12 @@ class SdlAudioDevice final : public AudioDevice {
     };
     std::uint32_t device_ = 0;
     int rate_ = kRate;
-    std::map<std::string, std::shared_ptr<const MixClip>> clips_;  // main thread only
-    std::map<std::string, bool> failed_;                           // logged once each
-    // Keeps the sound a channel was playing fading out for a moment after a stop or restart.
+    double clock_ = 0;  // seconds of update()
+    double last_sweep_ = 0;
+    std::map<std::string, Clip> clips_;   // main thread only
+    std::map<std::string, bool> failed_;  // logged once each
+    // Keeps the sound a channel was playing fading out for a moment after a stop or restart
+    // (or hands it to a doubled copy, which is then heard instead).
     void release(const MixVoice& v);
 
     std::vector<Slot> slots_;         // shared with the audio thread: change under the device lock

@@ -133,6 +133,8 @@ bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer
                 bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
                 if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
                     log_warning(std::string("desktop: full screen: ") + SDL_GetError());
+            } else if (!e.key.repeat) {
+                input_key_down();
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -266,6 +266,7 @@ void ScrollList::on_disable() {
 }
 
 void ScrollList::on_begin_drag(Vec2 press_point) {
+    if (!std::isfinite(press_point.x)) return;
     dragging_ = true;
     gliding_ = false;
     wheel_ = 0;
@@ -275,7 +276,7 @@ void ScrollList::on_begin_drag(Vec2 press_point) {
 }
 
 void ScrollList::on_drag(Vec2 point) {
-    if (!dragging_) return;
+    if (!dragging_ || !std::isfinite(point.x)) return;
     float width = std::max(1.0f, page_size().x);
     pos_ = std::clamp(drag_from_pos_ - (point.x - drag_from_x_) / width, 0.0f, max_pos());
     double now = time().unscaled_time;
@@ -289,6 +290,7 @@ void ScrollList::on_end_drag(Vec2 point) {
     if (!dragging_) return;
     on_drag(point);
     dragging_ = false;
+    if (!std::isfinite(point.x)) point.x = samples_.back().x;
     double now = time().unscaled_time;
     float speed = 0;
     for (const Sample& s : samples_)
@@ -309,7 +311,8 @@ void ScrollList::on_end_drag(Vec2 point) {
 }
 
 void ScrollList::on_wheel(Vec2, float steps) {
-    if (dragging_ || steps == 0) return;
+    if (dragging_ || steps == 0 || !std::isfinite(steps)) return;
+    steps = std::clamp(steps, -1e6f, 1e6f);
     if ((wheel_ > 0) != (steps > 0)) wheel_ = 0;  // turning back starts afresh
     wheel_ += steps;
     int whole = static_cast<int>(wheel_);

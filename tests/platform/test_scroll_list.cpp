@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,12 @@ TEST_F(List, ARecycledCellTapsForItsOwnItem) {
     tap(kMiddle);
     EXPECT_EQ(clicks, (std::vector<int>{6, 5}));
 
+    // A refresh sets up the live cells again, in item order.
+    log.clear();
+    list->refresh();
+    EXPECT_EQ(log, (std::vector<std::string>{"init 4", "size 4 1920x1080", "init 5", "size 5 1920x1080",
+                                             "init 6", "size 6 1920x1080"}));
+
     // The ends: the buttons do nothing more.
     list->go_to_page(9, false);
     tap({1860, 540});
@@ -253,6 +260,15 @@ TEST_F(List, WheelPagesAndNothingMovesUnderADialog) {
     settle();
     EXPECT_EQ(list->page(), 0);
     input_wheel(layout_to_screen(kMiddle), 0.5f);
+    settle();
+    EXPECT_EQ(list->page(), 1);
+    input_wheel(layout_to_screen(kMiddle), std::nanf(""));
+    settle();
+    EXPECT_EQ(list->page(), 1);
+    input_wheel(layout_to_screen(kMiddle), 1e9f);
+    settle();
+    EXPECT_EQ(list->page(), 4);
+    input_wheel(layout_to_screen(kMiddle), -3);
     settle();
     EXPECT_EQ(list->page(), 1);
 

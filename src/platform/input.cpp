@@ -10,16 +10,33 @@
 namespace pellavo {
 
 namespace {
-enum class EventKind { down, move, up, key };
+enum class EventKind { down, move, up, key, wheel };
 struct Event {
     EventKind kind;
     Vec2 point;
+    float steps = 0;
+};
+
+// A handler found on an object; used only while the object and the component are still there.
+template <typename H>
+struct HandlerRef {
+    Ref<GameObject> obj;
+    Component* comp = nullptr;
+    H* get() const {
+        GameObject* g = obj.get();
+        if (!g || !g->active_in_hierarchy()) return nullptr;
+        for (auto& c : g->components())
+            if (c.get() == comp) return c->enabled() ? dynamic_cast<H*>(comp) : nullptr;
+        return nullptr;
+    }
 };
 struct InputModel {
     InputState state;
     std::vector<Event> queue;
     Ref<GameObject> pressed_ui;  // the UI element a press landed on, waiting for its release
     bool press_on_ui = false;
+    Vec2 press_point{};  // reference-screen
+    HandlerRef<DragHandler> drag;
     // A pressed button shrinks a little until the release.
     Ref<GameObject> shrunk;
     Vec3 shrunk_from{}, shrunk_to{};
@@ -52,6 +69,17 @@ GameObject* ui_element(Graphic* hit) {
     return &hit->game_object();
 }
 
+// The nearest enabled handler on the hit object or its ancestors.
+template <typename H>
+HandlerRef<H> handler_above(Graphic* hit) {
+    if (!hit) return {};
+    for (Transform* t = &hit->transform(); t; t = t->parent())
+        for (auto& c : t->game_object().components())
+            if (dynamic_cast<H*>(c.get()) && c->enabled())
+                return {Ref<GameObject>(&t->game_object()), c.get()};
+    return {};
+}
+
 // on_tap on every enabled component, as they are now; a handler may destroy or deactivate the
 // object, after which the rest are skipped.
 void deliver_tap(GameObject& obj) {
@@ -71,9 +99,13 @@ void press(Vec2 screen) {
     auto& m = model();
     m.pressed_ui = nullptr;
     m.press_on_ui = false;
+    m.press_point = screen;
+    m.drag = {};
+    m.state.dragging = false;
     if (Graphic* hit = ui_hit(screen_to_layout(screen))) {
         // The UI takes this press; whatever world object lies under it gets nothing.
         m.press_on_ui = true;
+        m.drag = handler_above<DragHandler>(hit);
         GameObject* element = ui_element(hit);
         m.pressed_ui = Ref<GameObject>(element);
         if (auto* b = element->get_component<Button>(); b && b->interactable && b->enabled()) {
@@ -90,6 +122,24 @@ void press(Vec2 screen) {
     if (Collider2D* c = collider_at_point(world)) deliver_tap(c->game_object());
 }
 
+// A held pointer at a new point: past the threshold the press becomes a drag and taps nothing.
+void held_move(Vec2 screen) {
+    auto& m = model();
+    if (!m.state.dragging) {
+        if ((screen - m.press_point).length() <= kDragThreshold) return;
+        m.state.dragging = true;
+        m.pressed_ui = nullptr;
+        restore_pressed_scale(m);
+        if (DragHandler* h = m.drag.get()) h->on_begin_drag(screen_to_layout(m.press_point));
+    }
+    if (DragHandler* h = m.drag.get()) h->on_drag(screen_to_layout(screen));
+}
+
+void wheel(Vec2 screen, float steps) {
+    Vec2 layout = screen_to_layout(screen);
+    if (WheelHandler* h = handler_above<WheelHandler>(ui_hit(layout)).get()) h->on_wheel(layout, steps);
+}
+
 void release(Vec2 screen) {
     auto& m = model();
     bool was_ui = m.press_on_ui;
@@ -97,6 +147,14 @@ void release(Vec2 screen) {
     m.pressed_ui = nullptr;
     m.press_on_ui = false;
     restore_pressed_scale(m);  // before the hit test, so an edge release still lands
+    if (m.state.dragging) {
+        m.state.dragging = false;
+        DragHandler* h = m.drag.get();
+        m.drag = {};
+        if (h) h->on_end_drag(screen_to_layout(screen));
+        return;
+    }
+    m.drag = {};
     if (!was_ui || !pressed) return;
     Vec2 layout = screen_to_layout(screen);
     GameObject* now = ui_element(ui_hit(layout));
@@ -113,6 +171,7 @@ void input_pointer_down(Vec2 p) { model().queue.push_back({EventKind::down, p});
 void input_pointer_move(Vec2 p) { model().queue.push_back({EventKind::move, p}); }
 void input_pointer_up(Vec2 p) { model().queue.push_back({EventKind::up, p}); }
 void input_key_down() { model().queue.push_back({EventKind::key, {}}); }
+void input_wheel(Vec2 p, float steps) { model().queue.push_back({EventKind::wheel, p, steps}); }
 
 void tap_point(Vec2 p) {
     input_pointer_down(p);
@@ -151,6 +210,7 @@ void input_begin_frame() {
     s.pointer_pressed_this_frame = false;
     s.pointer_released_this_frame = false;
     s.key_pressed_this_frame = false;
+    s.wheel_steps_this_frame = 0;
     // Handlers may queue more events (a tap from a tap); those wait for the next frame.
     std::vector<Event> events;
     events.swap(m.queue);
@@ -164,12 +224,18 @@ void input_begin_frame() {
                 press(e.point);
                 break;
             case EventKind::move:
+                if (s.pointer_down) held_move(e.point);
+                break;
+            case EventKind::wheel:
+                s.wheel_steps_this_frame += e.steps;
+                wheel(e.point, e.steps);
                 break;
             case EventKind::key:
                 s.key_pressed_this_frame = true;
                 break;
             case EventKind::up:
                 if (!s.pointer_down) break;  // a release without a press (focus change): ignore
+                held_move(e.point);          // a release far from its press ends a drag, even with no move
                 s.pointer_down = false;
                 s.touch_count = 0;
                 s.pointer_released_this_frame = true;
@@ -187,6 +253,7 @@ void input_reset() {
     m.queue.clear();
     m.pressed_ui = nullptr;
     m.press_on_ui = false;
+    m.drag = {};
     m.shrunk = nullptr;
 }
 

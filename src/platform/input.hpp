@@ -2,6 +2,16 @@
 // Pointer input. Hosts feed pointer events in reference-screen points (origin top-left, y down);
 // the engine turns them into taps: a press on a world collider taps that object at once, a
 // release over a UI element taps it (UI gets the tap before world colliders under it).
+//
+// Drags: once a held pointer has moved more than kDragThreshold from its press, the press taps
+// nothing any more, and the drag goes to the nearest DragHandler on the UI element the press
+// landed on or its ancestors (on_begin_drag at the press point, on_drag per move, on_end_drag at
+// the release). A wheel turn goes to the nearest WheelHandler above the topmost UI element under
+// the pointer. Both act only where their component is the topmost UI: a dialog's backdrop over
+// a list takes the press and the wheel itself.
+//
+// A driver (a test, the headless host) makes a drag as a press, moves in later frames, and a
+// release; a move the same frame as its press is fine too, it just carries no speed.
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 
@@ -14,6 +24,27 @@ struct InputState {
     bool pointer_released_this_frame = false;
     Vec2 pointer_position{};              // reference-screen point
     bool key_pressed_this_frame = false;  // any key (screens that any key skips read this)
+    bool dragging = false;                // the held pointer has moved past kDragThreshold
+    float wheel_steps_this_frame = 0;
+};
+
+// How far (reference-screen units) a held pointer moves before its press becomes a drag.
+constexpr float kDragThreshold = 16;
+
+// Mixins for components that follow drags or the wheel (see above). Points are layout points.
+class DragHandler {
+  public:
+    virtual ~DragHandler() = default;
+    virtual void on_begin_drag(Vec2 press_point) = 0;
+    virtual void on_drag(Vec2 point) = 0;
+    virtual void on_end_drag(Vec2 point) = 0;
+};
+
+class WheelHandler {
+  public:
+    virtual ~WheelHandler() = default;
+    // steps > 0: towards the end (down or right), one step per notch.
+    virtual void on_wheel(Vec2 point, float steps) = 0;
 };
 
 const InputState& input();
@@ -24,6 +55,7 @@ void input_pointer_move(Vec2 screen_point);
 void input_pointer_up(Vec2 screen_point);
 // A key went down (not a repeat); only "some key" matters to the game.
 void input_key_down();
+void input_wheel(Vec2 screen_point, float steps);
 
 // A whole tap at a point, as a finger would make it (press and release within one frame).
 void tap_point(Vec2 screen_point);

@@ -76,6 +76,8 @@ Rect RectTransform::rect() const {
     return mapped(l.rect, l.map);
 }
 
+Rect RectTransform::local_rect() const { return layout_of(*this).rect; }
+
 Vec2 RectTransform::offset_min() const {
     return {anchored_position.x - size_delta.x * pivot.x, anchored_position.y - size_delta.y * pivot.y};
 }
@@ -190,6 +192,49 @@ void Slider::tap_at(Vec2 layout_point) {
     if (r.width <= 0) return;
     float frac = std::clamp((layout_point.x - r.x) / r.width, 0.0f, 1.0f);
     set_value(min_value + frac * (max_value - min_value));
+}
+
+void GridLayout::apply() {
+    auto* own = game_object().get_component<RectTransform>();
+    if (!own) return;
+    std::vector<RectTransform*> cells;
+    Transform& t = transform();
+    for (int i = 0; i < t.child_count(); ++i) {
+        GameObject& g = t.child(i)->game_object();
+        if (!g.active_self() || g.destroyed()) continue;
+        if (auto* rt = g.get_component<RectTransform>()) cells.push_back(rt);
+    }
+    const int n = static_cast<int>(cells.size());
+    Rect r = own->local_rect();
+    float inner_w = r.width - padding.left - padding.right;
+    float inner_h = r.height - padding.top - padding.bottom;
+    int count = std::max(1, constraint_count);
+    int cols = 1;
+    if (constraint == Constraint::fixed_columns) {
+        cols = count;
+    } else if (constraint == Constraint::fixed_rows) {
+        cols = std::max(1, (n + count - 1) / count);
+    } else if (cell_size.x + spacing.x > 0) {
+        // A small slack, so spacing worked out to fill the width exactly still fits.
+        cols = std::max(
+            1, static_cast<int>(std::floor((inner_w + spacing.x + 1e-3f) / (cell_size.x + spacing.x))));
+    } else {
+        cols = std::max(1, n);
+    }
+    columns_ = n == 0 ? 0 : std::min(cols, n);
+    rows_ = n == 0 ? 0 : (n + cols - 1) / cols;
+    float block_w = columns_ * cell_size.x + std::max(0, columns_ - 1) * spacing.x;
+    float block_h = rows_ * cell_size.y + std::max(0, rows_ - 1) * spacing.y;
+    float left = padding.left + (inner_w - block_w) * child_alignment.x;
+    float top = padding.top + (inner_h - block_h) * (1 - child_alignment.y);
+    for (int k = 0; k < n; ++k) {
+        RectTransform* c = cells[k];
+        float x = left + (k % cols) * (cell_size.x + spacing.x);
+        float y = top + (k / cols) * (cell_size.y + spacing.y);  // down from the top edge
+        c->anchor_min = c->anchor_max = {0, 1};
+        c->size_delta = cell_size;
+        c->anchored_position = {x + cell_size.x * c->pivot.x, -(y + cell_size.y * (1 - c->pivot.y))};
+    }
 }
 
 // ---- Conversions and hits ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.hpp"
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
@@ -32,6 +33,8 @@ class RectTransform : public Component {
     // The rectangle in canvas layout units, from the parent chain (a RectTransform parent, else
     // the whole canvas). The object's Transform local scale scales it about its pivot.
     Rect rect() const;
+    // The rectangle before any scale, in the space the parent's rectangle lays out in.
+    Rect local_rect() const;
     Vec2 size() const {
         Rect r = rect();
         return {r.width, r.height};
@@ -41,6 +44,12 @@ class RectTransform : public Component {
     void set_offset_min(Vec2 v);
     void set_offset_max(Vec2 v);
     void set_size(Vec2 s);  // keeps the pivot in place
+    // Edge insets from the anchors: left and bottom are the lower-left offset, right and top the
+    // upper-right offset negated (so positive insets move the edges inward).
+    void set_left(float left) { set_offset_min({left, offset_min().y}); }
+    void set_right(float right) { set_offset_max({-right, offset_max().y}); }
+    void set_top(float top) { set_offset_max({offset_max().x, -top}); }
+    void set_bottom(float bottom) { set_offset_min({offset_min().x, bottom}); }
     // Centre of the rectangle in world units.
     Vec3 world_center() const;
     // Fills the parent.
@@ -120,7 +129,8 @@ class ToggleGroup : public Component {
     std::vector<Toggle*> toggles() const;
 };
 
-class Slider : public Component {
+// Follows drags too: the value tracks the pointer.
+class Slider : public Component, public DragHandler {
   public:
     float min_value = 0, max_value = 1;
     bool whole_numbers = false;
@@ -129,9 +139,39 @@ class Slider : public Component {
     void set_value(float v, bool notify = true);
     // A tap at layout x within the rectangle sets the value.
     void tap_at(Vec2 layout_point);
+    void on_begin_drag(Vec2) override {}
+    void on_drag(Vec2 p) override { tap_at(p); }
+    void on_end_drag(Vec2 p) override { tap_at(p); }
 
   private:
     float value_ = 0;
+};
+
+// Lays out the active children (those with a RectTransform) in a grid of equal cells, row by
+// row from the top left, every frame. The block of cells sits in the padded rectangle at
+// child_alignment ({0, 1} top left, {0.5, 0.5} centred). Flexible: as many columns as fit the
+// padded width; otherwise constraint_count fixes the columns or the rows.
+class GridLayout : public Component {
+  public:
+    struct Padding {
+        float left = 0, right = 0, top = 0, bottom = 0;
+    };
+    enum class Constraint { flexible, fixed_columns, fixed_rows };
+    Padding padding;
+    Vec2 cell_size{100, 100};
+    Vec2 spacing{0, 0};
+    Constraint constraint = Constraint::flexible;
+    int constraint_count = 1;
+    Vec2 child_alignment{0, 1};
+
+    void apply();                             // now, instead of at the next update
+    int columns() const { return columns_; }  // of the last layout
+    int rows() const { return rows_; }
+    void update() override { apply(); }
+    std::unique_ptr<Component> clone() const override { return std::make_unique<GridLayout>(*this); }
+
+  private:
+    int columns_ = 0, rows_ = 0;
 };
 
 // Layout point (lower-left origin, y up) <-> world point, and reference-screen point (top-left

@@ -345,3 +345,124 @@ TEST_F(Ui, AHandlerThatDestroysItsObjectStopsTheTapThere) {
     Engine::step(kFixedStep);
     EXPECT_TRUE(taps.empty());
 }
+
+TEST_F(Ui, EdgeInsetsMoveEachEdgeInward) {
+    auto* c = canvas("canvas");
+    auto* r = rect("r", c, {0, 0}, {0, 0});
+    r->stretch();
+    r->pivot = {0, 1};  // insets do not depend on the pivot
+    r->set_left(10);
+    r->set_right(20);
+    r->set_top(30);
+    r->set_bottom(40);
+    expect_rect(r->rect(), {10, 40, 1890, 1010});
+    EXPECT_EQ(r->offset_min(), (Vec2{10, 40}));
+    EXPECT_EQ(r->offset_max(), (Vec2{-20, -30}));
+    r->set_right(-5);  // a negative inset reaches past the anchor
+    r->set_top(0);
+    expect_rect(r->rect(), {10, 40, 1915, 1040});
+}
+
+TEST_F(Ui, GridLaysOutActiveChildrenRowByRowFromTheTop) {
+    auto* c = canvas("canvas");
+    auto* box = rect("grid", c, {500, 400}, {1000, 600});  // spans x 0..1000, y 100..700
+    auto* grid = box->game_object().add_component<GridLayout>();
+    grid->padding = {20, 20, 30, 10};
+    grid->cell_size = {100, 80};
+    grid->spacing = {50, 10};
+    grid->child_alignment = {0.5f, 1};
+    std::vector<RectTransform*> kids;
+    for (int i = 0; i < 20; ++i) {
+        auto* k = rect(("b" + std::to_string(i)).c_str(), &box->game_object(), {0, 0}, {1, 1});
+        k->pivot = {float(i % 3) / 2, 0};  // placement must not depend on the pivot
+        kids.push_back(k);
+    }
+    kids[3]->game_object().set_active(false);  // skipped: b4 takes its place
+    grid->apply();
+    // 960 wide inside: six columns of 150; the block of 850 is centred, so it starts at 75.
+    EXPECT_EQ(grid->columns(), 6);
+    EXPECT_EQ(grid->rows(), 4);
+    expect_rect(kids[0]->rect(), {75, 700 - 30 - 80, 100, 80});
+    expect_rect(kids[4]->rect(), {75 + 3 * 150, 590, 100, 80});
+    expect_rect(kids[7]->rect(), {75, 590 - 90, 100, 80});  // seventh shown: the second row
+    expect_rect(kids[8]->rect(), {75 + 150, 590 - 90, 100, 80});
+    expect_rect(kids[19]->rect(), {75 + 150 * 0, 590 - 3 * 90, 100, 80});
+
+    grid->constraint = GridLayout::Constraint::fixed_columns;
+    grid->constraint_count = 7;
+    grid->child_alignment = {0, 0};  // bottom left
+    grid->spacing = {10, -8};        // rows may overlap
+    Engine::step(kFixedStep);        // laid out every frame
+    EXPECT_EQ(grid->columns(), 7);
+    EXPECT_EQ(grid->rows(), 3);
+    float block_h = 3 * 80 - 16;
+    expect_rect(kids[0]->rect(), {20, 100 + 10 + block_h - 80, 100, 80});
+    grid->constraint = GridLayout::Constraint::fixed_rows;
+    grid->constraint_count = 2;
+    grid->apply();
+    EXPECT_EQ(grid->columns(), 10);
+    EXPECT_EQ(grid->rows(), 2);
+}
+
+TEST_F(Ui, DragsAndTheWheelGoToTheNearestHandlerAbove) {
+    struct Follower : Component, DragHandler, WheelHandler {
+        std::vector<std::string> log;
+        void on_begin_drag(Vec2 p) override { log.push_back("begin " + std::to_string(int(p.x))); }
+        void on_drag(Vec2 p) override { log.push_back("drag " + std::to_string(int(p.x))); }
+        void on_end_drag(Vec2 p) override { log.push_back("end " + std::to_string(int(p.x))); }
+        void on_wheel(Vec2, float steps) override { log.push_back("wheel " + std::to_string(int(steps))); }
+    };
+    auto* c = canvas("canvas");
+    auto* panel = rect("panel", c, {960, 540}, {800, 400});
+    panel->game_object().add_component<Image>();
+    auto* outer = panel->game_object().add_component<Follower>();
+    auto* btn = rect("button", &panel->game_object(), {400, 200}, {200, 100});
+    btn->game_object().add_component<Image>();
+    int clicks = 0;
+    btn->game_object().add_component<Button>()->add_listener([&] { ++clicks; });
+    btn->game_object().add_component<Follower>()->set_enabled(false);  // passed over
+
+    input_pointer_down(screen({960, 540}));
+    input_pointer_move(screen({960 - kDragThreshold, 540}));  // not past it yet
+    Engine::step(kFixedStep);
+    EXPECT_TRUE(outer->log.empty());
+    EXPECT_FALSE(input().dragging);
+    input_pointer_move(screen({900, 540}));
+    input_pointer_move(screen({800, 540}));
+    input_pointer_up(screen({700, 540}));
+    Engine::step(kFixedStep);
+    EXPECT_EQ(outer->log,
+              (std::vector<std::string>{"begin 960", "drag 900", "drag 800", "drag 700", "end 700"}));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(input().dragging);
+
+    outer->log.clear();
+    input_wheel(screen({960, 540}), 2);
+    input_wheel(screen({100, 100}), 5);  // over nothing
+    Engine::step(kFixedStep);
+    EXPECT_EQ(outer->log, (std::vector<std::string>{"wheel 2"}));
+    EXPECT_FLOAT_EQ(input().wheel_steps_this_frame, 7);
+
+    // A handler whose object goes away mid-drag just stops hearing it.
+    outer->log.clear();
+    input_pointer_down(screen({960, 540}));
+    input_pointer_move(screen({900, 540}));
+    Engine::step(kFixedStep);
+    GameObject::destroy(&panel->game_object());
+    input_pointer_up(screen({800, 540}));
+    Engine::step(kFixedStep);
+    EXPECT_FALSE(input().pointer_down);
+
+    // A slider follows a drag along it.
+    auto* sr = rect("slider", c, {1000, 200}, {200, 20});
+    sr->game_object().add_component<Image>();
+    auto* slider = sr->game_object().add_component<Slider>();
+    input_pointer_down(screen({920, 200}));
+    Engine::step(kFixedStep);
+    input_pointer_move(screen({1000, 200}));
+    Engine::step(kFixedStep);
+    EXPECT_FLOAT_EQ(slider->value(), 0.5f);
+    input_pointer_up(screen({1050, 200}));
+    Engine::step(kFixedStep);
+    EXPECT_FLOAT_EQ(slider->value(), 0.75f);
+}

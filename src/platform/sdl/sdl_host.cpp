@@ -146,6 +146,13 @@ bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer
         case SDL_MOUSEMOTION:
             input_pointer_move(to_ref(e.motion.x, e.motion.y));
             break;
+        case SDL_MOUSEWHEEL: {  // towards the user or to the right is forward
+            int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1, x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            if (e.wheel.x != 0 || e.wheel.y != 0)
+                input_wheel(to_ref(x, y), static_cast<float>(flip * (e.wheel.x - e.wheel.y)));
+            break;
+        }
         default:
             break;
     }

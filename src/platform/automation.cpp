@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -48,8 +49,8 @@ constexpr double kMaxAdvanceSeconds = 3600;
 constexpr double kMaxUnixTime = 1e11;  // year 5138
 constexpr int kMaxJsonDepth = 64;      // nesting of a request
 
-const char* const kBuiltins[] = {"boot",    "advance", "tap",       "tap_point",
-                                 "objects", "state",   "set_clock", "quit"};
+const char* const kBuiltins[] = {"boot",  "advance",   "tap",  "tap_point", "objects",
+                                 "state", "set_clock", "quit", "key"};
 // Keys of the state reply that sections may not take.
 const char* const kStateKeys[] = {"ok", "error", "id", "scene", "time", "unscaled_time", "frame", "now"};
 
@@ -266,6 +267,32 @@ Json cmd_tap_point(const Json& req) {
     return with_frame(Json{{"ok", true}});
 }
 
+// A key as the desktop sends it: the handlers of the game answer it in the next frame.
+Json cmd_key(const Json& req) {
+    KeyPress k;
+    k.name = json_string(req, "key");
+    static const std::set<std::string> named = {"escape", "enter", "space", "tab",       "left",
+                                                "right",  "up",    "down",  "backspace", "f11"};
+    const bool single = k.name.size() == 1 &&
+                        ((k.name[0] >= 'a' && k.name[0] <= 'z') || (k.name[0] >= '0' && k.name[0] <= '9'));
+    if (!single && !named.count(k.name))
+        throw std::invalid_argument(
+            "field 'key' must be a key name (escape, enter, space, tab, left, right, up, "
+            "down, backspace, f11, or a lower-case letter or digit), got " +
+            in_quotes(k.name));
+    for (const char* mod : {"ctrl", "shift", "alt"}) {
+        if (!req.contains(mod)) continue;
+        if (!req[mod].is_boolean())
+            throw std::invalid_argument(std::string("field '") + mod + "' must be true or false");
+    }
+    k.ctrl = req.value("ctrl", false);
+    k.shift = req.value("shift", false);
+    k.alt = req.value("alt", false);
+    input_key(k);
+    step_frame("key");
+    return with_frame(Json{{"ok", true}, {"key", k.name}});
+}
+
 // Where an object sits on the reference screen, so a driver can tap_point it.
 Vec2 screen_point_of(const GameObject& g) {
     if (canvas_of(g)) {
@@ -336,6 +363,7 @@ Json dispatch(const std::string& cmd, const Json& req) {
     if (cmd == "advance") return cmd_advance(req);
     if (cmd == "tap") return cmd_tap(req);
     if (cmd == "tap_point") return cmd_tap_point(req);
+    if (cmd == "key") return cmd_key(req);
     if (cmd == "objects") return cmd_objects(req);
     if (cmd == "state") return cmd_state(req);
     if (cmd == "set_clock") return cmd_set_clock(req);

@@ -15,6 +15,7 @@ struct Event {
     EventKind kind;
     Vec2 point;
     float steps = 0;
+    KeyPress key{};
 };
 
 // A handler found on an object; used only while the object and the component are still there.
@@ -170,7 +171,25 @@ const InputState& input() { return model().state; }
 void input_pointer_down(Vec2 p) { model().queue.push_back({EventKind::down, p}); }
 void input_pointer_move(Vec2 p) { model().queue.push_back({EventKind::move, p}); }
 void input_pointer_up(Vec2 p) { model().queue.push_back({EventKind::up, p}); }
+namespace {
+void deliver_key(const KeyPress& key) {
+    // Collected first: a handler may make or destroy objects.
+    std::vector<HandlerRef<KeyHandler>> handlers;
+    auto objs = World::current().objects();
+    for (auto it = objs.rbegin(); it != objs.rend(); ++it) {
+        GameObject* g = *it;
+        if (!g->active_in_hierarchy()) continue;
+        for (auto& c : g->components())
+            if (dynamic_cast<KeyHandler*>(c.get()) && c->enabled())
+                handlers.push_back({Ref<GameObject>(g), c.get()});
+    }
+    for (const auto& h : handlers)
+        if (KeyHandler* k = h.get(); k && k->on_key(key)) return;
+}
+}  // namespace
+
 void input_key_down() { model().queue.push_back({EventKind::key, {}}); }
+void input_key(KeyPress key) { model().queue.push_back({EventKind::key, {}, 0, std::move(key)}); }
 void input_wheel(Vec2 p, float steps) { model().queue.push_back({EventKind::wheel, p, steps}); }
 
 void tap_point(Vec2 p) {
@@ -232,6 +251,7 @@ void input_begin_frame() {
                 break;
             case EventKind::key:
                 s.key_pressed_this_frame = true;
+                if (!e.key.name.empty()) deliver_key(e.key);
                 break;
             case EventKind::up:
                 if (!s.pointer_down) break;  // a release without a press (focus change): ignore

@@ -12,6 +12,8 @@
 //
 // A driver (a test, the headless host) makes a drag as a press, moves in later frames, and a
 // release; a move the same frame as its press is fine too, it just carries no speed.
+#include <string>
+
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 
@@ -28,6 +30,15 @@ struct InputState {
     float wheel_steps_this_frame = 0;
 };
 
+// A key that went down (not a repeat), by name: "escape", "enter", "space", "tab", "left",
+// "right", "up", "down", "backspace", "f11", or a lower-case letter or digit ("z", "u", "1").
+struct KeyPress {
+    std::string name;
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+};
+
 // How far (reference-screen units) a held pointer moves before its press becomes a drag.
 constexpr float kDragThreshold = 16;
 
@@ -38,6 +49,15 @@ class DragHandler {
     virtual void on_begin_drag(Vec2 press_point) = 0;
     virtual void on_drag(Vec2 point) = 0;
     virtual void on_end_drag(Vec2 point) = 0;
+};
+
+// Components that answer keys. Each key goes to the enabled handlers on active objects, the
+// newest object first (a dialog made last answers before the screen under it), until one
+// returns true.
+class KeyHandler {
+  public:
+    virtual ~KeyHandler() = default;
+    virtual bool on_key(const KeyPress& key) = 0;
 };
 
 class WheelHandler {
@@ -53,8 +73,9 @@ const InputState& input();
 void input_pointer_down(Vec2 screen_point);
 void input_pointer_move(Vec2 screen_point);
 void input_pointer_up(Vec2 screen_point);
-// A key went down (not a repeat); only "some key" matters to the game.
+// A key went down (not a repeat); with no name it only counts as "some key".
 void input_key_down();
+void input_key(KeyPress key);
 void input_wheel(Vec2 screen_point, float steps);
 
 // A whole tap at a point, as a finger would make it (press and release within one frame).

@@ -536,5 +536,48 @@ TEST_F(AutomationTest, ABootOnADataDirectoryThatCannotBeWrittenSaysSo) {
     EXPECT_FALSE(boot().contains("warning"));
 }
 
+struct KeyLog : Component, KeyHandler {
+    std::vector<std::string>* log = nullptr;
+    std::string who;
+    bool take = true;
+    bool on_key(const KeyPress& k) override {
+        log->push_back(who + ":" + k.name + (k.ctrl ? "+ctrl" : ""));
+        return take;
+    }
+};
+
+// Keys reach the newest handler first, pass on while a handler declines, skip what is hidden,
+// and a name the desktop would never send is refused.
+TEST_F(AutomationTest, KeysGoToTheNewestHandlerThatTakesThem) {
+    boot({{"scene", "empty"}});
+    std::vector<std::string> log;
+    auto add = [&](const char* who, bool take) {
+        auto* k = GameObject::create(who)->add_component<KeyLog>();
+        k->log = &log;
+        k->who = who;
+        k->take = take;
+        return k;
+    };
+    add("screen", true);
+    KeyLog* dialog = add("dialog", false);
+    add("hidden", true)->game_object().set_active(false);
+
+    EXPECT_EQ(send(R"({"cmd":"key","key":"escape"})")["ok"], true);
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog:escape", "screen:escape"}));
+    log.clear();
+    dialog->take = true;
+    send(R"({"cmd":"key","key":"z","ctrl":true})");
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog:z+ctrl"}));
+
+    for (const char* bad : {R"({"cmd":"key","key":"Escape"})", R"({"cmd":"key","key":"zz"})",
+                            R"({"cmd":"key","key":"u","ctrl":1})", R"({"cmd":"key"})"}) {
+        Json a = send(bad);
+        EXPECT_EQ(a["ok"], false) << bad;
+        EXPECT_TRUE(a["error"].get<std::string>().find("key") != std::string::npos ||
+                    a["error"].get<std::string>().find("ctrl") != std::string::npos)
+            << a.dump();
+    }
+}
+
 }  // namespace
 }  // namespace pellavo

@@ -24,6 +24,50 @@ namespace pellavo::sdl {
 
 namespace {
 
+// The engine's name for a key: what game code binds its keys to.
+KeyPress key_press(const SDL_Keysym& k) {
+    KeyPress p;
+    p.ctrl = (k.mod & KMOD_CTRL) != 0;
+    p.shift = (k.mod & KMOD_SHIFT) != 0;
+    p.alt = (k.mod & KMOD_ALT) != 0;
+    switch (k.sym) {
+        case SDLK_ESCAPE:
+            p.name = "escape";
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            p.name = "enter";
+            break;
+        case SDLK_SPACE:
+            p.name = "space";
+            break;
+        case SDLK_TAB:
+            p.name = "tab";
+            break;
+        case SDLK_LEFT:
+            p.name = "left";
+            break;
+        case SDLK_RIGHT:
+            p.name = "right";
+            break;
+        case SDLK_UP:
+            p.name = "up";
+            break;
+        case SDLK_DOWN:
+            p.name = "down";
+            break;
+        case SDLK_BACKSPACE:
+            p.name = "backspace";
+            break;
+        default:
+            if ((k.sym >= SDLK_a && k.sym <= SDLK_z) || (k.sym >= SDLK_0 && k.sym <= SDLK_9))
+                p.name = std::string(1, static_cast<char>(k.sym));
+            else
+                p.name = "other";
+    }
+    return p;
+}
+
 constexpr float kMaxFrameDt = 0.1f;  // a stall (window drag, breakpoint) does not jump the game
 constexpr double kFallbackFps = 60;
 constexpr double kHiddenFrame = 0.05;
@@ -134,7 +178,7 @@ bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer
                 if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
                     log_warning(std::string("desktop: full screen: ") + SDL_GetError());
             } else if (!e.key.repeat) {
-                input_key_down();
+                input_key(key_press(e.key.keysym));
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -272,3 +272,35 @@ TEST_F(EndOfBoard, NoAdvertReadySaysSo) {
     pellavo::Engine::shutdown();
     pellavo::set_ads_service(nullptr);
 }
+
+TEST_F(EndOfBoard, TheResultButtonsDealAgainOrGoOnToTheNextLevel) {
+    DataManager::Data.Tutorials[kHowToPlay] = true;
+    stalemate();
+    d->gameEndButton->Click_me();
+    settle_for_result();
+    ASSERT_TRUE(shown(screen().retry_button));
+    pellavo::tap_object(*screen().retry_button);
+    advance(1.0);
+    EXPECT_FALSE(screen().showing());
+    EXPECT_FALSE(d->game_end);
+    EXPECT_EQ(DialogAction::NumDialogShown, 0);
+    settle_until_can_move();
+    EXPECT_EQ(d->current_total_card_on_board, 2) << "the board is dealt again";
+    EXPECT_FALSE(offers_shown());
+
+    // Continue goes on to the next level (the last level has none after it).
+    for (int level : {7, Constants::totalLevel}) {
+        SCOPED_TRACE(level);
+        DataManager::Data.CurrentLevel = level;
+        DataManager::Data.currentArea = (level - 1) / Constants::levelsPerArea + 1;
+        d->current_total_card_on_board = 0;
+        d->Show_end_screen(true);
+        settle_for_result();
+        advance(1.5);
+        pellavo::tap_object(*screen().continue_button);
+        advance(1.0);
+        EXPECT_EQ(DataManager::Data.CurrentLevel, std::min(level + 1, Constants::totalLevel));
+        d->Restart(true);
+        settle_until_can_move();
+    }
+}

@@ -2,11 +2,13 @@
 // slid in, cancelling a loss by a press outside, and the three out-of-moves offers.
 #include "frontend/dialog_action.hpp"
 #include "platform/ads.hpp"
+#include "platform/analytics.hpp"
 #include "profile/constants.hpp"
 #include "profile/number_format.hpp"
 #include "rules/end_screen.hpp"
 #include "rules_support.hpp"
 #include "services/ads_manager.hpp"
+#include "services/analytics_events.hpp"
 #include "tutorial/tutorial_step.hpp"
 
 using namespace rules_test;
@@ -211,6 +213,8 @@ TEST_F(EndOfBoard, FiveCardsForCoinsRaiseTheFeeEvenWhenRefused) {
     EXPECT_GT(DataManager::MoreCardFee, second);
     EXPECT_EQ(d->deck_card_left, 6);
     EXPECT_EQ(d->deck_card_left_text->text, "5");
+    EXPECT_TRUE(d->game_object().get_component<pellavo::SpriteRenderer>()->enabled())
+        << "the stock top is back";
     EXPECT_FALSE(d->gameEndButton->shown());
     EXPECT_FALSE(d->freeFiveCardButton->shown());
     EXPECT_FALSE(d->freeThreeCardButton->shown());
@@ -303,4 +307,43 @@ TEST_F(EndOfBoard, TheResultButtonsDealAgainOrGoOnToTheNextLevel) {
         d->Restart(true);
         settle_until_can_move();
     }
+}
+
+TEST_F(EndOfBoard, TheEndOfABoardReportsItsEvents) {
+    pellavo::set_ads_service(std::make_unique<pellavo::FakeAdsService>(false));
+    AnalyticsEvents::Init();
+    step();
+    ASSERT_TRUE(AnalyticsEvents::analyticsReady);
+    // Each event as "name Category/what", what being its Result or Label.
+    auto events = [] {
+        std::vector<std::string> out;
+        for (const auto& e : pellavo::analytics_service().take_sent()) {
+            std::string category, what;
+            for (const auto& p : e.parameters) {
+                const auto* v = std::get_if<std::string>(&p.value);
+                if (!v) continue;
+                if (p.name == "Category") category = *v;
+                if (p.name == "Result" || p.name == "Label") what = *v;
+            }
+            out.push_back(e.name + " " + category + "/" + what);
+        }
+        return out;
+    };
+    stalemate();
+    events();
+    DataManager::Data.Golds = 0;
+    d->freeFiveCardButton->Click_me();
+    d->freeThreeCardButton->Click_me();
+    d->gameEndButton->Click_me();
+    step();
+    EXPECT_EQ(events(), (std::vector<std::string>{"track_dialog scene_menu/Free Five Cards",
+                                                  "track_watch scene_menu/watch_no_ads",
+                                                  "track_play scene_playing/play_fail"}));
+    d->current_total_card_on_board = 0;
+    d->game_end = false;
+    d->Show_end_screen(true);
+    EXPECT_EQ(events(), std::vector<std::string>{"track_play scene_playing/play_completed"});
+    pellavo::Engine::shutdown();
+    pellavo::set_ads_service(nullptr);
+    AnalyticsEvents::reset();
 }

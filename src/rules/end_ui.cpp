@@ -107,12 +107,12 @@ void end_part::make_end_screen() {
                     Ref<Text>& out) {
         GameObject* h = child(dlg, holder);
         place(h, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {700, 70});
-        GameObject* t = holder == text_name ? h : child(h, text_name);
-        if (t != h) t->add_component<RectTransform>()->stretch();
+        GameObject* t = child(h, text_name);
+        t->add_component<RectTransform>()->stretch();
         out = Ref<Text>(add_text(t, size, true, color));
         return h;
     };
-    Ref<Text> saved, bonus, total;
+    Ref<Text> saved, bonus;
     es->card_count = Ref<GameObject>(line("card_count", "card_saved", 110, 44, kInk, saved));
     es->card_saved = saved;
     GameObject* space = child(dlg, "space");

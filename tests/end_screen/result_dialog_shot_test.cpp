@@ -1,5 +1,6 @@
-// The result dialog as the desktop draws it over a real play scene, coins in flight: the dimmed
-// table around it, the light panel in the middle and the gold title on it. Set
+// The result dialog (won, coins in flight, and lost) and the board's message dialog as the
+// desktop draws them over a real play scene: the dimmed table around, the light panel in the
+// middle. Set
 // PELLAVO_KEEP_SHOT=DIR to keep the pictures.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -46,10 +47,15 @@ struct Shot {
     }
 };
 
-// Renders area 1 and ends its board `frames_after` frames after the deal, won or lost.
-fs::path render(const fs::path& dir, bool win, int frames_after) {
+enum class Show { win, loss, message };
+
+// Renders area 1 and, `frames_after` frames before the picture, ends its board (won or lost) or
+// shows the no-video message.
+fs::path render(const fs::path& dir, Show what, int frames_after) {
+    const bool win = what == Show::win;
     const fs::path keep = std::getenv("PELLAVO_KEEP_SHOT") ? fs::path(std::getenv("PELLAVO_KEEP_SHOT")) : dir;
-    const fs::path shot = keep / (win ? "result_win.png" : "result_lose.png");
+    const char* names[] = {"result_win.png", "result_lose.png", "message.png"};
+    const fs::path shot = keep / names[static_cast<int>(what)];
     sdl::HostOptions o;
     o.width = 1280;
     o.height = 720;
@@ -57,11 +63,12 @@ fs::path render(const fs::path& dir, bool win, int frames_after) {
     o.screenshot = shot.string();
     constexpr int kEndAt = 200;
     o.frames = kEndAt + frames_after;
-    o.before_frame = [win](int frame) {
+    o.before_frame = [what](int frame) {
         if (frame != kEndAt) return;
         deck* d = deck::this_deck;
         if (!d) return;
-        if (win) d->current_total_card_on_board = 0;
+        if (what == Show::message) return d->showNoVideoDialog("No video availble");
+        if (what == Show::win) d->current_total_card_on_board = 0;
         d->Show_end_screen(true);
     };
     const int rc = sdl::run(o, [&] {
@@ -85,16 +92,16 @@ fs::path render(const fs::path& dir, bool win, int frames_after) {
 
 }  // namespace
 
-TEST(ResultDialogShot, AWinAndALossDrawOverADimmedTable) {
+TEST(ResultDialogShot, AWinALossAndAMessageDrawOverADimmedTable) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const fs::path dir = fs::temp_directory_path() / ("pellavo_result_shot_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    for (bool win : {true, false}) {
-        SCOPED_TRACE(win ? "win" : "loss");
-        // Win: mid-flight, the coins just leaving the total line. Loss: settled.
-        Shot s(render(dir, win, win ? 75 : 90));
+    for (Show what : {Show::win, Show::loss, Show::message}) {
+        SCOPED_TRACE(static_cast<int>(what));
+        // Win: mid-flight, the coins just leaving the total line. The others: settled.
+        Shot s(render(dir, what, what == Show::win ? 75 : 90));
         ASSERT_NE(s.s, nullptr);
         EXPECT_LT(s.at(1800, 540), 200) << "the table beside the dialog is dimmed";
         EXPECT_GT(s.at(960, 640), 450) << "the panel is light";

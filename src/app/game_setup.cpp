@@ -12,6 +12,7 @@
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/profile_state.hpp"
+#include "rules/end_part.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
 #include "services/service_settings.hpp"
@@ -71,6 +72,7 @@ void register_game() {
     register_ads_commands();
     register_analytics_commands();
     register_dialog_commands();
+    register_end_commands();
     // The layer's demo until the first real scene exists; the real first scene goes above it.
     register_demo_scene();
 }

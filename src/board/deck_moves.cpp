@@ -71,10 +71,10 @@ void deck::CheckToShowEndGame() {
     if (!CheckAllAvaibleMoves(*selected_card).empty()) return;
 
     make_end_game_offers();
-    if (EndGame* e = gameEndButton.get()) e->Show_me();
-    if (EndGame* e = freeFiveCardButton.get()) e->Show_me();
+    if (::EndGame* e = gameEndButton.get()) e->Show_me();
+    if (::EndGame* e = freeFiveCardButton.get()) e->Show_me();
     if (isShowFreeThreeCard)
-        if (EndGame* e = freeThreeCardButton.get()) e->Show_me();
+        if (::EndGame* e = freeThreeCardButton.get()) e->Show_me();
 
     if (!DataManager::Data.Tutorials[kMoreCardFlag]) {
         Ref<Image> five = freeFiveCardButton ? freeFiveCardButton->highlight : Ref<Image>();

@@ -1,114 +1,262 @@
-// The end of a board: the result screen at board start and board clear (empty until the end of
-// board is built) and the out-of-moves offers that the stalemate check shows.
+// The end of a board: deciding the result, the win and loss sequences, cancelling a loss, the
+// three out-of-moves offers, the message dialog and the result buttons.
 #include "rules/end_part.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "board/deck.hpp"
+#include "board/stock_container.hpp"
+#include "frontend/dialog_action.hpp"
+#include "frontend/launcher.hpp"
+#include "platform/log.hpp"
 #include "platform/resources.hpp"
+#include "platform/scene.hpp"
 #include "platform/ui.hpp"
+#include "profile/constants.hpp"
+#include "profile/data_manager.hpp"
 #include "rules/end_game_offer.hpp"
+#include "rules/end_screen.hpp"
+#include "services/ads_manager.hpp"
+#include "services/analytics_events.hpp"
+#include "services/sound_clips.hpp"
+#include "services/sound_manager.hpp"
+#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 
-void end_part::hide_end_screen() {}
-void end_part::open_end_screen() {}
+namespace {
 
-// What an out-of-moves offer does when tapped. Empty until the end of the board is built.
-void EndGame::Click_me() {}
+constexpr auto kHowToPlay = static_cast<std::size_t>(TutorialStep::HowToPlay);
+constexpr auto kHowToWin = static_cast<std::size_t>(TutorialStep::HowToWin);
+
+void play_area_music() {
+    const int area = DataManager::Data.currentArea;
+    if (area < 1 || area > static_cast<int>(SoundClips::musicArea.size())) return;
+    SoundManager::Instance().PlayMusic(SoundClips::musicArea[static_cast<std::size_t>(area - 1)]);
+}
+
+}  // namespace
+
+// ---- the result ---------------------------------------------------------------------------------
+
+void end_part::open_end_screen() { Show_end_screen(true); }
+
+void end_part::hide_end_screen() {
+    if (end_screen* es = my_end_screen.get()) es->Show_end_screen(false, false);
+}
+
+void end_part::Show_end_screen(bool allowCancel) {
+    deck& d = self();
+    log_debug("Show_end_screen: " + std::to_string(d.current_board + 1) + "/" +
+              std::to_string(d.board_array_length));
+    if (d.current_board + 1 == d.board_array_length) d.last_board = true;
+
+    const bool won = d.win_conditions_indispensable_selected == goals_part::win_conditions_indispensable::all
+                         ? d.All_win_condition_are_satisfied()
+                         : d.How_many_win_conditons_are_satisfied() > 0;
+    if (won) {
+        bool marked = false;
+        if (DataManager::Data.CurrentLevel == 1) {
+            marked = !DataManager::Data.Tutorials[kHowToPlay] || !DataManager::Data.Tutorials[kHowToWin];
+            DataManager::Data.Tutorials[kHowToPlay] = true;
+            DataManager::Data.Tutorials[kHowToWin] = true;
+        }
+        const int max_before = DataManager::Data.MaxLevel;
+        DataManager::updateMaxLevel();
+        // The tutorial marks are kept even when the level was unlocked already.
+        if (marked && DataManager::Data.MaxLevel == max_before) DataManager::Save();
+        AnalyticsEvents::TrackEventPlay(Track::Category::SCENE_PLAYING, Track::Result::Play::PLAY_COMPLETED);
+        start_routine(d, You_win());
+    } else {
+        AnalyticsEvents::TrackEventPlay(Track::Category::SCENE_PLAYING, Track::Result::Play::PLAY_FAIL);
+        start_routine(d, You_lose(allowCancel));
+    }
+}
+
+Routine end_part::You_win() {
+    deck& d = self();
+    if (d.game_end) co_return;
+    log_debug("win");
+    d.game_end = true;
+    d.player_win = true;
+    d.player_can_move = false;
+    make_end_screen();
+    end_screen* es = my_end_screen.get();
+    if (es) es->End_screen_type(true, false);
+    SoundManager::Instance().PlaySoundWin();
+    if (es) {
+        es->UpdateFinalInfo(true, std::max(0, d.deck_card_left - 1));
+        es->ShowEndScreenWithSoundWin();
+    }
+    co_await next_frame();
+}
+
+Routine end_part::You_lose(bool allowCancel) {
+    deck& d = self();
+    if (d.game_end) co_return;
+    log_debug("lose");
+    d.game_end = true;
+    d.player_can_move = false;
+    d.player_win = false;
+    make_end_screen();
+    end_screen* es = my_end_screen.get();
+    if (es) es->End_screen_type(false, false);
+    SoundManager::Instance().PlaySoundLose();
+    if (es) {
+        es->UpdateFinalInfo(false, 0);
+        es->ShowEndScreenWithSoundLose(allowCancel);
+    }
+    co_await next_frame();
+}
+
+void end_part::CancelEndGame() {
+    deck& d = self();
+    d.game_end = false;
+    d.player_can_move = true;
+    if (end_screen* es = my_end_screen.get()) es->hideMe(nullptr);
+    // The lose sound stopped the music.
+    play_area_music();
+}
+
+// ---- the offers ---------------------------------------------------------------------------------
+
+void EndGame::Click_me() {
+    deck* d = deck::this_deck;
+    // A hidden offer still sliding away takes no tap.
+    if (!d || !shown_) return;
+    if (my_id == 0) {
+        d->EndGame();
+    } else if (my_id == 1) {
+        d->FreeFiveCard();
+        // Asking raises the price, whether the cards were bought or not.
+        DataManager::CalculateMoreCardFee();
+    } else {
+        d->FreeThreeCard();
+    }
+    d->EndTutorial();
+}
+
+void end_part::EndGame() { Show_end_screen(true); }
+
+namespace {
+
+// More stock cards: the counter, the stack display, and the stock top that the stalemate hid.
+void add_stock_cards(deck& d, int count) {
+    d.AddMoreDeckCard(count);
+    if (GameObject* s = d.stock_container.get())
+        if (auto* sc = s->get_component<stock_container>()) sc->AddMoreCards(count, d.card_back_sprite);
+    if (auto* own = d.game_object().get_component<SpriteRenderer>()) own->set_enabled(true);
+}
+
+}  // namespace
+
+void end_part::FreeFiveCard() {
+    deck& d = self();
+    if (DataManager::Data.Golds < DataManager::MoreCardFee) {
+        AnalyticsEvents::TrackEventNotEnoughCoins(Track::Category::SCENE_MENU_HOME, "Free Five Cards");
+        showNotEnoughDialog();
+        return;
+    }
+    SoundManager::Instance().PlaySoundButton();
+    hide_end_game_offers();
+    add_stock_cards(d, 5);
+    d.CalculateNewScore(-DataManager::MoreCardFee);
+}
+
+void end_part::FreeThreeCard() {
+    AdsManager& ads = AdsManager::Instance();
+    if (ads.IsRewardAdLoaded()) {
+        deck_handle board(&self());
+        ads.ShowRewardedAd(
+            "",
+            [board] {
+                if (deck* d = board.get()) d->AfterShowRewardAds();
+            },
+            [board] {
+                if (deck* d = board.get()) d->OnAdsClosed();
+            });
+        return;
+    }
+    AnalyticsEvents::TrackEventWatch(Track::Category::SCENE_MENU_HOME, Track::Result::Watch::NOVIDEO);
+    showNoVideoDialog("No video availble");
+}
+
+void end_part::AfterShowRewardAds() {
+    SoundManager::Instance().PlaySoundButton();
+    hide_end_game_offers();
+    isShowFreeThreeCard = false;
+    add_stock_cards(self(), 3);
+}
+
+void end_part::OnAdsClosed() { showNoVideoDialog("Cancel watching video"); }
 
 void end_part::hide_end_game_offers() {
-    for (EndGame* e : {gameEndButton.get(), freeFiveCardButton.get(), freeThreeCardButton.get()})
+    for (::EndGame* e : {gameEndButton.get(), freeFiveCardButton.get(), freeThreeCardButton.get()})
         if (e) e->HideMe();
 }
 
-// The offers' buttons, made once per play scene when the scene gives none: a row at the bottom
-// right of the screen, clear of the stock and the pile, below the screen's edge until shown.
-void end_part::make_end_game_offers() {
-    if (gameEndButton && freeFiveCardButton && freeThreeCardButton) return;
-    GameObject* canvas_obj = GameObject::create("end_game_offers");
-    canvas_obj->add_component<Canvas>()->sorting_order = 5;
-    canvas_obj->add_component<RectTransform>()->stretch();
+// ---- the message dialog -------------------------------------------------------------------------
 
-    struct Offer {
-        const char* name;
-        const char* label;
-        const char* button;
-        int id;
-        int cards;
-    };
-    const Offer offers[] = {
-        {"gameEndButton", "End board", "Textures/UI/button_orange", 0, 0},
-        {"freeFiveCardButton", "+5 cards", "Textures/UI/button_green", 1, 4},
-        {"freeThreeCardButton", "+3 cards", "Textures/UI/button_blue", 2, 2},
-    };
-    const float xs[] = {330, 580, 830};
-    for (int k = 0; k < 3; ++k) {
-        const Offer& s = offers[k];
-        GameObject* b = GameObject::create(s.name, &canvas_obj->transform());
-        b->add_component<RectTransform>()->place({0.5f, 0}, {0.5f, 0}, {xs[k], EndGame::kHiddenY},
-                                                 {230, 100});
-        auto* img = b->add_component<Image>();
-        img->sprite = load_sprite(s.button);
-        img->type = Image::Type::sliced;
-        img->slice_border = 40;
-        auto* offer = b->add_component<EndGame>();
-        offer->my_id = s.id;
-        auto* button = b->add_component<Button>();
-        Ref<EndGame> ref(offer);
-        button->add_listener([ref] {
-            if (EndGame* e = ref.get()) e->Click_me();
+void end_part::showNotEnoughDialog() {
+    make_message_dialog();
+    if (Text* t = dialogTitle.get()) t->text = "Level " + std::to_string(DataManager::Data.CurrentLevel);
+    if (Text* t = descriptionOK.get()) t->text = "Not enought coin";
+    isAskMoreCoins = true;
+    DialogAction::MoveIn(modelOK.get(), dialogOK.get());
+}
+
+void end_part::showNoVideoDialog(const std::string& description) {
+    make_message_dialog();
+    if (Text* t = dialogTitle.get()) t->text = "VIDEO";
+    if (Text* t = descriptionOK.get()) t->text = description;
+    DialogAction::MoveIn(modelOK.get(), dialogOK.get());
+}
+
+void end_part::OnOKButtonClicked() {
+    // The coin shop is not in the game yet: the not-enough-coins message closes like any other.
+    isAskMoreCoins = false;
+    DialogAction::MoveOut(modelOK.get(), dialogOK.get());
+}
+
+// ---- the result buttons -------------------------------------------------------------------------
+// Each slides the result dialog out and then goes on. Until the scene flow has its own continue,
+// retry and quit steps, they lead to what the game has: a fresh deal of this board, the next
+// level's area scene, and the launcher.
+
+void end_part::Replay() {
+    deck_handle board(&self());
+    if (end_screen* es = my_end_screen.get())
+        es->hideMe([board] {
+            log_debug("Replay");
+            if (deck* d = board.get()) d->Restart(true);
         });
+}
 
-        GameObject* label = GameObject::create("label", &b->transform());
-        auto* lrt = label->add_component<RectTransform>();
-        lrt->anchor_min = {0, 0.45f};
-        lrt->anchor_max = {1, 1};
-        lrt->size_delta = {0, 0};
-        auto* ltext = label->add_component<Text>();
-        ltext->text = s.label;
-        ltext->font_size = 30;
-        ltext->bold = true;
+void end_part::Retry() {
+    deck_handle board(&self());
+    if (end_screen* es = my_end_screen.get())
+        es->hideMe([board] {
+            if (deck* d = board.get()) d->Restart(true);
+        });
+}
 
-        if (s.id == 1) {
-            GameObject* price = GameObject::create("price", &b->transform());
-            auto* prt = price->add_component<RectTransform>();
-            prt->anchor_min = {0, 0};
-            prt->anchor_max = {1, 0.5f};
-            prt->size_delta = {0, 0};
-            auto* ptext = price->add_component<Text>();
-            ptext->font_size = 28;
-            offer->text = ptext;
-        } else if (s.id == 2) {
-            GameObject* icon = GameObject::create("video", &b->transform());
-            auto* irt = icon->add_component<RectTransform>();
-            irt->anchor_min = irt->anchor_max = {0.5f, 0.25f};
-            irt->size_delta = {44, 44};
-            icon->add_component<Image>()->sprite = load_sprite("Textures/UI/icon_video");
-        }
+void end_part::Go_to_next_board() {
+    if (end_screen* es = my_end_screen.get())
+        es->hideMe([] {
+            DataInfo& p = DataManager::Data;
+            if (p.CurrentLevel + 1 > Constants::totalLevel) {
+                // Past the last level there is nothing to continue to.
+                load_scene(frontend::kLauncherScene);
+                return;
+            }
+            p.CurrentLevel += 1;
+            if (p.currentArea * Constants::levelsPerArea < p.CurrentLevel) p.currentArea += 1;
+            DataManager::Save();
+            load_scene("area_" + std::to_string(p.currentArea));
+        });
+}
 
-        for (int c = 0; c < s.cards; ++c) {
-            GameObject* small = GameObject::create("card_" + std::to_string(c), &b->transform());
-            auto* crt = small->add_component<RectTransform>();
-            crt->place({0, 1}, {0.5f, 0}, {36, -8}, {45, 63});
-            auto* cimg = small->add_component<Image>();
-            cimg->sprite = self().card_back_sprite;
-            cimg->raycast_target = false;
-            offer->cards.emplace_back(crt);
-        }
-
-        // The tutorial's marker, hidden until it points at the offer.
-        GameObject* mark = GameObject::create("highlight", &b->transform());
-        auto* mrt = mark->add_component<RectTransform>();
-        mrt->stretch();
-        auto* mimg = mark->add_component<Image>();
-        mimg->sprite = load_sprite("Textures/UI/selection");
-        mimg->raycast_target = false;
-        mark->set_active(false);
-        offer->highlight = mimg;
-
-        Ref<EndGame>& slot =
-            s.id == 0 ? gameEndButton : (s.id == 1 ? freeFiveCardButton : freeThreeCardButton);
-        if (!slot) slot = offer;
-    }
+void end_part::Quit() {
+    if (end_screen* es = my_end_screen.get()) es->hideMe([] { load_scene(frontend::kLauncherScene); });
 }

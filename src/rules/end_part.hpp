@@ -1,24 +1,73 @@
 #pragma once
-// The end of a board: the result screen and the three out-of-moves offers (end the board, five
-// cards for coins, three for a video) that the stalemate check shows (rules/end_part.cpp).
+// The end of a board: the result screen (rules/end_screen.hpp) with its win and loss sequences,
+// the three out-of-moves offers that the stalemate check shows (end the board, five cards for
+// coins, three for a video) and the board's message dialog (rules/end_part.cpp).
+#include <functional>
+#include <string>
+
 #include "board/deck_part.hpp"
 #include "platform/object.hpp"
+#include "platform/routine.hpp"
+#include "platform/ui.hpp"
 
 class EndGame;
+class end_screen;
 
 class end_part : public deck_part<end_part> {
   public:
+    pellavo::Ref<end_screen> my_end_screen;
     // Set at every board start; cleared once the three-card offer has been used.
     bool isShowFreeThreeCard = true;
-    pellavo::Ref<EndGame> gameEndButton;
-    pellavo::Ref<EndGame> freeFiveCardButton;
-    pellavo::Ref<EndGame> freeThreeCardButton;
+    pellavo::Ref<::EndGame> gameEndButton;
+    pellavo::Ref<::EndGame> freeFiveCardButton;
+    pellavo::Ref<::EndGame> freeThreeCardButton;
+
+    // The message dialog (title, text, OK).
+    pellavo::Ref<pellavo::GameObject> modelOK;
+    pellavo::Ref<pellavo::RectTransform> dialogOK;
+    pellavo::Ref<pellavo::Text> dialogTitle;
+    pellavo::Ref<pellavo::Text> descriptionOK;
+
+    // Ends the board: won or lost by the goals.
+    void Show_end_screen(bool allowCancel = true);
+    pellavo::Routine You_win();
+    pellavo::Routine You_lose(bool allowCancel);
+    // A cancellable loss closed by a tap outside: play goes on.
+    void CancelEndGame();
+    // The three offers. EndGame() names the first; the offer type is ::EndGame.
+    void EndGame();
+    void FreeFiveCard();
+    void FreeThreeCard();
+    void AfterShowRewardAds();
+    void OnAdsClosed();
+
+    void showNotEnoughDialog();
+    void showNoVideoDialog(const std::string& description);
+    void OnOKButtonClicked();
+
+    // The result buttons (what each leads to until the scene flow has its own steps).
+    void Replay();
+    void Go_to_next_board();
+    void Retry();
+    void Quit();
 
     void hide_end_game_offers();
     void hide_end_screen();
+    // The board was cleared.
     void open_end_screen();
 
   protected:
     // The offers' buttons, made once per play scene when the scene gives none.
     void make_end_game_offers();
+    // The result dialog and the message dialog, made once per play scene when the scene gives none.
+    void make_end_screen();
+    void make_message_dialog();
+
+  private:
+    // The not-enough-coins message is up: its OK would open the coin shop.
+    bool isAskMoreCoins = false;
 };
+
+// Automation: state["result"] (null, or the result dialog's title, lines and visible buttons),
+// state["offers"] (the three offers' visibility) and {"cmd":"offer","id":0|1|2}.
+void register_end_commands();

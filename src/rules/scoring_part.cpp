@@ -23,3 +23,13 @@ void scoring_part::Update_score_match(const card_class&, const card_class&) {}
 void scoring_part::Update_score_multiplier() {}
 void scoring_part::Undo_score() {}
 void scoring_part::end_of_combo() {}
+
+// Minimal until scoring is built (then it is CalculateNewScore): the award goes into the board
+// score and the balance, is saved, and the counter shows it.
+void scoring_part::Update_score(int add_to_score) {
+    if (add_to_score == 0) return;
+    current_score += add_to_score;
+    DataManager::Data.Golds += add_to_score;
+    DataManager::Save();
+    if (pellavo::Text* t = score_text.get()) t->text = profile::format_n0(DataManager::Data.Golds);
+}

@@ -15,6 +15,8 @@ class scoring_part : public deck_part<scoring_part> {
     void restart_score();
     void Update_combo_text();
     void CalculateNewScore(int add_to_score);
+    // The result screen's award; the same as CalculateNewScore.
+    void Update_score(int add_to_score);
     void Update_score_match(const card_class& cardA, const card_class& cardB);
     void Update_score_multiplier();
     void Undo_score();

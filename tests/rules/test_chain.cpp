@@ -10,6 +10,8 @@ TEST_F(RulesTest, TwelveCardsInARowAfterADrawPay204) {
     // An Ace on the pile and the twelve ranks above it, free, side by side.
     std::vector<card_plan> cards;
     for (int r = 1; r <= 12; ++r) cards.push_back(at((r - 1) % 6, r % 4, r, (r - 1) / 6));
+    // A 6 that never fits keeps the board from being cleared, so the draw below still plays.
+    cards.push_back(at(0, 2, 5, 2));
     play(deck::main_rule::chain, cards, {{0, 0}, {1, 5}});
     ASSERT_EQ(d->current_deck_card->rank, 0);
     for (int n = 0; n < 12; ++n) {
@@ -19,7 +21,7 @@ TEST_F(RulesTest, TwelveCardsInARowAfterADrawPay204) {
     settle();
     EXPECT_EQ(scores, (std::vector<int>{4, 6, 7, 9, 11, 14, 17, 21, 25, 30, 30, 30}));
     EXPECT_EQ(std::accumulate(scores.begin(), scores.end(), 0), 204);
-    EXPECT_EQ(d->current_total_card_on_board, 0);
+    EXPECT_EQ(d->current_total_card_on_board, 1);
     EXPECT_EQ(d->current_deck_card->rank, 12);
     EXPECT_EQ(d->selected_card, d->current_deck_card) << "under chain the selection is the current card";
     EXPECT_EQ(d->target_deck_cards.size(), 13u);

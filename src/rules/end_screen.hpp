@@ -1,0 +1,48 @@
+#pragma once
+// The result dialog of a board: the title, the buttons allowed for the result, the saved-cards,
+// bonus and total lines, and the coin award paid (with the coin fly) once a win has slid in. A
+// loss that may be cancelled closes when the player presses outside it.
+#include <functional>
+
+#include "platform/object.hpp"
+#include "platform/ui.hpp"
+
+class end_screen : public pellavo::Component {
+  public:
+    pellavo::Ref<pellavo::Text> end_screen_name;
+    pellavo::Ref<pellavo::GameObject> tree_star_element;
+    pellavo::Ref<pellavo::GameObject> card_count;
+    pellavo::Ref<pellavo::Text> card_saved;
+    pellavo::Ref<pellavo::GameObject> levelBonus;
+    pellavo::Ref<pellavo::Text> levelBonusText;
+    pellavo::Ref<pellavo::GameObject> space;
+    pellavo::Ref<pellavo::Text> final_score;
+    pellavo::Ref<pellavo::GameObject> replay_button, continue_button, retry_button, quit_button;
+    pellavo::Ref<pellavo::GameObject> modelPanel;
+    pellavo::Ref<pellavo::RectTransform> dialog;
+    pellavo::Ref<pellavo::RectTransform> iconGold;
+    pellavo::Ref<pellavo::GameObject> flyGold;
+
+    void End_screen_type(bool win, bool recap);
+    void UpdateFinalInfo(bool win, int cardsSaved = 0);
+    void ShowEndScreenWithSoundWin();
+    void ShowEndScreenWithSoundLose(bool allowCancel);
+    void Show_end_screen(bool show, bool allowCancel);
+    void hideMe(std::function<void()> action);
+    void HideIfClickedOutside();
+    // Pays the award and sends the coins from the total line to the coin icon.
+    void FlyCoins();
+
+    void update() override;
+
+    int award() const { return finalScoreLevel; }
+    bool busy() const { return isBeingBusy; }
+    // On screen: the backdrop is up (also while sliding in or out).
+    bool showing() const;
+
+  private:
+    bool isBeingBusy = false;
+    int finalScoreLevel = 0;
+    float retry_home_x_ = 0;
+    bool retry_home_known_ = false;
+};

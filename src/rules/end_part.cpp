@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/deck.hpp"
+#include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/ui.hpp"
 #include "rules/end_game_offer.hpp"
@@ -13,6 +14,7 @@ using namespace pellavo;
 
 void end_part::hide_end_screen() {}
 void end_part::open_end_screen() {}
+void end_part::showNotEnoughDialog() { pellavo::log_info("not enough coins"); }
 
 // What an out-of-moves offer does when tapped. Empty until the end of the board is built.
 void EndGame::Click_me() {}

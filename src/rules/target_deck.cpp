@@ -87,6 +87,9 @@ void Target_deck::on_tap() {
     if (d->main_rule_selected == deck::main_rule::sum13 && d->current_deck_card->rank == rules::kKing) {
         d->selected_card = new_card_class();
         DestroyMe();
+        // Nothing records this removal, and the older records would take the wrong card off
+        // the pile: the history goes.
+        d->forget_moves();
         return;
     }
     if (d->selected_card->is_empty()) {

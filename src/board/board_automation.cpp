@@ -120,6 +120,12 @@ json board_state() {
     // The move list for the selection and the useless-draw count (drawing and match rules).
     b["moves"] = dp->CheckAllAvaibleMoves(*d.selected_card);
     b["unused_card_count"] = d.Unused_card_count();
+    const Button* undo = d.undo_button.get();
+    const Text* price = d.undo_count_text.get();
+    b["undo"] = json{{"records", d.last_Moves.size()},
+                     {"offered", undo && undo->interactable},
+                     {"fee", DataManager::UndoFee},
+                     {"label", price ? json(price->text) : json(nullptr)}};
     return b;
 }
 
@@ -136,6 +142,10 @@ void register_board_automation() {
     });
     register_command("tap_stock",
                      [](const json&) { return tap_and_step(&live_deck().game_object(), "the stock"); });
+    register_command("tap_undo", [](const json&) {
+        Button* undo = live_deck().undo_button.get();
+        return tap_and_step(undo ? &undo->game_object() : nullptr, "the undo button");
+    });
     register_command("tap_pile", [](const json&) {
         deck& d = live_deck();
         SpriteRenderer* pile = d.target_new_card.get();

@@ -18,6 +18,7 @@ struct Event {
 struct InputModel {
     InputState state;
     std::vector<Event> queue;
+    std::vector<KeyPress> key_queue;
     Ref<GameObject> pressed_ui;  // the UI element a press landed on, waiting for its release
     bool press_on_ui = false;
     // A pressed button shrinks a little until the release.
@@ -112,6 +113,7 @@ const InputState& input() { return model().state; }
 void input_pointer_down(Vec2 p) { model().queue.push_back({EventKind::down, p}); }
 void input_pointer_move(Vec2 p) { model().queue.push_back({EventKind::move, p}); }
 void input_pointer_up(Vec2 p) { model().queue.push_back({EventKind::up, p}); }
+void input_key_down(KeyPress key) { model().key_queue.push_back(key); }
 
 void tap_point(Vec2 p) {
     input_pointer_down(p);
@@ -149,6 +151,8 @@ void input_begin_frame() {
     InputState& s = m.state;
     s.pointer_pressed_this_frame = false;
     s.pointer_released_this_frame = false;
+    s.keys_pressed_this_frame.clear();
+    s.keys_pressed_this_frame.swap(m.key_queue);
     // Handlers may queue more events (a tap from a tap); those wait for the next frame.
     std::vector<Event> events;
     events.swap(m.queue);
@@ -180,6 +184,7 @@ void input_reset() {
     auto& m = model();
     m.state = InputState{};
     m.queue.clear();
+    m.key_queue.clear();
     m.pressed_ui = nullptr;
     m.press_on_ui = false;
     m.shrunk = nullptr;

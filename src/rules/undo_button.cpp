@@ -1,6 +1,7 @@
 // The undo button as the play scene shows it: a round button with the undo arrow and its price,
 // on a panel at the bottom left that slides up from below the screen while undo is offered.
 #include "board/deck.hpp"
+#include "platform/input.hpp"
 #include "platform/resources.hpp"
 #include "platform/ui.hpp"
 #include "rules/undo_part.hpp"
@@ -13,6 +14,21 @@ constexpr int kCanvasOrder = 4;  // over the board and the top bar, under the of
 constexpr float kBoxX = 150;
 constexpr Vec2 kBoxSize{170, 120};
 constexpr Vec2 kButtonSize{104, 104};
+
+// The keyboard's way to the button: Ctrl+Z or U presses it as a finger would, so it does
+// nothing while the button is not offered.
+class undo_shortcut : public Component {
+  public:
+    void update() override {
+        for (const KeyPress& k : input().keys_pressed_this_frame) {
+            if (k.repeat || k.alt) continue;
+            const bool wanted = (k.key == Key::z && k.ctrl) || (k.key == Key::u && !k.ctrl);
+            if (!wanted) continue;
+            if (Button* b = game_object().get_component<Button>()) b->click();
+            return;
+        }
+    }
+};
 
 }  // namespace
 
@@ -39,6 +55,7 @@ void undo_part::make_undo_button() {
     b->add_component<Image>()->sprite = load_sprite("Textures/UI/button_round_blue");
     auto* button = b->add_component<Button>();
     button->interactable = false;
+    b->add_component<undo_shortcut>();
     Ref<deck> owner(&self());
     button->add_listener([owner] {
         if (deck* d = owner.get()) d->Undo_last_move();

@@ -116,6 +116,21 @@ float pixels_per_point(SDL_Window* w, SDL_Renderer* r) {
     return ww > 0 ? static_cast<float>(rw) / ww : 1.f;
 }
 
+// The engine's name for a key, or unknown for keys the game has no use for.
+Key key_of(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>('a' + (sym - SDLK_a));
+    switch (sym) {
+        case SDLK_RETURN:
+            return Key::enter;
+        case SDLK_ESCAPE:
+            return Key::escape;
+        case SDLK_SPACE:
+            return Key::space;
+        default:
+            return Key::unknown;
+    }
+}
+
 // Feeds one event to the engine; false when the window is to close.
 bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer, const Drawer& drawer) {
     auto to_ref = [&](int x, int y) {
@@ -133,6 +148,10 @@ bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer
                 bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
                 if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
                     log_warning(std::string("desktop: full screen: ") + SDL_GetError());
+            } else if (Key k = key_of(e.key.keysym.sym); k != Key::unknown) {
+                const Uint16 mod = e.key.keysym.mod;
+                input_key_down(KeyPress{k, (mod & (KMOD_CTRL | KMOD_GUI)) != 0, (mod & KMOD_SHIFT) != 0,
+                                        (mod & KMOD_ALT) != 0, e.key.repeat != 0});
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -10,6 +10,7 @@
 #include "platform/input.hpp"
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
+#include "rules/target_deck.hpp"
 
 using namespace pellavo;
 using nlohmann::json;
@@ -83,6 +84,10 @@ json board_state() {
     json pile = json::array();
     for (const auto& r : d.target_deck_cards) pile.push_back(r ? record_json(r, true) : json(nullptr));
     b["pile"] = std::move(pile);
+    json removed = json::array();
+    if (const Target_deck* t = d.target_deck_scrip.get())
+        for (const auto& r : t->garbage_cards) removed.push_back(r ? record_json(r, true) : json(nullptr));
+    b["pile_removed"] = std::move(removed);
     b["current"] = full_record_json(d.current_deck_card, d);
     b["selected"] = full_record_json(d.selected_card, d);
     json cards = json::array();

@@ -11,8 +11,8 @@ using namespace pellavo;
 namespace {
 
 constexpr int kCanvasOrder = 4;  // over the board and the top bar, under the offers and dialogs
-constexpr float kBoxX = 150;
-constexpr Vec2 kBoxSize{170, 120};
+constexpr float kBoxX = 160;
+constexpr Vec2 kBoxSize{250, 120};
 constexpr Vec2 kButtonSize{104, 104};
 
 // The keyboard's way to the button: Ctrl+Z or U presses it as a finger would, so it does
@@ -76,7 +76,7 @@ void undo_part::make_undo_button() {
     price_rt->set_offset_min({kButtonSize.x + 8, 0});
     price_rt->set_offset_max({-6, 0});
     auto* text = price->add_component<Text>();
-    text->font_size = 30;
+    text->font_size = 28;
     text->bold = true;
     text->color = Color::white();
     text->outline = Color(0, 0, 0, 0.75f);

@@ -53,9 +53,9 @@ void undo_part::restart_undo(bool after_reset) {
     }
 }
 
-void undo_part::push_move(last_move kind, card* last_card, int streak) {
+void undo_part::push_move(last_move kind, card* last_card, int streak, card_record deck_card, card* snake) {
     const deck& d = self();
-    Track_Move move(kind, last_card, 0, streak);
+    Track_Move move(kind, last_card, 0, streak, std::move(deck_card), snake);
     move.combo_count_before = d.combo_count;
     move.combo_sum_before = d.total_combo_sum;
     move.combo_sum_bonus_before = d.combo_sum_bonus_obtained;
@@ -122,7 +122,7 @@ void undo_part::OnAfterUpdateUndoButton(bool value) {
 
 void undo_part::Undo_last_move() {
     deck& d = self();
-    if (last_Moves.empty() || !d.player_can_move || DataManager::IsShowDialog) return;
+    if (last_Moves.empty() || !d.player_can_move || d.game_end || DataManager::IsShowDialog) return;
     if (DataManager::Data.Golds < DataManager::UndoFee) {
         AnalyticsEvents::TrackEventNotEnoughCoins("scene_menu", "Undo");
         d.showNotEnoughDialog();

@@ -70,8 +70,10 @@ class undo_part : public deck_part<undo_part> {
 
     void create_undo_state();
     void restart_undo(bool after_reset);
-    // Pushes one undo record (kind, the board card acted on or null, streak before the move).
-    void push_move(board::last_move kind, card* last_card, int streak);
+    // Pushes one undo record (kind, the board card acted on or null, streak before the move; the
+    // pile-kill gives the card that was current, the knife the snake it takes).
+    void push_move(board::last_move kind, card* last_card, int streak, card_record deck_card = nullptr,
+                   card* snake = nullptr);
     // Pushes the record of a pair about to be removed (before either card leaves).
     void push_pair_move(const card_record& cardA, const card_record& cardB, int streak);
     // Drops the whole history and switches the button off: a move that cannot be taken back

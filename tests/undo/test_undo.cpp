@@ -1,8 +1,10 @@
 // The undo button on small hand-made boards: when it is offered, its price, the fee, and each
 // kind of move taken back.
+#include "platform/analytics.hpp"
 #include "platform/input.hpp"
 #include "rules/rules_support.hpp"
 #include "rules/undo_part.hpp"
+#include "services/analytics_events.hpp"
 
 using namespace rules_test;
 
@@ -154,8 +156,20 @@ TEST_F(Undo, TooFewCoinsChangeNothing) {
     start(deck::main_rule::chain, {at(0, 0, 6)}, {{0, 5}, {1, 2}, {2, 3}});
     draw();
     DataManager::Data.Golds = 249;
+    AnalyticsEvents::Init();
+    step();
+    ASSERT_TRUE(AnalyticsEvents::analyticsReady);
+    pellavo::analytics_service().take_sent();
     tap_undo();
     settle();
+    const auto sent = pellavo::analytics_service().take_sent();
+    AnalyticsEvents::reset();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(
+        pellavo::to_json(sent[0]).dump(),
+        R"({"name":"track_dialog","parameters":[{"name":"Category","type":"string","value":"scene_menu"},)"
+        R"({"name":"Level","type":"int64","value":5},{"name":"DialogName","type":"string","value":"NotEnoughCoin"},)"
+        R"({"name":"Label","type":"string","value":"Undo"}]})");
     EXPECT_EQ(DataManager::Data.Golds, 249);
     EXPECT_EQ(DataManager::UndoFee, 250);
     EXPECT_EQ(d->last_Moves.size(), 1u);

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
+#include "platform/sdl/sdl_host.hpp"
 #include "platform/sdl/view_math.hpp"
 
 extern char** environ;
@@ -339,4 +342,53 @@ TEST_F(Desktop, BadOptionsAreNamedAndRefused) {
         EXPECT_EQ(r.err.rfind("pellavo: ", 0), 0u) << r.err;
         EXPECT_FALSE(fs::exists(dir / "data"));
     }
+}
+
+// Keys reach the engine's input for one frame, with Control (or the command key) as ctrl; keys
+// the game has no name for are left out.
+TEST_F(Desktop, KeyPressesReachTheEngineForOneFrame) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::vector<std::vector<pellavo::KeyPress>> seen;
+    pellavo::sdl::HostOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.fit_display = false;
+    o.frames = 4;
+    o.before_frame = [&](int frame) {
+        // What the previous frame saw.
+        if (frame > 0) seen.push_back(pellavo::input().keys_pressed_this_frame);
+        if (frame != 1) return;
+        auto push = [](SDL_Keycode sym, Uint16 mod) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = sym;
+            e.key.keysym.mod = mod;
+            SDL_PushEvent(&e);
+        };
+        push(SDLK_z, KMOD_LCTRL);
+        push(SDLK_F1, KMOD_NONE);
+        push(SDLK_u, KMOD_LSHIFT);
+        push(SDLK_z, KMOD_LGUI);
+    };
+    const fs::path data = dir / "data";
+    ASSERT_EQ(pellavo::sdl::run(o,
+                                [&] {
+                                    pellavo::EngineConfig c;
+                                    c.data_dir = data;
+                                    pellavo::Engine::boot(c);
+                                }),
+              pellavo::sdl::kExitOk);
+    pellavo::Engine::shutdown();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].empty());
+    ASSERT_EQ(seen[1].size(), 3u);
+    EXPECT_EQ(seen[1][0].key, pellavo::Key::z);
+    EXPECT_TRUE(seen[1][0].ctrl);
+    EXPECT_EQ(seen[1][1].key, pellavo::Key::u);
+    EXPECT_FALSE(seen[1][1].ctrl);
+    EXPECT_TRUE(seen[1][1].shift);
+    EXPECT_EQ(seen[1][2].key, pellavo::Key::z);
+    EXPECT_TRUE(seen[1][2].ctrl) << "the command key counts as Control";
+    EXPECT_TRUE(seen[2].empty()) << "a press lasts one frame";
 }

@@ -35,6 +35,9 @@ card_record entry_below_top(const deck& d) {
 
 void pop_pile(deck& d) {
     if (!d.target_deck_cards.empty()) d.target_deck_cards.pop_back();
+    // A wild card played onto an empty pile leaves nothing to show when it goes back.
+    if (d.target_deck_cards.empty())
+        if (SpriteRenderer* face = d.target_new_card.get()) face->set_enabled(false);
 }
 
 }  // namespace
@@ -192,7 +195,6 @@ void undo_part::Undo_last_move() {
             } else {
                 // The wild card was the pile's only card: the pile is empty again.
                 d.New_current_deck_card(new_card_class(), move.LastMove, true);
-                if (SpriteRenderer* pile = d.target_new_card.get()) pile->set_enabled(false);
             }
             pop_pile(d);
             break;

@@ -339,3 +339,26 @@ TEST_F(Undo, ADrawOntoAnEmptyPileForgetsTheHistory) {
     EXPECT_TRUE(d->last_Moves.empty()) << "the pair below it would rewind the stock past this draw";
     EXPECT_FALSE(offered());
 }
+
+TEST_F(Undo, AWildCardPlayedOntoAnEmptyPileGoesBackAndLeavesItEmpty) {
+    card_plan wild = at(2, 1, 3);
+    wild.type = card_type::WildCard;
+    start(deck::main_rule::matchSameRank, {at(0, 0, 5), at(1, 2, 9), wild}, {{3, 5}, {2, 2}, {1, 7}});
+    tap_card(0);
+    tap_pile();
+    settle();
+    ASSERT_TRUE(d->target_deck_cards.empty());
+    tap_card(2);
+    settle();
+    ASSERT_FALSE(active(2));
+    ASSERT_EQ(d->target_deck_cards.size(), 1u);
+    ASSERT_EQ(d->last_Moves.size(), 2u);
+
+    tap_undo();
+    settle();
+    EXPECT_TRUE(active(2));
+    EXPECT_TRUE(d->target_deck_cards.empty());
+    EXPECT_TRUE(d->current_deck_card->is_empty());
+    EXPECT_FALSE(d->target_new_card->enabled()) << "an empty pile shows no face";
+    EXPECT_EQ(d->current_total_card_on_board, 2);
+}

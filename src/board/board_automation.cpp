@@ -10,6 +10,7 @@
 #include "platform/input.hpp"
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
+#include "rules/target_deck.hpp"
 
 using namespace pellavo;
 using nlohmann::json;
@@ -83,6 +84,10 @@ json board_state() {
     json pile = json::array();
     for (const auto& r : d.target_deck_cards) pile.push_back(r ? record_json(r, true) : json(nullptr));
     b["pile"] = std::move(pile);
+    json removed = json::array();
+    if (const Target_deck* t = d.target_deck_scrip.get())
+        for (const auto& r : t->garbage_cards) removed.push_back(r ? record_json(r, true) : json(nullptr));
+    b["pile_removed"] = std::move(removed);
     b["current"] = full_record_json(d.current_deck_card, d);
     b["selected"] = full_record_json(d.selected_card, d);
     json cards = json::array();
@@ -121,6 +126,12 @@ json board_state() {
     // The move list for the selection and the useless-draw count (drawing and match rules).
     b["moves"] = dp->CheckAllAvaibleMoves(*d.selected_card);
     b["unused_card_count"] = d.Unused_card_count();
+    const Button* undo = d.undo_button.get();
+    const Text* price = d.undo_count_text.get();
+    b["undo"] = json{{"records", d.last_Moves.size()},
+                     {"offered", undo && undo->interactable},
+                     {"fee", DataManager::UndoFee},
+                     {"label", price ? json(price->text) : json(nullptr)}};
     return b;
 }
 
@@ -137,6 +148,10 @@ void register_board_automation() {
     });
     register_command("tap_stock",
                      [](const json&) { return tap_and_step(&live_deck().game_object(), "the stock"); });
+    register_command("tap_undo", [](const json&) {
+        Button* undo = live_deck().undo_button.get();
+        return tap_and_step(undo ? &undo->game_object() : nullptr, "the undo button");
+    });
     register_command("tap_pile", [](const json&) {
         deck& d = live_deck();
         SpriteRenderer* pile = d.target_new_card.get();

@@ -134,7 +134,9 @@ void deck::Ask_new_card(bool allow_undo) {
         push_move(last_move::ask_new_card_from_deck, nullptr, DataManager::Streak);
         Update_undo_button(true);
     } else {
-        Update_undo_button(false);
+        // A draw onto an empty pile has no card to go back to: older records would rewind the
+        // stock past it, so the history goes with it.
+        forget_moves();
     }
 }
 

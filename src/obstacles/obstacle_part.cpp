@@ -20,6 +20,10 @@ Routine obstacle_part::TakeCardFromTargetKillOnBoard() { co_return; }
 Routine obstacle_part::Take_clone_card_from_padlock(bool) { co_return; }
 void obstacle_part::Damage_all_free_royal_padlocks() {}
 void obstacle_part::Repair_last_royal_padlocks_damaged() {}
+void obstacle_part::UndoTargetDeckKillCardOnBoard(card*, card_record) {}
+void obstacle_part::UndoKnifeCardKillSnakeCard(card*, card*) {}
+void obstacle_part::undo_use_bonus() {}
+void obstacle_part::undo_pair_padlock_hit(card*) {}
 
 int obstacle_part::FoundSnakeCard() {
     const auto& cards_on_board = self().cards_on_board;

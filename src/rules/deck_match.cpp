@@ -116,7 +116,7 @@ void deck::show_selection_marker() {
 void deck::DestroyThisMatch(card_record cardA, card_record cardB) {
     if (!cardA || !cardB) return;
     log_debug("DestroyThisMatch: " + std::to_string(cardA->rank) + " & " + std::to_string(cardB->rank));
-    push_move(last_move::cards_matched, nullptr, DataManager::Streak);
+    push_pair_move(cardA, cardB, DataManager::Streak);
     previous_match_card_A = cardA;
     previous_match_card_B = cardB;
     Update_undo_button(true);

@@ -17,6 +17,16 @@ void scoring_part::restart_score() {
     DataManager::CalculateMoreCardFee();
 }
 
+// The balance moves at once and the counter shows it; the counter's count-up comes with the
+// scoring.
+void scoring_part::UpdateCoins(int coins) {
+    if (coins == 0) return;
+    current_score += coins;
+    DataManager::Data.Golds += coins;
+    DataManager::Save();
+    if (pellavo::Text* t = score_text.get()) t->text = profile::format_n0(DataManager::Data.Golds);
+}
+
 void scoring_part::Update_combo_text() {}
 void scoring_part::CalculateNewScore(int) {}
 void scoring_part::Update_score_match(const card_class&, const card_class&) {}

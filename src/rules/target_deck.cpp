@@ -88,6 +88,9 @@ void Target_deck::on_tap() {
         d->DeselectCard();  // a pick on the board goes, and its marker with it
         d->selected_card = new_card_class();
         DestroyMe();
+        // Nothing records this removal, and the older records would take the wrong card off
+        // the pile: the history goes.
+        d->forget_moves();
         return;
     }
     if (d->selected_card->is_empty()) {

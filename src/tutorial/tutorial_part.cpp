@@ -6,3 +6,4 @@ TutorialStep tutorial_part::IsTutorial() { return TutorialStep::None; }
 void tutorial_part::EndTutorial() {}
 void tutorial_part::set_tutorial_readiness() {}
 void tutorial_part::TriggerMoreCard(pellavo::Ref<pellavo::Image>, pellavo::Ref<pellavo::Image>) {}
+void tutorial_part::TriggerUndo(pellavo::Vec2) {}

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
+#include "platform/sdl/sdl_host.hpp"
 #include "platform/sdl/view_math.hpp"
 
 extern char** environ;
@@ -339,4 +342,65 @@ TEST_F(Desktop, BadOptionsAreNamedAndRefused) {
         EXPECT_EQ(r.err.rfind("pellavo: ", 0), 0u) << r.err;
         EXPECT_FALSE(fs::exists(dir / "data"));
     }
+}
+
+namespace {
+struct KeySeen : pellavo::Component, pellavo::KeyHandler {
+    std::vector<pellavo::KeyPress>* seen = nullptr;
+    bool on_key(const pellavo::KeyPress& k) override {
+        seen->push_back(k);
+        return true;
+    }
+};
+}  // namespace
+
+// Keys reach the game's key handlers by name, with Control (or the command key) as ctrl; keys
+// the game has no name for only count as "some key".
+TEST_F(Desktop, KeyPressesReachTheGameByName) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::vector<pellavo::KeyPress> seen;
+    bool any_key = false;
+    pellavo::sdl::HostOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.fit_display = false;
+    o.frames = 4;
+    o.before_frame = [&](int frame) {
+        if (frame > 0) any_key = any_key || pellavo::input().key_pressed_this_frame;
+        if (frame != 1) return;
+        auto push = [](SDL_Keycode sym, Uint16 mod) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = sym;
+            e.key.keysym.mod = mod;
+            SDL_PushEvent(&e);
+        };
+        push(SDLK_z, KMOD_LCTRL);
+        push(SDLK_F1, KMOD_NONE);
+        push(SDLK_u, KMOD_LSHIFT);
+        push(SDLK_z, KMOD_LGUI);
+        push(SDLK_ESCAPE, KMOD_NONE);
+    };
+    const fs::path data = dir / "data";
+    ASSERT_EQ(pellavo::sdl::run(o,
+                                [&] {
+                                    pellavo::EngineConfig c;
+                                    c.data_dir = data;
+                                    pellavo::Engine::boot(c);
+                                    pellavo::GameObject::create("keys")->add_component<KeySeen>()->seen =
+                                        &seen;
+                                }),
+              pellavo::sdl::kExitOk);
+    pellavo::Engine::shutdown();
+    EXPECT_TRUE(any_key);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].name, "z");
+    EXPECT_TRUE(seen[0].ctrl);
+    EXPECT_EQ(seen[1].name, "u");
+    EXPECT_FALSE(seen[1].ctrl);
+    EXPECT_TRUE(seen[1].shift);
+    EXPECT_EQ(seen[2].name, "z");
+    EXPECT_TRUE(seen[2].ctrl) << "the command key counts as Control";
+    EXPECT_EQ(seen[3].name, "escape");
 }

@@ -27,7 +27,7 @@ namespace {
 // The engine's name for a key: what game code binds its keys to.
 KeyPress key_press(const SDL_Keysym& k) {
     KeyPress p;
-    p.ctrl = (k.mod & KMOD_CTRL) != 0;
+    p.ctrl = (k.mod & (KMOD_CTRL | KMOD_GUI)) != 0;  // the command key counts as Control
     p.shift = (k.mod & KMOD_SHIFT) != 0;
     p.alt = (k.mod & KMOD_ALT) != 0;
     switch (k.sym) {
@@ -62,8 +62,7 @@ KeyPress key_press(const SDL_Keysym& k) {
         default:
             if ((k.sym >= SDLK_a && k.sym <= SDLK_z) || (k.sym >= SDLK_0 && k.sym <= SDLK_9))
                 p.name = std::string(1, static_cast<char>(k.sym));
-            else
-                p.name = "other";
+            // Other keys have no name: they only count as "some key".
     }
     return p;
 }

@@ -10,10 +10,14 @@ class undo_part : public deck_part<undo_part> {
   public:
     // Score of the move being undone; a play onto the pile clears it.
     int undo_previous_score = 0;
+    // Streak before the move being undone (Undo_score restores it).
+    int undo_previous_streak = 0;
 
     void create_undo_state();
     void restart_undo(bool after_reset);
     // Pushes one undo record (kind, the board card acted on or null, streak before the move).
     void push_move(board::last_move kind, card* last_card, int streak);
+    // The coins the newest move paid, kept in its record (nothing without a record).
+    void set_newest_move_score(int score);
     void Update_undo_button(bool can_undo);
 };

@@ -257,7 +257,8 @@ Routine card::Destroy_this_card(bool updateScore) {
     dk->current_total_card_on_board -= 1;
     c->Card_removed(updateScore);
     dk->Check_how_many_card_remain_on_board();
-    dk->player_can_move = true;
+    // A goal reached by this removal may have opened the goals window: it keeps control.
+    if (!dk->goals_window_is_open) dk->player_can_move = true;
 }
 
 void card::Card_removed(bool updateScore) {

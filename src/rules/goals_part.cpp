@@ -259,7 +259,7 @@ Routine goals_part::Update_goals_window(int id) {
     deck& d = self();
     if (d.current_total_card_on_board <= 1) co_return;
     d.player_can_move = false;
-    build_goal_lines();
+    build_goal_lines(id);
     show_goals_screen(true);
     goals_window_is_open = true;
     const int generation = ++window_generation_;

@@ -129,7 +129,8 @@ class goals_part : public goals_design, public deck_part<goals_part> {
   private:
     bool may_finish() const;
     bool satisfied(int id) const;
-    void build_goal_lines();
+    // Builds the lines once (line `pending` starts unticked: its tick is still to come).
+    void build_goal_lines(int pending = -1);
     void show_goals_screen(bool show);
     void make_goals_screen();
     void make_target_score_bar();

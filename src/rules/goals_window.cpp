@@ -156,7 +156,7 @@ void goals_part::make_goals_screen() {
     canvas->set_active(false);
 }
 
-void goals_part::build_goal_lines() {
+void goals_part::build_goal_lines(int pending) {
     const int n = static_cast<int>(goal_toggle_list.size());
     const bool use_star =
         self().star_score_selected == star_score::gain_one_star_for_each_win_condition_satisfied;
@@ -189,7 +189,8 @@ void goals_part::build_goal_lines() {
         }
         copy->set_active(true);
         goal_toggle_list[static_cast<std::size_t>(j)] = Ref<::goal_toggle>(line);
-        line->Setup(goal_text(j), win_conditions_satisfied[static_cast<std::size_t>(j)], use_star);
+        line->Setup(goal_text(j), j != pending && win_conditions_satisfied[static_cast<std::size_t>(j)],
+                    use_star);
     }
     // The panel grows with its lines.
     if (Transform* list = goals_screen_list.get())

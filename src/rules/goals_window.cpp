@@ -15,9 +15,9 @@ namespace {
 
 // Over the top bar and the out-of-moves offers.
 constexpr int kCanvasOrder = 8;
-constexpr float kPanelWidth = 980;
+constexpr float kPanelWidth = 1100;
 constexpr float kLineHeight = 96;
-constexpr float kLineWidth = 800;
+constexpr float kLineWidth = 920;
 constexpr float kTitleSpace = 190;   // panel top to the first line
 constexpr float kButtonSpace = 190;  // last line to the panel bottom
 constexpr float kPopSeconds = 0.25f;

@@ -208,11 +208,7 @@ TEST_F(RulesTest, PairsAreClassifiedBySuitThenColourWithTheirDebugLines) {
         std::vector<std::string> lines;
         for (const auto& l : log)
             for (const auto& name : classification_lines())
-                if (l.size() >= name.size() && l.compare(l.size() - name.size(), name.size(), name) == 0 &&
-                    (l.size() == name.size() || l[l.size() - name.size() - 1] == ' ')) {
-                    lines.push_back(name);
-                    break;
-                }
+                if (l == "debug: " + name) lines.push_back(name);
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(d->same_suit_combo, c.suit_delta < 0 ? 0 : 3 + c.suit_delta);
         EXPECT_EQ(d->same_color_combo, c.color_delta < 0 ? 0 : 5 + c.color_delta);

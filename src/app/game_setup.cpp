@@ -13,6 +13,7 @@
 #include "profile/data_manager.hpp"
 #include "profile/profile_state.hpp"
 #include "rules/end_part.hpp"
+#include "rules/score_automation.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
 #include "services/service_settings.hpp"
@@ -65,6 +66,7 @@ void register_game() {
         throw std::runtime_error(error);
     }
     board::register_board_automation();
+    rules::register_score_automation();
     register_sound_commands();
     if (std::string error = load_service_settings(service_settings_path(board::content_dir()));
         !error.empty())

@@ -153,6 +153,8 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         read_design(d, static_cast<motion_design&>(*s));
         read_design(d, static_cast<composition_design&>(*s));
         read_design(d, static_cast<draw_design&>(*s));
+        read_design(d, static_cast<scoring_design&>(*s));
+        read_design(d, static_cast<goals_design&>(*s));
 
         s->card_back = read_resource(d, "card_back_sprite");
         s->background = read_resource(d, "background_image");

@@ -168,6 +168,8 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
         static_cast<motion_design&>(d) = s;
         static_cast<composition_design&>(d) = s;
         static_cast<draw_design&>(d) = s;
+        static_cast<scoring_design&>(d) = s;
+        static_cast<goals_design&>(d) = s;
         assign_default_images(d, s);
     };
     deck* d = stock->add_component<deck>(std::function<void(deck&)>(design_values));

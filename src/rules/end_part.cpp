@@ -52,7 +52,7 @@ void end_part::Show_end_screen(bool allowCancel) {
               std::to_string(d.board_array_length));
     if (d.current_board + 1 == d.board_array_length) d.last_board = true;
 
-    const bool won = d.win_conditions_indispensable_selected == goals_part::win_conditions_indispensable::all
+    const bool won = d.win_conditions_indispensable_selected == ::win_conditions_indispensable::all
                          ? d.All_win_condition_are_satisfied()
                          : d.How_many_win_conditons_are_satisfied() > 0;
     if (won) {

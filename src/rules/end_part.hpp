@@ -55,8 +55,6 @@ class end_part : public deck_part<end_part> {
     void hide_end_screen();
     // The board was cleared.
     void open_end_screen();
-    // The message that coins are short (undo, five more cards).
-    void showNotEnoughDialog();
 
   protected:
     // The offers' buttons, made once per play scene when the scene gives none.

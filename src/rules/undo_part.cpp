@@ -261,3 +261,7 @@ void undo_part::undo_pair(const Track_Move& move) {
     // The cards the pair uncovered turn back over.
     start_routine(d, d.Refresh_card_rotation());
 }
+
+void undo_part::set_newest_move_score(int score) {
+    if (!last_Moves.empty()) last_Moves.back().LastScore = score;
+}

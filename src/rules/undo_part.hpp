@@ -79,6 +79,8 @@ class undo_part : public deck_part<undo_part> {
     // Drops the whole history and switches the button off: a move that cannot be taken back
     // happened, and the older records would no longer fit the board.
     void forget_moves();
+    // The coins the newest move paid, kept in its record (nothing without a record).
+    void set_newest_move_score(int score);
     void Update_undo_button(bool can_undo);
     void Undo_last_move();
     void OnAfterUpdateUndoButton(bool value);

@@ -63,6 +63,8 @@ inline std::shared_ptr<board::scene_design> scene_with(std::shared_ptr<const boa
     s->boards_to_use_selected = deck::boards_to_use::current_only;
     s->board = std::move(b);
     s->deck_card_left = stock;
+    // Play starts at once; the goals window has tests of its own.
+    s->show_goals_window_at_start_selected = show_goals_window_at_start::no;
     return s;
 }
 

@@ -170,6 +170,14 @@ TEST(Content, BadSceneNamesTheSceneAndTheBoard) {
          {"deck.give_an_useful_card_not_less_than_n_new_card_from_the_deck", "from 0 to 1000"}},
         {twenty + R"(, "extra": {"first_card_is_always_useful": true})",
          {"deck.extra", "first_card_is_always_useful", "in \"deck\" itself"}},
+        {twenty + R"(, "win_condition_selected": ["collect_all_cards", "collect_everything"])",
+         {"deck.win_condition_selected[1]", "\"collect_everything\"", "reach_this_combo_sum"}},
+        {twenty + R"(, "win_condition_selected": "collect_all_cards")",
+         {"deck.win_condition_selected", "a list of goal names"}},
+        {twenty + R"(, "win_condition_selected": ["collect_all_cards"], "number_of_win_conditions": 2)",
+         {"deck.number_of_win_conditions", "from 0 to 1"}},
+        {twenty + R"(, "show_goals_window_at_start_selected": "sometimes")",
+         {"deck.show_goals_window_at_start_selected", "only_on_first_board"}},
     };
     for (const Case& c : cases) {
         auto s = board::parse_scene(scene(c.fields), "area_9.json", "area_9", lib);
@@ -181,6 +189,16 @@ TEST(Content, BadSceneNamesTheSceneAndTheBoard) {
                                    "area_9.json", "area_9", lib);
     EXPECT_NE(rule.error.find("deck.main_rule_selected"), std::string::npos) << rule.error;
     EXPECT_NE(rule.error.find("matchSameRank"), std::string::npos) << rule.error;
+    // A goal list sets how many goals are used.
+    auto goals = board::parse_scene(
+        scene(twenty + R"(, "win_condition_selected": ["collect_all_cards", "reach_this_combo_length"],
+            "reach_this_combo_length_target": 3, "win_conditions_indispensable_selected": "just_one")"),
+        "area_9.json", "area_9", lib);
+    ASSERT_TRUE(goals) << goals.error;
+    EXPECT_EQ(goals.value->number_of_win_conditions, 2);
+    EXPECT_EQ(goals.value->win_condition_selected[1], win_condition::reach_this_combo_length);
+    EXPECT_EQ(goals.value->reach_this_combo_length_target, 3);
+    EXPECT_EQ(goals.value->win_conditions_indispensable_selected, win_conditions_indispensable::just_one);
     fs::remove_all(tmp);
 }
 
@@ -229,6 +247,10 @@ TEST(Content, FieldsWithADesignedDefaultMayBeLeftOut) {
     EXPECT_TRUE(s.value->allowCheatWhenGiveANewCard);
     EXPECT_EQ(s.value->give_an_useful_card_not_less_than_n_new_card_from_the_deck, 0);
     EXPECT_TRUE(s.value->show_unused_card_when_player_take_a_new_card_from_the_deck);
+    EXPECT_EQ(s.value->win_condition_selected, std::vector<win_condition>{win_condition::collect_all_cards});
+    EXPECT_EQ(s.value->number_of_win_conditions, 1);
+    EXPECT_EQ(s.value->show_goals_window_at_start_selected, show_goals_window_at_start::only_on_first_board);
+    EXPECT_EQ(s.value->min_combo_lenght_to_trigger_the_multiplier, 1);
 }
 
 TEST_F(BoardTest, SceneDrawValuesReachTheController) {

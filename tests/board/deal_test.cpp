@@ -73,6 +73,7 @@ TEST_F(BoardTest, LevelPicksItsBoardFromTheArea) {
         SetUp();
         auto s = std::make_shared<board::scene_design>();
         s->boards_to_use_selected = deck::boards_to_use::multiple;
+        s->show_goals_window_at_start_selected = show_goals_window_at_start::no;
         for (int i = 0; i < 20; ++i) {
             auto b = spread_board(3, 5 + i);
             b->name = "b" + std::to_string(i);

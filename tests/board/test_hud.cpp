@@ -90,6 +90,8 @@ TEST_F(PlayHud, CoversNoCardOfAnyBoardAndTakesNoTaps) {
         if (!seen.insert(board_name).second) continue;
         SCOPED_TRACE(board_name);
         ask({{"cmd", "advance"}, {"seconds", 3.0}});  // the deal has landed
+        // The first level of an area greets with its goals; they are closed before looking.
+        if (d->goals_window_is_open) d->Goals_window_ok_button();
 
         std::vector<pellavo::Rect> pieces;
         for (const char* path : {"hud/coins", "hud/coins/coin", "hud/level"}) {

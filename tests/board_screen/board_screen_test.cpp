@@ -114,7 +114,8 @@ TEST(BoardScreen, LandedBoardShowsFacesWhereFreeAndBacksWhereCovered) {
         "distribute_card_metod_for_turn_up_a_covered_card": "none",
         "chance_of_turn_up_a_covered_card_at_start": 0, "percentage_of_turn_up_a_covered_card_at_start": 0,
         "useMinimumAmountOfDecksToFillBoardAndBottomDeck": false,
-        "card_back_sprite": "Textures/Cards/back_0", "background_image": "Textures/UI/table_0"}})";
+        "card_back_sprite": "Textures/Cards/back_0", "background_image": "Textures/UI/table_0",
+        "show_goals_window_at_start_selected": "no"}})";
     // Every area needs its scene; the one shown is area_1.
     for (const char* name : {"area_1.json", "area_2.json", "area_3.json"})
         std::ofstream(tmp / "content" / "scenes" / name) << scene;

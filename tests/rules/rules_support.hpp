@@ -107,6 +107,8 @@ class RulesTest : public ::testing::Test {
         s->boards_to_use_selected = deck::boards_to_use::current_only;
         s->board = make_board(cards);
         s->deck_card_left = static_cast<int>(stock.size());
+        // Play starts at once unless a test opens the goals window itself.
+        s->show_goals_window_at_start_selected = show_goals_window_at_start::no;
         d = board::build_play_scene(s);
         // No useful-card guarantee unless a test asks for one: the stock stays as given.
         d->give_an_useful_card_not_less_than_n_new_card_from_the_deck = 100;

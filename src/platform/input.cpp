@@ -156,6 +156,7 @@ void input_begin_frame() {
         s.pointer_position = e.point;
         switch (e.kind) {
             case EventKind::down:
+                mark_changed();
                 s.pointer_down = true;
                 s.touch_count = 1;
                 s.pointer_pressed_this_frame = true;
@@ -165,6 +166,7 @@ void input_begin_frame() {
                 break;
             case EventKind::up:
                 if (!s.pointer_down) break;  // a release without a press (focus change): ignore
+                mark_changed();
                 s.pointer_down = false;
                 s.touch_count = 0;
                 s.pointer_released_this_frame = true;
@@ -175,6 +177,8 @@ void input_begin_frame() {
 }
 
 void input_end_frame() {}
+
+bool input_pending() { return !model().queue.empty(); }
 
 void input_reset() {
     auto& m = model();

@@ -1,6 +1,7 @@
 #include "platform/object.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 #include "platform/log.hpp"
@@ -409,7 +410,8 @@ void World::update_components() {
         for (size_t i = 1; i < e.obj->components_.size(); ++i) {
             Component* c = e.obj->components_[i].get();
             if (!c->enabled_ || !c->started_ || !c->wants_update_) continue;
-            ran = true;
+            // An update that declares it has nothing to do changes nothing drawn.
+            if (!ran && c->update_due_in() <= 0) ran = true;
             c->update();
             if (!live(e) || !e.obj->active_in_hierarchy()) break;
         }
@@ -430,17 +432,19 @@ void World::update_components() {
     });
 }
 
-bool World::has_pending_updates() const {
+double World::next_update_in() const {
+    double soonest = std::numeric_limits<double>::infinity();
     for (auto* g : ticking_) {
         if (g->destroyed_ || !g->active_in_hierarchy()) continue;
         for (size_t i = 1; i < g->components_.size(); ++i) {
             const Component* c = g->components_[i].get();
             if (!c->enabled_) continue;
-            if (!c->started_) return true;
-            if (c->wants_update_ && !c->update_idle()) return true;
+            if (!c->started_) return 0;
+            if (c->wants_update_) soonest = std::min(soonest, std::max(0.0, c->update_due_in()));
+            if (soonest <= 0) return 0;
         }
     }
-    return false;
+    return soonest;
 }
 
 void World::collect_garbage() {

@@ -78,10 +78,10 @@ class Component {
     // The base body marks the component as not needing the per-frame call, so plain
     // components (sprites, colliders) cost nothing per frame. Overrides don't call it.
     virtual void update() { wants_update_ = false; }
-    // Whether update() has nothing to do until something else changes. Hosts that draw only
-    // on change stop stepping frames while every update() is idle; a component whose update()
-    // often waits on other code says so here (the default: it always has work).
-    virtual bool update_idle() const { return false; }
+    // Real seconds until update() next has work: 0 (the default) every frame; a label that
+    // changes once a second, the time to its next change; infinity while it waits on other
+    // code. The desktop host sleeps, drawing nothing, until the soonest of these.
+    virtual double update_due_in() const { return 0; }
     virtual void on_tap() {}
     virtual void on_enable() {}
     virtual void on_disable() {}
@@ -313,8 +313,9 @@ class World {
 
     // Runs start() where due and update() on every active, enabled component, creation order.
     void update_components();
-    // Whether some active component's update() has work on the next frame, or a start() is due.
-    bool has_pending_updates() const;
+    // Real seconds until some active component's update() has work (see update_due_in); 0
+    // when a start() is due.
+    double next_update_in() const;
     // Frees what was destroyed during the frame.
     void collect_garbage();
     // Destroys every object that does not survive scene loads.

@@ -209,6 +209,8 @@ class GameObject {
     // to it or starts on it.
     bool dying() const { return dying_; }
     bool persistent() const { return persistent_; }
+    // Rank in creation order (later objects rank higher).
+    std::uint64_t creation_order() const { return seq_; }
 
     Transform& transform() { return *transform_; }
     const Transform& transform() const { return *transform_; }

@@ -49,8 +49,31 @@ struct Texture {
     SDL_Texture* tex = nullptr;
     SDL_Texture* silhouette = nullptr;  // white in the image's shape, for highlights
     bool silhouette_tried = false;
+    bool opaque = false;  // every pixel fully opaque: drawn without blending
     int w = 0, h = 0;
 };
+
+// A texture (or a piece of it) scaled once to the pixel size it is drawn at: the software
+// renderer would otherwise scale it into a scratch surface on every draw.
+struct ScaleKey {
+    SDL_Texture* source = nullptr;
+    int sx = 0, sy = 0, sw = 0, sh = 0;  // piece of the source; sw 0 = all of it
+    int w = 0, h = 0;
+    bool operator==(const ScaleKey&) const = default;
+};
+struct ScaleKeyHash {
+    std::size_t operator()(const ScaleKey& k) const {
+        std::size_t h = std::hash<const void*>()(k.source);
+        for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ static_cast<std::size_t>(v);
+        return h;
+    }
+};
+struct Scaled {
+    SDL_Texture* tex = nullptr;  // null until asked for twice: one-off sizes stay uncached
+    std::uint64_t last_used = 0;
+};
+// Scaled copies unused for this many drawn frames are freed.
+constexpr std::uint64_t kScaledKeepFrames = 120;
 
 struct TextKey {
     std::string text;
@@ -81,6 +104,10 @@ struct Drawer::Impl {
     std::map<std::pair<int, bool>, TTF_Font*> fonts;
     bool font_failed = false;
     std::map<TextKey, TextImage> texts;
+    std::unordered_map<ScaleKey, Scaled, ScaleKeyHash> scaled;
+    std::unordered_map<SDL_Texture*, bool> streaming;  // image textures whose pixels can be read
+    SDL_Rect clip_px{};                                // the viewport's clip in output pixels
+    bool clip_is_output = true;
     std::uint64_t frame = 0;
 
     bool software = false;  // SDL's software triangles need big quads cut up (see tiles_for)
@@ -92,6 +119,8 @@ struct Drawer::Impl {
     }
 
     ~Impl() {
+        for (auto& [k, v] : scaled)
+            if (v.tex) SDL_DestroyTexture(v.tex);
         for (auto& [p, t] : textures) {
             if (t.tex) SDL_DestroyTexture(t.tex);
             if (t.silhouette) SDL_DestroyTexture(t.silhouette);
@@ -129,9 +158,10 @@ struct Drawer::Impl {
                             (file.empty() ? "path refused" : IMG_GetError()) + "; drawing a placeholder");
             return nullptr;
         }
-        t.tex = SDL_CreateTextureFromSurface(r, s);
+        t.tex = make_texture(s, true);
         t.w = s->w;
         t.h = s->h;
+        t.opaque = fully_opaque(s);
         SDL_FreeSurface(s);
         if (!t.tex) {
             log_warning("draw: cannot make a texture of '" + file + "': " + SDL_GetError());
@@ -140,6 +170,117 @@ struct Drawer::Impl {
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
         return &t;
+    }
+
+    static bool fully_opaque(SDL_Surface* s) {
+        if (!s->format->Amask) return true;
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!c) return false;
+        bool opaque = true;
+        SDL_LockSurface(c);
+        for (int y = 0; y < c->h && opaque; ++y) {
+            const auto* row = static_cast<const Uint8*>(c->pixels) + y * c->pitch;
+            for (int x = 0; x < c->w; ++x)
+                if (row[x * 4 + 3] != 255) {
+                    opaque = false;
+                    break;
+                }
+        }
+        SDL_UnlockSurface(c);
+        SDL_FreeSurface(c);
+        return opaque;
+    }
+
+    // The texture of a surface, as SDL_CreateTextureFromSurface makes it; on the software
+    // renderer (for `readable` ones) a streaming texture of the same format, so its pixels can
+    // be read to make scaled copies.
+    SDL_Texture* make_texture(SDL_Surface* s, bool readable) {
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(r, s);
+        if (!tex || !software || !readable) return tex;
+        Uint32 format = 0;
+        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, format, 0);
+        SDL_Texture* st = c ? SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, c->w, c->h) : nullptr;
+        if (st && SDL_UpdateTexture(st, nullptr, c->pixels, c->pitch) == 0) {
+            SDL_DestroyTexture(tex);
+            tex = st;
+            streaming[tex] = true;
+        } else if (st) {
+            SDL_DestroyTexture(st);
+        }
+        if (c) SDL_FreeSurface(c);
+        return tex;
+    }
+
+    // A scaled copy of `src` (a piece of it, or all with null) at w x h, made with the same
+    // linear stretch the software renderer applies on every scaled draw, so what shows is
+    // the same to the pixel. Null when it is not worth it yet or cannot be made.
+    SDL_Texture* scaled_copy(SDL_Texture* src, const SDL_Rect* piece, int w, int h) {
+        auto sit = streaming.find(src);
+        if (sit == streaming.end()) return nullptr;
+        ScaleKey key{
+            src, piece ? piece->x : 0, piece ? piece->y : 0, piece ? piece->w : 0, piece ? piece->h : 0, w,
+            h};
+        auto [it, fresh] = scaled.try_emplace(key);
+        Scaled& sc = it->second;
+        const bool seen_before = !fresh && sc.last_used + 1 >= frame;
+        sc.last_used = frame;
+        if (sc.tex || !seen_before) return sc.tex;
+        Uint32 format = 0;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(src, &format, nullptr, &tw, &th);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(src, nullptr, &pixels, &pitch) != 0) return nullptr;
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, format);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+        if (from && to && SDL_SoftStretchLinear(from, piece, to, nullptr) == 0) {
+            sc.tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (sc.tex) SDL_UpdateTexture(sc.tex, nullptr, to->pixels, to->pitch);
+        }
+        if (from) SDL_FreeSurface(from);
+        if (to) SDL_FreeSurface(to);
+        SDL_UnlockTexture(src);
+        return sc.tex;
+    }
+
+    // An upright copy into `d` through a scaled copy when the software renderer would scale:
+    // false when it does not apply (the caller draws as usual).
+    bool copy_prescaled(SDL_Texture* tex, const SDL_Rect* piece, const SDL_FRect& d, SDL_Color c,
+                        SDL_BlendMode mode) {
+        if (!software) return false;
+        // Whole pixels as the software renderer takes them.
+        const int x = static_cast<int>(d.x), y = static_cast<int>(d.y);
+        const int w = static_cast<int>(d.w), h = static_cast<int>(d.h);
+        if (w <= 0 || h <= 0) return false;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        const int pw = piece ? piece->w : tw, ph = piece ? piece->h : th;
+        if (pw == w && ph == h) return false;  // not scaled anyway
+        // Cut by the clip, the renderer scales the cut piece, which rounds differently.
+        const bool inside = x >= clip_px.x && y >= clip_px.y && x + w <= clip_px.x + clip_px.w &&
+                            y + h <= clip_px.y + clip_px.h;
+        if (!inside && !clip_is_output) return false;
+        SDL_Texture* sc = scaled_copy(tex, piece, w, h);
+        if (!sc) return false;
+        SDL_SetTextureBlendMode(sc, mode);
+        SDL_SetTextureColorMod(sc, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(sc, c.a);
+        const SDL_FRect at{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                           static_cast<float>(h)};
+        SDL_RenderCopyF(r, sc, nullptr, &at);
+        return true;
+    }
+
+    void forget_old_scaled() {
+        for (auto it = scaled.begin(); it != scaled.end();) {
+            if (frame - it->second.last_used > kScaledKeepFrames) {
+                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+                it = scaled.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     SDL_Texture* silhouette(const std::string& path, Texture& t) {
@@ -156,7 +297,7 @@ struct Drawer::Impl {
             for (int x = 0; x < s->w; ++x) row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
         }
         SDL_UnlockSurface(s);
-        t.silhouette = SDL_CreateTextureFromSurface(r, s);
+        t.silhouette = make_texture(s, true);
         SDL_FreeSurface(s);
         if (t.silhouette) {
             SDL_SetTextureBlendMode(t.silhouette, SDL_BLENDMODE_BLEND);
@@ -227,15 +368,26 @@ struct Drawer::Impl {
     }
 
     // A textured quad. An unturned one is a plain (much faster) scaled copy.
-    void quad(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv, SDL_Color c) {
+    // Opaque art drawn in white at full opacity needs no blending.
+    static SDL_BlendMode blend_for(bool opaque, SDL_Color c) {
+        return opaque && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 ? SDL_BLENDMODE_NONE
+                                                                              : SDL_BLENDMODE_BLEND;
+    }
+
+    void quad(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv, SDL_Color c,
+              bool opaque = false) {
         if (auto rect = upright_rect(px)) {
-            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(tex, c.a);
             int flip = SDL_FLIP_NONE;
             if (uv[0].x > uv[1].x) flip |= SDL_FLIP_HORIZONTAL;
             if (uv[0].y < uv[3].y) flip |= SDL_FLIP_VERTICAL;
             SDL_FRect d = frect(*rect);
+            const SDL_BlendMode mode = blend_for(opaque, c);
+            if (flip == SDL_FLIP_NONE && copy_prescaled(tex, nullptr, d, c, mode)) return;
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(tex, c.a);
+            if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, mode);
             SDL_RenderCopyExF(r, tex, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             SDL_SetTextureColorMod(tex, 255, 255, 255);
             SDL_SetTextureAlphaMod(tex, 255);
             return;
@@ -415,7 +567,7 @@ struct Drawer::Impl {
         SDL_Color c = to_sdl(sr.color);
         if (sr.alpha_mode == SpriteRenderer::AlphaMode::highlight) {
             c.a = 255;
-            quad(t->tex, px, uv, c);
+            quad(t->tex, px, uv, c, t->opaque);
             const float amount = std::clamp(sr.color.a, 0.f, 1.f) * kHighlightMax;
             if (amount > 0.002f) {
                 if (SDL_Texture* s = silhouette(sr.sprite->path, *t)) {
@@ -427,7 +579,7 @@ struct Drawer::Impl {
             return;
         }
         if (c.a == 0) return;
-        quad(t->tex, px, uv, c);
+        quad(t->tex, px, uv, c, t->opaque);
     }
 
     void draw_world_text(const Camera& cam, const Text& t) {
@@ -440,40 +592,79 @@ struct Drawer::Impl {
         draw_text(t, font_pixels(size, 1), 0, at.x, at.y, PlaneTurn::about(at, -tf.euler_angles().z));
     }
 
-    void draw_world(World& world) {
-        const Camera& cam = main_camera();
-        struct Item {
-            DrawKey key;
-            const SpriteRenderer* sprite = nullptr;
-            const Text* text = nullptr;
-        };
-        std::vector<Item> items;
-        std::uint64_t order = 0;
-        for (GameObject* g : world.objects()) {
-            ++order;
-            if (g->destroyed() || !g->active_in_hierarchy()) continue;
+    struct Item {
+        DrawKey key;
+        const SpriteRenderer* sprite = nullptr;
+        const Text* text = nullptr;
+    };
+    std::vector<Item> items;  // kept between frames for their capacity
+    std::vector<std::pair<const Canvas*, const GameObject*>> canvases;
+
+    // What this frame draws: world sprites and texts in drawing order, and the canvases. Only
+    // active subtrees are walked, so hidden objects cost nothing.
+    void collect(World& world) {
+        items.clear();
+        canvases.clear();
+        auto walk = [&](auto& self, const GameObject& g, bool in_canvas) -> void {
+            if (g.destroyed() || !g.active_self() || g.dying()) return;
+            const std::uint64_t order = g.creation_order() + 1;
             std::uint64_t sub = 0;
-            bool checked_canvas = false, in_canvas = false;
-            for (auto& c : g->components()) {
+            bool has_rect = false;
+            if (!in_canvas && g.get_component<Canvas>()) in_canvas = true;
+            for (auto& c : g.components()) {
                 ++sub;
-                if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) {
+                const Component* comp = c.get();
+                if (auto* sr = component_cast<SpriteRenderer>(comp)) {
                     if (!sr->enabled()) continue;
                     items.push_back(
-                        {{sr->sorting_order, g->transform().position().z, (order << 16) + sub}, sr, nullptr});
-                } else if (auto* tx = dynamic_cast<const Text*>(c.get())) {
-                    if (!tx->enabled() || g->get_component<RectTransform>()) continue;
-                    if (!checked_canvas) {
-                        in_canvas = canvas_of(*g) != nullptr;
-                        checked_canvas = true;
-                    }
-                    if (in_canvas) continue;
+                        {{sr->sorting_order, g.transform().position().z, (order << 16) + sub}, sr, nullptr});
+                } else if (auto* tx = component_cast<Text>(comp)) {
+                    if (!tx->enabled() || in_canvas) continue;
+                    if (!has_rect) has_rect = g.get_component<RectTransform>() != nullptr;
+                    if (has_rect) continue;
                     items.push_back(
-                        {{tx->sorting_order, g->transform().position().z, (order << 16) + sub}, nullptr, tx});
+                        {{tx->sorting_order, g.transform().position().z, (order << 16) + sub}, nullptr, tx});
+                } else if (auto* cv = component_cast<Canvas>(comp)) {
+                    if (cv->enabled()) canvases.emplace_back(cv, &g);
+                } else if (component_cast<RectTransform>(comp)) {
+                    has_rect = true;
                 }
             }
-        }
+            const Transform& tf = g.transform();
+            for (int i = 0; i < tf.child_count(); ++i)
+                if (Transform* ch = tf.child(i)) self(self, ch->game_object(), in_canvas);
+        };
+        for (GameObject* g : world.roots()) walk(walk, *g, false);
         std::stable_sort(items.begin(), items.end(),
                          [](const Item& a, const Item& b) { return draws_before(a.key, b.key); });
+        std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) {
+            if (a.first->sorting_order != b.first->sorting_order)
+                return a.first->sorting_order < b.first->sorting_order;
+            return a.second->creation_order() < b.second->creation_order();
+        });
+    }
+
+    // Whether the first thing drawn is an opaque upright image over the whole viewport (the
+    // table): then nothing under it needs clearing.
+    bool first_covers_viewport() {
+        if (items.empty() || !items.front().sprite) return false;
+        const SpriteRenderer& sr = *items.front().sprite;
+        if (!sr.sprite || sr.alpha_mode != SpriteRenderer::AlphaMode::opacity) return false;
+        if (to_sdl(sr.color).a != 255) return false;
+        Texture* t = texture(sr.sprite->path);
+        if (!t || !t->opaque) return false;
+        const auto local = sprite_local_corners(sr.draw_size(), sr.sprite->pivot);
+        std::array<Vec2, 4> px;
+        for (int i = 0; i < 4; ++i)
+            px[i] = world_to_pixels(main_camera(), sr.transform().transform_point(local[i]));
+        const auto rect = upright_rect(px);
+        if (!rect) return false;
+        return rect->x <= clip_px.x && rect->y <= clip_px.y && rect->x + rect->w >= clip_px.x + clip_px.w &&
+               rect->y + rect->h >= clip_px.y + clip_px.h;
+    }
+
+    void draw_world() {
+        const Camera& cam = main_camera();
         for (auto& it : items) {
             if (it.sprite)
                 draw_sprite(cam, *it.sprite);
@@ -489,9 +680,10 @@ struct Drawer::Impl {
     void piece(const Texture& t, const SDL_Rect* src, const ScreenRect& dst, const PlaneTurn& turn,
                SDL_Color c) {
         if (!turn.rotates()) {
+            SDL_FRect d{dst.x + turn.offset.x, dst.y + turn.offset.y, dst.w, dst.h};
+            if (copy_prescaled(t.tex, src, d, c, SDL_BLENDMODE_BLEND)) return;
             SDL_SetTextureColorMod(t.tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(t.tex, c.a);
-            SDL_FRect d{dst.x + turn.offset.x, dst.y + turn.offset.y, dst.w, dst.h};
             SDL_RenderCopyF(r, t.tex, src, &d);
             SDL_SetTextureColorMod(t.tex, 255, 255, 255);
             SDL_SetTextureAlphaMod(t.tex, 255);
@@ -614,9 +806,9 @@ struct Drawer::Impl {
             }
             for (auto& c : g.components()) {
                 if (!c->enabled()) continue;
-                if (auto* img = dynamic_cast<const Image*>(c.get()))
+                if (auto* img = component_cast<Image>(c.get()))
                     draw_image(*img, layout, turn);
-                else if (auto* tx = dynamic_cast<const Text*>(c.get()))
+                else if (auto* tx = component_cast<Text>(c.get()))
                     draw_ui_text(*tx, layout, turn);
             }
         }
@@ -625,39 +817,53 @@ struct Drawer::Impl {
             if (Transform* ch = tf.child(i)) draw_ui_node(ch->game_object(), false, turn);
     }
 
-    void draw_ui(World& world) {
-        std::vector<std::pair<const Canvas*, const GameObject*>> canvases;
-        for (GameObject* g : world.objects()) {
-            if (g->destroyed() || !g->active_in_hierarchy()) continue;
-            auto* cv = g->get_component<Canvas>();
-            if (!cv || !cv->enabled()) continue;
-            canvases.emplace_back(cv, g);
-        }
-        std::stable_sort(canvases.begin(), canvases.end(),
-                         [](auto& a, auto& b) { return a.first->sorting_order < b.first->sorting_order; });
+    void draw_ui() {
         for (auto& [cv, g] : canvases) draw_ui_node(*g, true, PlaneTurn{});
     }
 
     void draw_frame() {
         ++frame;
         update_viewport();
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(r, &out_w, &out_h);
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, kBars.r, kBars.g, kBars.b, kBars.a);
-        SDL_RenderClear(r);
-        if (vp.w < 1 || vp.h < 1) return;
-        SDL_Rect clip{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
-                      static_cast<int>(std::lround(vp.w)), static_cast<int>(std::lround(vp.h))};
-        SDL_SetRenderDrawColor(r, kClear.r, kClear.g, kClear.b, kClear.a);
-        SDL_RenderFillRect(r, &clip);
-        SDL_RenderSetClipRect(r, &clip);
-        if (Engine::booted()) {
-            World& world = Engine::world();
-            draw_world(world);
-            draw_ui(world);
+        if (vp.w < 1 || vp.h < 1) {
+            SDL_RenderClear(r);
+            return;
+        }
+        clip_px = SDL_Rect{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
+                           static_cast<int>(std::lround(vp.w)), static_cast<int>(std::lround(vp.h))};
+        clip_is_output = clip_px.x <= 0 && clip_px.y <= 0 && clip_px.x + clip_px.w >= out_w &&
+                         clip_px.y + clip_px.h >= out_h;
+        // The bars beside the viewport only; the viewport is drawn over whole.
+        const SDL_Rect bars[4] = {
+            {0, 0, out_w, clip_px.y},
+            {0, clip_px.y + clip_px.h, out_w, out_h - clip_px.y - clip_px.h},
+            {0, clip_px.y, clip_px.x, clip_px.h},
+            {clip_px.x + clip_px.w, clip_px.y, out_w - clip_px.x - clip_px.w, clip_px.h}};
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r, &b);
+        World* world = Engine::booted() ? &Engine::world() : nullptr;
+        if (world)
+            collect(*world);
+        else
+            items.clear(), canvases.clear();
+        if (!first_covers_viewport()) {
+            SDL_SetRenderDrawColor(r, kClear.r, kClear.g, kClear.b, kClear.a);
+            SDL_RenderFillRect(r, &clip_px);
+        }
+        SDL_RenderSetClipRect(r, &clip_px);
+        if (world) {
+            draw_world();
+            draw_ui();
         }
         SDL_RenderSetClipRect(r, nullptr);
-        if (frame % 60 == 0) forget_old_texts();
+        if (frame % 60 == 0) {
+            forget_old_texts();
+            forget_old_scaled();
+        }
     }
 };
 

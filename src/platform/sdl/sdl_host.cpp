@@ -125,9 +125,8 @@ SDL_Renderer* make_renderer(SDL_Window* window, bool vsync, const std::string& c
     const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     std::string why;
     SDL_Renderer* r = nullptr;
+    // The software renderer draws into the window's pixels: plain memory (see run()).
     auto software = [&] {
-        // Plain memory for the window's pixels, not a GL texture uploaded every frame.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         return SDL_CreateRenderer(window, driver_index("software"), SDL_RENDERER_SOFTWARE);
     };
     if (choice == "software") {
@@ -146,10 +145,15 @@ SDL_Renderer* make_renderer(SDL_Window* window, bool vsync, const std::string& c
         r = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
         if (r) {
             const std::string gl = gl_renderer_string();
+            SDL_RendererInfo info;
+            const bool is_software =
+                SDL_GetRendererInfo(r, &info) == 0 && std::string_view(info.name) == "software";
             if (choice == "auto" && software_gl(gl)) {
                 SDL_DestroyRenderer(r);
                 r = software();
                 why = "the GL driver draws on the CPU (" + gl + ")";
+            } else if (is_software) {
+                why = env_set("SDL_RENDER_DRIVER") ? "SDL_RENDER_DRIVER names it" : "no accelerated renderer";
             } else {
                 why = gl.empty() ? "accelerated" : "accelerated (" + gl + ")";
             }
@@ -260,6 +264,10 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // When the software renderer draws, the window's pixels are plain memory shown as they
+    // are, not a GL texture uploaded every frame (which on a software GL driver costs more
+    // than the drawing).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     Session s;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {

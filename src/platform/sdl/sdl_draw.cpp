@@ -5,10 +5,15 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine.hpp"
@@ -96,8 +101,84 @@ struct TextImage {
 
 }  // namespace
 
+// Decodes images on its own thread ahead of their first draw, so a card's face does not cost a
+// frame the first time it turns up. The drawer takes what is ready, or decodes itself what is
+// not (and the decoder then skips it).
+class Decoder {
+  public:
+    Decoder() : thread_([this] { work(); }) {}
+    ~Decoder() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+            todo_.clear();
+        }
+        cv_.notify_all();
+        thread_.join();
+        for (auto& [f, s] : done_)
+            if (s) SDL_FreeSurface(s);
+    }
+    void queue(const std::string& file) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (!claimed_.insert(file).second) return;
+            todo_.push_back(file);
+        }
+        cv_.notify_all();
+    }
+    // The decoded image (null when it cannot be read); the caller owns it.
+    SDL_Surface* take(const std::string& file) {
+        std::unique_lock<std::mutex> lock(m_);
+        if (claimed_.insert(file).second) {
+            lock.unlock();
+            return IMG_Load(file.c_str());
+        }
+        // Queued: drop it from the queue and decode here, or wait for the decoder to finish it.
+        if (auto it = std::find(todo_.begin(), todo_.end(), file); it != todo_.end()) {
+            todo_.erase(it);
+            lock.unlock();
+            return IMG_Load(file.c_str());
+        }
+        cv_.wait(lock, [&] { return done_.count(file) > 0 || busy_ != file; });
+        auto it = done_.find(file);
+        if (it == done_.end()) return nullptr;  // taken before (a second texture of one file)
+        SDL_Surface* s = it->second;
+        done_.erase(it);
+        return s;
+    }
+
+  private:
+    void work() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            cv_.wait(lock, [&] { return stop_ || !todo_.empty(); });
+            if (stop_) return;
+            busy_ = todo_.front();
+            todo_.pop_front();
+            const std::string file = busy_;
+            lock.unlock();
+            SDL_Surface* s = IMG_Load(file.c_str());
+            lock.lock();
+            done_[file] = s;
+            busy_.clear();
+            cv_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::string> todo_;
+    std::unordered_set<std::string> claimed_;
+    std::unordered_map<std::string, SDL_Surface*> done_;
+    std::string busy_;
+    bool stop_ = false;
+    std::thread thread_;  // last: it starts once the rest exists
+};
+
 struct Drawer::Impl {
     SDL_Renderer* r;
+    Decoder decoder;
+    std::size_t queued_sprites = 0;
     Viewport vp;
     std::unordered_map<std::string, Texture> textures;
     std::set<std::string> missing;  // logged once each
@@ -149,7 +230,7 @@ struct Drawer::Impl {
             return it->second.tex ? &it->second : nullptr;
         Texture& t = textures[path];
         std::string file = file_of(path);
-        SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
+        SDL_Surface* s = file.empty() ? nullptr : decoder.take(file);
         if (!s) {
             // Once per sprite, however often it is drawn (headless runs never get here).
             if (missing.insert(path).second)
@@ -162,6 +243,9 @@ struct Drawer::Impl {
         t.w = s->w;
         t.h = s->h;
         t.opaque = fully_opaque(s);
+        // Cards get highlighted: their highlight is made now, from the image at hand, rather
+        // than decoded again when a card is first picked.
+        if (t.tex && path.rfind("Textures/Cards/", 0) == 0) make_silhouette(t, s);
         SDL_FreeSurface(s);
         if (!t.tex) {
             log_warning("draw: cannot make a texture of '" + file + "': " + SDL_GetError());
@@ -288,9 +372,16 @@ struct Drawer::Impl {
         t.silhouette_tried = true;
         SDL_Surface* loaded = IMG_Load(file_of(path).c_str());
         if (!loaded) return nullptr;
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        make_silhouette(t, loaded);
         SDL_FreeSurface(loaded);
-        if (!s) return nullptr;
+        return t.silhouette;
+    }
+
+    // White in the image's shape: the highlight laid over a card.
+    void make_silhouette(Texture& t, SDL_Surface* image) {
+        t.silhouette_tried = true;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!s) return;
         SDL_LockSurface(s);
         for (int y = 0; y < s->h; ++y) {
             auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
@@ -303,7 +394,6 @@ struct Drawer::Impl {
             SDL_SetTextureBlendMode(t.silhouette, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t.silhouette, SDL_ScaleModeLinear);
         }
-        return t.silhouette;
     }
 
     void geometry(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv,
@@ -821,8 +911,20 @@ struct Drawer::Impl {
         for (auto& [cv, g] : canvases) draw_ui_node(*g, true, PlaneTurn{});
     }
 
+    // Images of sprites handed out since the last frame (a scene just built) go to the decoder.
+    void queue_new_sprites() {
+        const auto& paths = sprite_paths();
+        if (paths.size() < queued_sprites) queued_sprites = 0;  // the resources were reset
+        for (; queued_sprites < paths.size(); ++queued_sprites)
+            if (!textures.count(paths[queued_sprites])) {
+                const std::string file = file_of(paths[queued_sprites]);
+                if (!file.empty()) decoder.queue(file);
+            }
+    }
+
     void draw_frame() {
         ++frame;
+        queue_new_sprites();
         update_viewport();
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -347,8 +348,17 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     std::uint64_t drawn_revision = 0;
     bool must_draw = true;  // the first frame, an expose, a resize
     bool was_idle = false;  // the last turn ended with nothing going on
+    // For PELLAVO_VERBOSE=1 runs (bench/desktop.sh): when the scene first came to rest, that
+    // is stayed idle for a second, with the frames and CPU it took to get there.
     bool rested = false;
     double first_cpu = 0;
+    struct Calm {
+        Uint64 at = 0;
+        long ms = 0;
+        int presents = 0;
+        double cpu = 0;
+    };
+    std::optional<Calm> calm;
     HostOptions::Stats local_stats;
     HostOptions::Stats& stats = options.stats ? *options.stats : local_stats;
     int frame = 0;
@@ -420,14 +430,19 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                     log_debug("desktop: first frame shown after " + std::to_string(ms_since_start()) + " ms");
                 }
             }
-            if (was_idle && !rested && stats.presents > 0) {
-                rested = true;
-                char line[160];
-                std::snprintf(
-                    line, sizeof line,
-                    "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the first",
-                    ms_since_start(), stats.presents, cpu_ms() - first_cpu);
-                log_debug(line);
+            if (!rested && stats.presents > 0) {
+                if (!was_idle)
+                    calm.reset();
+                else if (!calm)
+                    calm = Calm{now, ms_since_start(), stats.presents, cpu_ms() - first_cpu};
+                else if ((now - calm->at) / freq >= 1.0) {
+                    rested = true;
+                    char line[160];
+                    std::snprintf(line, sizeof line,
+                                  "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the first",
+                                  calm->ms, calm->presents, calm->cpu);
+                    log_debug(line);
+                }
             }
             if (options.frames > 0 && stats.turns + 1 >= options.frames) break;
 

@@ -62,6 +62,26 @@ struct Recolor : Component {
     }
 };
 
+// How many bytes of two PNGs of one size differ (-1: unreadable or sizes differ).
+int differing_bytes(const fs::path& x, const fs::path& y) {
+    SDL_Surface* a = IMG_Load(x.c_str());
+    SDL_Surface* b = IMG_Load(y.c_str());
+    SDL_Surface* ca = a ? SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    SDL_Surface* cb = b ? SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    int differ = -1;
+    if (ca && cb && ca->w == cb->w && ca->h == cb->h) {
+        differ = 0;
+        for (int row = 0; row < ca->h; ++row)
+            for (int i = 0; i < ca->w * 4; ++i)
+                if (static_cast<Uint8*>(ca->pixels)[row * ca->pitch + i] !=
+                    static_cast<Uint8*>(cb->pixels)[row * cb->pitch + i])
+                    ++differ;
+    }
+    for (SDL_Surface* s : {a, b, ca, cb})
+        if (s) SDL_FreeSurface(s);
+    return differ;
+}
+
 class IdleDraw : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -234,20 +254,65 @@ TEST_F(IdleDraw, ScaledCopiesDrawTheSamePixelsAsScalingEachTime) {
     };
     shoot(1, dir / "once.png");
     shoot(4, dir / "cached.png");
-    SDL_Surface* a = IMG_Load((dir / "once.png").c_str());
-    SDL_Surface* b = IMG_Load((dir / "cached.png").c_str());
-    ASSERT_TRUE(a && b);
-    SDL_Surface* ca = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_Surface* cb = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_RGBA32, 0);
-    ASSERT_TRUE(ca && cb);
-    ASSERT_EQ(ca->w, cb->w);
-    ASSERT_EQ(ca->h, cb->h);
-    int differ = 0;
-    for (int y = 0; y < ca->h; ++y)
-        for (int x = 0; x < ca->w * 4; ++x)
-            if (static_cast<Uint8*>(ca->pixels)[y * ca->pitch + x] !=
-                static_cast<Uint8*>(cb->pixels)[y * cb->pitch + x])
-                ++differ;
-    EXPECT_EQ(differ, 0);
-    for (SDL_Surface* s : {a, b, ca, cb}) SDL_FreeSurface(s);
+    EXPECT_EQ(differing_bytes(dir / "once.png", dir / "cached.png"), 0);
+}
+
+// The software renderer draws again only what changed, over the last frame: after a stretch of
+// moving, turning, fading and recoloured art, text and UI the frame is the one drawn whole.
+TEST_F(IdleDraw, PartialRedrawsEndOnTheSameFrameAsWholeOnes) {
+    auto shoot = [&](bool partial, const fs::path& file) {
+        auto start = [&] {
+            EngineConfig config;
+            config.data_dir = dir / "data";
+            config.assets_dir = PELLAVO_ASSETS_DIR;
+            config.seed = 1;
+            Engine::boot(config);
+            GameObject* table = GameObject::create("table");
+            auto* t = table->add_component<SpriteRenderer>();
+            t->sprite = load_sprite("Textures/UI/table_0");
+            t->size = {19.2f, 10.8f};
+            t->sorting_order = -10;
+            for (int i = 0; i < 6; ++i) {
+                GameObject* c = GameObject::create("card");
+                c->transform().set_position({-6.0f + 2.1f * i, -1.0f + 0.5f * i, -0.1f * i});
+                auto* sr = c->add_component<SpriteRenderer>();
+                sr->sprite = load_sprite("Textures/Cards/" +
+                                         std::string(i % 2 ? "back_0" : "face_1_" + std::to_string(i)));
+                tween::move(c->transform(), {4.0f - 1.3f * i, 2.0f - 0.7f * i, -0.1f * i}, 0.4f + 0.1f * i);
+                if (i % 3 == 0) tween::rotate(c->transform(), {0, 0, 90.0f * (i + 1)}, 0.5f);
+                if (i == 4) tween::scale(c->transform(), 1.6f, 0.3f);
+                if (i == 5) tween::fade(*sr, 0.3f, 0.45f);
+            }
+            GameObject* label = GameObject::create("label");
+            label->transform().set_position({0, 3.5f, 0});
+            auto* tx = label->add_component<Text>();
+            tx->text = "Moving";
+            tx->outline = Color::black();
+            tween::move(label->transform(), {2, 3.8f, 0}, 0.35f);
+            GameObject* canvas = GameObject::create("UI");
+            canvas->add_component<Canvas>();
+            canvas->add_component<RectTransform>()->stretch();
+            GameObject* b = GameObject::create("panel", &canvas->transform());
+            auto* rt = b->add_component<RectTransform>();
+            rt->anchored_position = {-500, 380};
+            rt->size_delta = {330, 120};
+            auto* img = b->add_component<Image>();
+            img->sprite = load_sprite("Textures/UI/button_green");
+            img->type = Image::Type::sliced;
+            img->slice_border = 40;
+            tween::size(*rt, {520, 150}, 0.3f);
+        };
+        sdl::HostOptions o;
+        o.width = 1280;
+        o.height = 720;
+        o.fit_display = false;
+        o.screenshot = file.string();
+        o.frames = 40;  // mid-way through most of the motion
+        o.partial_redraw = partial;
+        ASSERT_EQ(sdl::run(o, start), sdl::kExitOk);
+        Engine::shutdown();
+    };
+    shoot(false, dir / "whole.png");
+    shoot(true, dir / "partial.png");
+    EXPECT_EQ(differing_bytes(dir / "whole.png", dir / "partial.png"), 0);
 }

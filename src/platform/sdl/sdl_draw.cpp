@@ -5,7 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -175,6 +177,27 @@ class Decoder {
     std::thread thread_;  // last: it starts once the rest exists
 };
 
+// Mixes the values that decide a primitive's pixels.
+struct PrimHash {
+    std::uint64_t h = 1469598103934665603ull;
+    PrimHash& add(std::uint64_t v) {
+        h = (h ^ v) * 1099511628211ull;
+        h ^= h >> 29;
+        return *this;
+    }
+    PrimHash& add(float f) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return add(static_cast<std::uint64_t>(bits));
+    }
+    PrimHash& add(int v) { return add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
+    PrimHash& add(SDL_Color c) {
+        return add(static_cast<std::uint64_t>(c.r) | c.g << 8 | c.b << 16 |
+                   static_cast<std::uint64_t>(c.a) << 24);
+    }
+    PrimHash& add(Vec2 v) { return add(v.x).add(v.y); }
+};
+
 struct Drawer::Impl {
     SDL_Renderer* r;
     Decoder decoder;
@@ -189,6 +212,28 @@ struct Drawer::Impl {
     std::unordered_map<SDL_Texture*, bool> streaming;  // image textures whose pixels can be read
     SDL_Rect clip_px{};                                // the viewport's clip in output pixels
     bool clip_is_output = true;
+
+    // Partial redraws (software renderer, whose window pixels stay from frame to frame): a
+    // recording pass lists every primitive of the frame by a hash of all that decides its
+    // pixels and by its bounds; what differs from the last frame (gone, new, or drawn in
+    // another order) is redrawn, clipped to its bounds, over the last frame's pixels.
+    struct Prim {
+        std::uint64_t hash = 0;
+        SDL_Rect box{};
+        // Triangles are rasterized through a scratch surface the size of their clipped bounds,
+        // which does not come out the same cut: they are drawn whole or not at all.
+        bool whole = false;
+    };
+    bool partial_ok = false;  // software renderer and asked for
+    bool recording = false;
+    bool recording_whole = false;
+    bool partial_now = false;  // drawing clipped to dirty rectangles
+    bool have_last = false;
+    SDL_Rect last_clip{};
+    int last_out_w = 0, last_out_h = 0;
+    std::vector<Prim> prims, last_prims;
+    std::unordered_map<SDL_Texture*, std::uint64_t> serials;  // a texture's identity, never reused
+    std::uint64_t next_serial = 1;
     std::uint64_t frame = 0;
 
     bool software = false;  // SDL's software triangles need big quads cut up (see tiles_for)
@@ -196,6 +241,7 @@ struct Drawer::Impl {
     explicit Impl(SDL_Renderer* renderer) : r(renderer) {
         SDL_RendererInfo info;
         software = SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name) == "software";
+        partial_ok = software;
         update_viewport();
     }
 
@@ -307,7 +353,8 @@ struct Drawer::Impl {
             h};
         auto [it, fresh] = scaled.try_emplace(key);
         Scaled& sc = it->second;
-        const bool seen_before = !fresh && sc.last_used + 1 >= frame;
+        // Drawn clipped to a dirty rectangle, the renderer's own scaling would round otherwise.
+        const bool seen_before = partial_now || (!fresh && sc.last_used + 1 >= frame);
         sc.last_used = frame;
         if (sc.tex || !seen_before) return sc.tex;
         Uint32 format = 0;
@@ -396,8 +443,57 @@ struct Drawer::Impl {
         }
     }
 
+    std::uint64_t serial(SDL_Texture* t) {
+        if (!t) return 0;
+        auto [it, fresh] = serials.try_emplace(t, next_serial);
+        if (fresh) ++next_serial;
+        return it->second;
+    }
+    void forget_texture(SDL_Texture* t) { serials.erase(t); }
+
+    // Records a primitive with these pixel bounds; true while recording (draw nothing then).
+    template <typename Points>
+    bool record(PrimHash h, const Points& pts) {
+        if (!recording) return false;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const Vec2& p : pts) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        // A pixel or two beyond: filtering and rounding reach past the exact edges.
+        const int ix0 = static_cast<int>(std::floor(x0)) - 2, iy0 = static_cast<int>(std::floor(y0)) - 2;
+        const int ix1 = static_cast<int>(std::ceil(x1)) + 2, iy1 = static_cast<int>(std::ceil(y1)) + 2;
+        prims.push_back({h.h, SDL_Rect{ix0, iy0, ix1 - ix0, iy1 - iy0}, recording_whole});
+        return true;
+    }
+    // Whether a copy comes out the same cut by a clip: unscaled, or scaled through a copy.
+    bool copy_cuts_clean(SDL_Texture* tex, const SDL_Rect* piece, const SDL_FRect& d) {
+        if (streaming.count(tex)) return true;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        return (piece ? piece->w : tw) == static_cast<int>(d.w) &&
+               (piece ? piece->h : th) == static_cast<int>(d.h);
+    }
+
+    bool record_rect(PrimHash h, const SDL_FRect& d) {
+        if (!recording) return false;
+        const std::array<Vec2, 2> pts{Vec2{d.x, d.y}, Vec2{d.x + d.w, d.y + d.h}};
+        return record(h, pts);
+    }
+
     void geometry(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv,
                   SDL_Color c) {
+        if (recording) {
+            PrimHash h;
+            h.add(std::uint64_t{1}).add(serial(tex)).add(c);
+            for (int i = 0; i < 4; ++i) h.add(px[i]).add(uv[i]);
+            recording_whole = true;
+            record(h, px);
+            recording_whole = false;
+            return;
+        }
         int n = 1;
         if (tex && software) {
             int tw = 0, th = 0;
@@ -449,6 +545,12 @@ struct Drawer::Impl {
     // Missing art: a filled quad with its outline and diagonals.
     void placeholder(const std::array<Vec2, 4>& px) {
         geometry(nullptr, px, sprite_uvs(false, false), kPlaceholder);
+        {
+            PrimHash h;
+            h.add(std::uint64_t{2});
+            for (const Vec2& p : px) h.add(p);
+            if (record(h, px)) return;
+        }
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r, kPlaceholderInk.r, kPlaceholderInk.g, kPlaceholderInk.b, kPlaceholderInk.a);
         SDL_FPoint outline[5] = {fpoint(px[0]), fpoint(px[1]), fpoint(px[2]), fpoint(px[3]), fpoint(px[0])};
@@ -472,6 +574,22 @@ struct Drawer::Impl {
             if (uv[0].y < uv[3].y) flip |= SDL_FLIP_VERTICAL;
             SDL_FRect d = frect(*rect);
             const SDL_BlendMode mode = blend_for(opaque, c);
+            if (recording) {
+                PrimHash h;
+                h.add(std::uint64_t{3})
+                    .add(serial(tex))
+                    .add(d.x)
+                    .add(d.y)
+                    .add(d.w)
+                    .add(d.h)
+                    .add(flip)
+                    .add(c)
+                    .add(static_cast<int>(mode));
+                recording_whole = flip != SDL_FLIP_NONE || !copy_cuts_clean(tex, nullptr, d);
+                record_rect(h, d);
+                recording_whole = false;
+                return;
+            }
             if (flip == SDL_FLIP_NONE && copy_prescaled(tex, nullptr, d, c, mode)) return;
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
@@ -588,7 +706,10 @@ struct Drawer::Impl {
     void forget_old_texts() {
         for (auto it = texts.begin(); it != texts.end();) {
             if (frame - it->second.last_used > kTextKeepFrames) {
-                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+                if (it->second.tex) {
+                    forget_texture(it->second.tex);
+                    SDL_DestroyTexture(it->second.tex);
+                }
                 it = texts.erase(it);
             } else {
                 ++it;
@@ -771,6 +892,15 @@ struct Drawer::Impl {
                SDL_Color c) {
         if (!turn.rotates()) {
             SDL_FRect d{dst.x + turn.offset.x, dst.y + turn.offset.y, dst.w, dst.h};
+            if (recording) {
+                PrimHash h;
+                h.add(std::uint64_t{4}).add(serial(t.tex)).add(d.x).add(d.y).add(d.w).add(d.h).add(c);
+                if (src) h.add(src->x).add(src->y).add(src->w).add(src->h);
+                recording_whole = !copy_cuts_clean(t.tex, src, d);
+                record_rect(h, d);
+                recording_whole = false;
+                return;
+            }
             if (copy_prescaled(t.tex, src, d, c, SDL_BLENDMODE_BLEND)) return;
             SDL_SetTextureColorMod(t.tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(t.tex, c.a);
@@ -825,6 +955,10 @@ struct Drawer::Impl {
                 geometry(nullptr, turned_corners(d, turn), sub_uvs(0, 0, 1, 1), fill);
             } else {
                 SDL_FRect fr{d.x + turn.offset.x, d.y + turn.offset.y, d.w, d.h};
+                if (record_rect(
+                        PrimHash{}.add(std::uint64_t{5}).add(fill).add(fr.x).add(fr.y).add(fr.w).add(fr.h),
+                        fr))
+                    return;
                 SDL_RenderFillRectF(r, &fr);
             }
             return;
@@ -849,6 +983,20 @@ struct Drawer::Impl {
                             fpoint(turn.apply({d.x + p.x * d.w, d.y + p.y * d.h})), c, {p.x, p.y}});
                     for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i)
                         idx.insert(idx.end(), {0, i, i + 1});
+                    if (recording) {
+                        PrimHash h;
+                        h.add(std::uint64_t{6}).add(serial(t->tex)).add(c);
+                        std::vector<Vec2> pts;
+                        for (auto& vx : v) {
+                            h.add(Vec2{vx.position.x, vx.position.y})
+                                .add(Vec2{vx.tex_coord.x, vx.tex_coord.y});
+                            pts.push_back({vx.position.x, vx.position.y});
+                        }
+                        recording_whole = true;
+                        record(h, pts);
+                        recording_whole = false;
+                        break;
+                    }
                     SDL_RenderGeometry(r, t->tex, v.data(), static_cast<int>(v.size()), idx.data(),
                                        static_cast<int>(idx.size()));
                 } else {
@@ -922,6 +1070,92 @@ struct Drawer::Impl {
             }
     }
 
+    // The rectangles to draw again: bounds of what is new, gone or reordered since the last
+    // frame, merged. Empty when nothing differs.
+    std::vector<SDL_Rect> dirty_rects() {
+        std::vector<SDL_Rect> out;
+        std::unordered_map<std::uint64_t, std::vector<int>> old_at;
+        for (int i = 0; i < static_cast<int>(last_prims.size()); ++i) old_at[last_prims[i].hash].push_back(i);
+        std::unordered_map<std::uint64_t, std::size_t> used;
+        std::vector<int> match(prims.size(), -1);
+        std::vector<bool> old_kept(last_prims.size(), false);
+        for (std::size_t j = 0; j < prims.size(); ++j) {
+            auto it = old_at.find(prims[j].hash);
+            if (it == old_at.end()) continue;
+            std::size_t& k = used[prims[j].hash];
+            if (k < it->second.size()) match[j] = it->second[k++];
+        }
+        // Matched primitives keep their place only along the longest run in the old order.
+        std::vector<int> tails, tail_at, prev(prims.size(), -1);
+        for (int j = 0; j < static_cast<int>(prims.size()); ++j) {
+            if (match[j] < 0) continue;
+            auto pos = std::lower_bound(tails.begin(), tails.end(), match[j]) - tails.begin();
+            if (pos > 0) prev[j] = tail_at[pos - 1];
+            if (pos == static_cast<long>(tails.size())) {
+                tails.push_back(match[j]);
+                tail_at.push_back(j);
+            } else {
+                tails[pos] = match[j];
+                tail_at[pos] = j;
+            }
+        }
+        std::vector<bool> kept(prims.size(), false);
+        for (int j = tail_at.empty() ? -1 : tail_at.back(); j >= 0; j = prev[j]) {
+            kept[j] = true;
+            old_kept[match[j]] = true;
+        }
+        for (std::size_t j = 0; j < prims.size(); ++j)
+            if (!kept[j]) out.push_back(prims[j].box);
+        for (std::size_t i = 0; i < last_prims.size(); ++i)
+            if (!old_kept[i]) out.push_back(last_prims[i].box);
+        // Merge overlapping rectangles until none overlap, each grown over the triangles it
+        // touches; many small ones become their bounds.
+        for (auto& d : out) SDL_IntersectRect(&d, &clip_px, &d);
+        std::erase_if(out, [](const SDL_Rect& d) { return d.w <= 0 || d.h <= 0; });
+        if (out.size() > 24) {
+            // Much changed at once (a mask opening): their bounds, as one.
+            SDL_Rect all = out.front();
+            for (const SDL_Rect& d : out) SDL_UnionRect(&all, &d, &all);
+            out.assign(1, all);
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (SDL_Rect& d : out)
+                for (const Prim& p : prims) {
+                    if (!p.whole || !SDL_HasIntersection(&d, &p.box)) continue;
+                    SDL_Rect u;
+                    SDL_UnionRect(&d, &p.box, &u);
+                    SDL_IntersectRect(&u, &clip_px, &u);
+                    if (!SDL_RectEquals(&u, &d)) {
+                        d = u;
+                        merged = true;
+                    }
+                }
+            for (std::size_t i = 0; i < out.size() && !merged; ++i)
+                for (std::size_t j = i + 1; j < out.size(); ++j)
+                    if (SDL_HasIntersection(&out[i], &out[j])) {
+                        SDL_UnionRect(&out[i], &out[j], &out[i]);
+                        out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+                        merged = true;
+                        break;
+                    }
+        }
+        long area = 0;
+        for (auto& d : out) area += static_cast<long>(d.w) * d.h;
+        if (out.size() > 12 || area * 10 > static_cast<long>(clip_px.w) * clip_px.h * 6) return {clip_px};
+        return out;
+    }
+
+    void draw_scene(bool covered) {
+        if (!covered) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, kClear.r, kClear.g, kClear.b, kClear.a);
+            SDL_RenderFillRect(r, &clip_px);
+        }
+        draw_world();
+        draw_ui();
+    }
+
     void draw_frame() {
         ++frame;
         queue_new_sprites();
@@ -933,45 +1167,84 @@ struct Drawer::Impl {
         SDL_SetRenderDrawColor(r, kBars.r, kBars.g, kBars.b, kBars.a);
         if (vp.w < 1 || vp.h < 1) {
             SDL_RenderClear(r);
+            have_last = false;
             return;
         }
         clip_px = SDL_Rect{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
                            static_cast<int>(std::lround(vp.w)), static_cast<int>(std::lround(vp.h))};
         clip_is_output = clip_px.x <= 0 && clip_px.y <= 0 && clip_px.x + clip_px.w >= out_w &&
                          clip_px.y + clip_px.h >= out_h;
-        // The bars beside the viewport only; the viewport is drawn over whole.
-        const SDL_Rect bars[4] = {
-            {0, 0, out_w, clip_px.y},
-            {0, clip_px.y + clip_px.h, out_w, out_h - clip_px.y - clip_px.h},
-            {0, clip_px.y, clip_px.x, clip_px.h},
-            {clip_px.x + clip_px.w, clip_px.y, out_w - clip_px.x - clip_px.w, clip_px.h}};
-        for (const SDL_Rect& b : bars)
-            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r, &b);
         World* world = Engine::booted() ? &Engine::world() : nullptr;
-        if (world)
-            collect(*world);
-        else
-            items.clear(), canvases.clear();
-        if (!first_covers_viewport()) {
-            SDL_SetRenderDrawColor(r, kClear.r, kClear.g, kClear.b, kClear.a);
-            SDL_RenderFillRect(r, &clip_px);
-        }
-        SDL_RenderSetClipRect(r, &clip_px);
         if (world) {
+            collect(*world);
+        } else {
+            items.clear();
+            canvases.clear();
+        }
+        const bool covered = first_covers_viewport();
+        // Letterboxed, art crossing the viewport's edge is scaled by the renderer itself, which
+        // would round differently cut to a dirty rectangle: those frames are drawn whole.
+        const bool partial = partial_ok && clip_is_output;
+        if (partial) {
+            recording = true;
+            prims.clear();
+            prims.push_back({PrimHash{}.add(std::uint64_t{7}).add(covered ? 1 : 0).h, clip_px});
             draw_world();
             draw_ui();
+            recording = false;
+        }
+        const bool same_frame = have_last && partial && out_w == last_out_w && out_h == last_out_h &&
+                                SDL_RectEquals(&clip_px, &last_clip);
+        if (same_frame) {
+            const std::vector<SDL_Rect> dirty = dirty_rects();
+            partial_now = true;
+            for (const SDL_Rect& d : dirty) {
+                SDL_RenderSetClipRect(r, &d);
+                draw_scene(covered);
+            }
+            partial_now = false;
+        } else {
+            // The bars beside the viewport only; the viewport is drawn over whole.
+            const SDL_Rect bars[4] = {
+                {0, 0, out_w, clip_px.y},
+                {0, clip_px.y + clip_px.h, out_w, out_h - clip_px.y - clip_px.h},
+                {0, clip_px.y, clip_px.x, clip_px.h},
+                {clip_px.x + clip_px.w, clip_px.y, out_w - clip_px.x - clip_px.w, clip_px.h}};
+            for (const SDL_Rect& b : bars)
+                if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r, &b);
+            SDL_RenderSetClipRect(r, &clip_px);
+            partial_now = partial;
+            draw_scene(covered);
+            partial_now = false;
         }
         SDL_RenderSetClipRect(r, nullptr);
+        if (partial) {
+            last_prims.swap(prims);
+            have_last = true;
+            last_clip = clip_px;
+            last_out_w = out_w;
+            last_out_h = out_h;
+        } else {
+            have_last = false;
+        }
         if (frame % 60 == 0) {
             forget_old_texts();
             forget_old_scaled();
         }
     }
+
+    // The window's pixels are lost (exposed, resized): the next frame is drawn whole.
+    void invalidate() { have_last = false; }
 };
 
 Drawer::Drawer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
 Drawer::~Drawer() = default;
 void Drawer::draw_frame() { impl_->draw_frame(); }
+void Drawer::invalidate() { impl_->invalidate(); }
+void Drawer::set_partial(bool on) {
+    impl_->partial_ok = on && impl_->software;
+    impl_->have_last = false;
+}
 Viewport Drawer::viewport() const { return impl_->vp; }
 
 }  // namespace pellavo::sdl

@@ -324,6 +324,7 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         return kExitFailed;
     }
     Drawer drawer(s.renderer);
+    drawer.set_partial(options.partial_redraw);
     // No sound card is not an error: the game goes on silent (the device logs one line).
     s.audio = true;
     install_sdl_audio();
@@ -371,8 +372,10 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                 if (e.type == SDL_WINDOWEVENT &&
                     (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                      e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                     e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN))
+                     e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)) {
                     must_draw = true;
+                    drawer.invalidate();
+                }
                 if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
                     e.type == SDL_MOUSEMOTION || e.type == SDL_KEYDOWN)
                     input = true;
@@ -438,9 +441,10 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                 else if ((now - calm->at) / freq >= 1.0) {
                     rested = true;
                     char line[160];
-                    std::snprintf(line, sizeof line,
-                                  "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the first",
-                                  calm->ms, calm->presents, calm->cpu);
+                    std::snprintf(
+                        line, sizeof line,
+                        "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the first",
+                        calm->ms, calm->presents, calm->cpu);
                     log_debug(line);
                 }
             }

@@ -21,6 +21,8 @@ struct HostOptions {
     // Renderer: "auto" (the accelerated one unless it is a software GL driver, then SDL's
     // software renderer), "software", or an SDL render driver name ("opengl", "opengles2").
     std::string renderer = "auto";
+    // The software renderer draws again only what changed; off draws every frame whole.
+    bool partial_redraw = true;
     // Called at the start of every turn of the loop, before events are read, with the turn's
     // index (tests push input events here). With it the loop turns at least every 1/60 s even
     // at rest, so a turn's index stays a frame's.

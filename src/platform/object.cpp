@@ -394,6 +394,7 @@ void World::update_components() {
     // Objects destroyed during the walk stay in memory until the end of the frame, so the
     // pointers in the snapshot may be read; alive() tells whether they still count.
     bool ran = false;
+    bool settling = false;  // a component started or gave up its update: the list may shrink
     for (const Entry& e : snapshot) {
         if (!live(e) || !e.obj->active_in_hierarchy()) continue;
         for (size_t i = 1; i < e.obj->components_.size(); ++i) {
@@ -401,6 +402,7 @@ void World::update_components() {
             if (!c->enabled_ || c->started_) continue;
             c->started_ = true;
             ran = true;
+            settling = true;
             c->start();
             if (!live(e) || !e.obj->active_in_hierarchy()) break;
         }
@@ -413,10 +415,12 @@ void World::update_components() {
             // An update that declares it has nothing to do changes nothing drawn.
             if (!ran && c->update_due_in() <= 0) ran = true;
             c->update();
+            if (!c->wants_update_) settling = true;
             if (!live(e) || !e.obj->active_in_hierarchy()) break;
         }
     }
     if (ran) detail::mark_changed();
+    if (!settling) return;
     std::erase_if(ticking_, [](GameObject* g) {
         if (g->destroyed_) {
             g->ticking_ = false;

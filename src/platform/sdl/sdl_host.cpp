@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -112,6 +116,45 @@ bool software_gl(const std::string& gl) {
     return false;
 }
 
+// The GL_RENDERER string a GL context on this display gets, asked in a short-lived child
+// process: loading a GL driver only to learn that it draws on the CPU would leave its tens of
+// megabytes in this one. Empty when it cannot be told.
+std::string probe_gl_renderer() {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        std::string gl;
+        if (SDL_Init(SDL_INIT_VIDEO) == 0)
+            if (SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL))
+                if (SDL_GL_CreateContext(w)) gl = gl_renderer_string();
+        if (!gl.empty() && write(fds[1], gl.data(), gl.size()) < 0) gl.clear();
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string gl;
+    char buf[256];
+    pollfd pfd{fds[0], POLLIN, 0};
+    // A driver that hangs does not hold up the game: after 3 s it is left unknown.
+    while (poll(&pfd, 1, 3000) > 0) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        gl.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return gl;
+}
+
 int driver_index(const std::string& name) {
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo info;
@@ -122,7 +165,8 @@ int driver_index(const std::string& name) {
 
 // The renderer for the window, by `choice` ("auto", "software" or an SDL driver name), with
 // one log line on which one and why. The window is made once, with GL where GL may draw.
-SDL_Renderer* make_renderer(SDL_Window* window, bool vsync, const std::string& choice) {
+SDL_Renderer* make_renderer(SDL_Window* window, bool vsync, const std::string& choice,
+                            const std::string& why_software) {
     const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     std::string why;
     SDL_Renderer* r = nullptr;
@@ -132,7 +176,7 @@ SDL_Renderer* make_renderer(SDL_Window* window, bool vsync, const std::string& c
     };
     if (choice == "software") {
         r = software();
-        why = "asked for";
+        why = why_software.empty() ? "asked for" : why_software;
     } else if (choice != "auto") {
         const int index = driver_index(choice);
         if (index < 0) {
@@ -270,6 +314,19 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     // than the drawing).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Left to choose, find out first whether GL would draw on the CPU: then the window is made
+    // without GL and the software renderer draws.
+    std::string renderer = options.renderer, why_software;
+    const char* video = std::getenv("SDL_VIDEODRIVER");
+    const bool real_display =
+        !video || (std::string_view(video) != "offscreen" && std::string_view(video) != "dummy");
+    if (renderer == "auto" && real_display && !env_set("SDL_RENDER_DRIVER")) {
+        const std::string gl = probe_gl_renderer();
+        if (software_gl(gl)) {
+            renderer = "software";
+            why_software = "the GL driver draws on the CPU (" + gl + ")";
+        }
+    }
     Session s;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::string why = "video: " + std::string(SDL_GetError());
@@ -306,7 +363,7 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     // at once unless the software renderer is wanted anyway.
     const char* env_driver = std::getenv("SDL_RENDER_DRIVER");
     const bool wants_software =
-        options.renderer == "software" || (env_driver && std::string_view(env_driver) == "software");
+        renderer == "software" || (env_driver && std::string_view(env_driver) == "software");
     if (!wants_software) flags |= SDL_WINDOW_OPENGL;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     s.window =
@@ -318,7 +375,7 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     log_debug("desktop: window made after " + std::to_string(ms_since_start()) + " ms");
     SDL_SetWindowMinimumSize(s.window, 480, 270);
     set_window_icon(s.window);
-    s.renderer = make_renderer(s.window, !shooting, options.renderer);
+    s.renderer = make_renderer(s.window, !shooting, renderer, why_software);
     if (!s.renderer) {
         log_error(std::string("desktop: no renderer: ") + SDL_GetError());
         return kExitFailed;

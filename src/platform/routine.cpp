@@ -221,8 +221,7 @@ double next_routine_wake() {
                                   : std::numeric_limits<double>::infinity();
         else if (p.wait == Routine::Wait::seconds_realtime)
             in = p.wake_time - t.unscaled_time;
-        // A wait never ends in the frame it began in.
-        if (p.frame_mark >= t.frame_count) in = std::max(in, 1e-3);
+        // Due now (or a frame or tween wait): the next frame, at the usual pace.
         soonest = std::min(soonest, std::max(0.0, in));
         if (soonest == 0) break;
     }

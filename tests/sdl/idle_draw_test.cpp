@@ -82,6 +82,17 @@ int differing_bytes(const fs::path& x, const fs::path& y) {
     return differ;
 }
 
+// Moves its object a little every frame for half a second, as card flights do.
+struct Glide : Component {
+    Routine run() {
+        const double end = time().time + 0.5;
+        while (time().time < end) {
+            transform().set_local_position(transform().local_position() + Vec3{0.01f, 0, 0});
+            co_await next_frame();
+        }
+    }
+};
+
 class IdleDraw : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -175,6 +186,15 @@ TEST_F(IdleDraw, ARoutineWaitWakesTheHostOnTimeForOneFrame) {
     // The time slept passes in the engine: the wait ends when it is due, not frames later.
     EXPECT_NEAR(r->woke_at, 0.8, 0.1);
     EXPECT_EQ(stats.presents, 2);
+}
+
+TEST_F(IdleDraw, ARoutineWaitingFramesRunsAtTheFrameRate) {
+    const auto stats = run(1.0, [&] {
+        auto* g = card->add_component<Glide>();
+        start_routine(*g, g->run());
+    });
+    EXPECT_GE(stats.presents, 10);
+    EXPECT_LE(stats.presents, 45) << "paced like frames, not as fast as the loop can turn";
 }
 
 TEST_F(IdleDraw, ATapDrawsAndAMoveOverNothingDoesNot) {

@@ -1,4 +1,5 @@
 // pellavo: the game in a window, or the automation protocol on stdin/stdout with --headless.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +41,8 @@ constexpr const char* kUsage =
     "  --scene NAME        scene to start in (default: the game's first scene)\n"
     "  --window WxH        window size at start (default 1600x900, smaller on small screens)\n"
     "  --fullscreen        start in full screen (F11 toggles it)\n"
+    "  --renderer NAME     auto (default: accelerated unless the GL driver draws on the CPU,\n"
+    "                      then software), software, opengl, opengles2, ...\n"
     "  --screenshot FILE   render --frames N frames at 1/60 s steps, write the last as PNG, exit\n"
     "  --frames N          frames to run (with --screenshot; default 1)\n"
     "  --help              this text\n";
@@ -55,6 +58,7 @@ struct Options {
     int width = 1600, height = 900;
     bool window_given = false;
     bool fullscreen = false;
+    std::string renderer = "auto";
     bool help = false;
 };
 
@@ -89,6 +93,12 @@ std::string parse(int argc, char** argv, Options& o) {
             if (!value(o.scene) || o.scene.empty()) return "--scene needs a scene name";
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return "--screenshot needs a file name";
+        } else if (a == "--renderer") {
+            const bool ok = value(o.renderer) && !o.renderer.empty() &&
+                            std::all_of(o.renderer.begin(), o.renderer.end(), [](char c) {
+                                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+                            });
+            if (!ok) return "--renderer needs a name: auto, software, opengl, opengles2, ...";
         } else if (a == "--seed") {
             std::uint64_t s = 0;
             if (!value(v) || !parse_number(v, s))
@@ -155,6 +165,7 @@ int run_desktop(const Options& o) {
     host.width = o.width;
     host.height = o.height;
     host.fullscreen = o.fullscreen;
+    host.renderer = o.renderer;
     host.fit_display = !o.window_given;
     host.screenshot = o.screenshot;
     host.frames = o.frames;  // the host takes at least one frame for a screenshot

@@ -5,6 +5,7 @@
 // hold the same one. A record as constructed (suit -99, rank -99) is the empty record: no card.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -199,6 +200,10 @@ class card : public pellavo::Component {
     void start() override;
     // Per-frame: the bomb countdown while free and no dialog shows.
     void update() override;
+    // Only a bomb counts down; any other card has nothing to do per frame.
+    double update_due_in() const override {
+        return padlock_model_selected == padlock_model::bomb ? 0 : std::numeric_limits<double>::infinity();
+    }
 
     std::unique_ptr<pellavo::Component> clone() const override;
     void remap(const std::function<pellavo::GameObject*(pellavo::GameObject*)>& map) override;

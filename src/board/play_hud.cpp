@@ -2,6 +2,7 @@
 #include "board/play_hud.hpp"
 
 #include <cctype>
+#include <limits>
 
 #include "platform/resources.hpp"
 #include "profile/data_manager.hpp"
@@ -68,6 +69,11 @@ class hud_fit_text : public Component {
         // clear of the edge so neither breaks onto a second line.
         const float width = rt->rect().width * 0.86f;
         t->font_size = (ems > 0 && ems * base_size > width) ? width / ems : base_size;
+    }
+    // Work only when the text has changed since it was fitted.
+    double update_due_in() const override {
+        const Text* t = game_object().get_component<Text>();
+        return t && t->text != fitted_ ? 0 : std::numeric_limits<double>::infinity();
     }
 
   private:

@@ -22,6 +22,9 @@ void PlaySceneScript::awake() {
 }
 
 void PlaySceneScript::AfterOpen() {
+    // Open, the mask covers nothing, yet its canvas keeps every band it grew on the way (about
+    // a thousand) and would lay them out every frame: put it to sleep until a closing wakes it.
+    if (RectTransform* m = mask.get()) m->game_object().set_active(false);
     const int area = DataManager::Data.currentArea;
     if (area < 1 || area > static_cast<int>(SoundClips::musicArea.size())) {
         log_warning("play scene: no music for area " + std::to_string(area));

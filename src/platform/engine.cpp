@@ -1,6 +1,8 @@
 #include "platform/engine.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "platform/audio.hpp"
 #include "platform/clock.hpp"
@@ -83,6 +85,25 @@ void Engine::step(float dt) {
     detail::set_in_frame(false);
     detail::run_pending_scene_load();
     World::current().collect_garbage();
+}
+
+double Engine::next_work_in() {
+    if (!g_booted) return std::numeric_limits<double>::infinity();
+    if (detail::input_pending() || detail::scene_load_pending() || TweenManager::any_running()) return 0;
+    const double routines = detail::next_routine_wake();
+    if (routines <= 0) return 0;
+    return std::min(routines, World::current().next_update_in());
+}
+
+std::uint64_t Engine::revision() { return detail::g_revision; }
+
+void Engine::skip_idle(double seconds) {
+    if (!(seconds > 0)) return;
+    Time& t = g_time;
+    t.time += seconds * t.time_scale;
+    t.unscaled_time += seconds;
+    detail::advance_wall_clock(seconds);
+    audio_device().update(seconds);
 }
 
 void Engine::advance(double seconds, float dt) {

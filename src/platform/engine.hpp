@@ -29,6 +29,17 @@ class Engine {
     // Steps fixed frames of 1/60 s until at least `seconds` of engine time have passed.
     static void advance(double seconds, float dt = 1.0f / 60.0f);
     static World& world();
+
+    // For hosts that draw only on change (the desktop); the headless host and automation step
+    // fixed frames whatever these say.
+    // Real seconds until the engine next has work: 0 when a frame is due now (a tween runs, a
+    // routine waits for a frame or a tween, an update() has work, input or a scene load
+    // waits), else the time to the soonest timed wait, infinity at rest.
+    static double next_work_in();
+    // Moves whenever something that may be drawn changes; a host draws when it moved.
+    static std::uint64_t revision();
+    // Lets real seconds pass at rest without a frame: the clocks advance, nothing runs.
+    static void skip_idle(double seconds);
     static bool booted();
     // Destroys every object and resets the engine's state (tests).
     static void shutdown();

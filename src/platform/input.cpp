@@ -237,25 +237,32 @@ void input_begin_frame() {
         if (e.kind != EventKind::key) s.pointer_position = e.point;
         switch (e.kind) {
             case EventKind::down:
+                mark_changed();
                 s.pointer_down = true;
                 s.touch_count = 1;
                 s.pointer_pressed_this_frame = true;
                 press(e.point);
                 break;
             case EventKind::move:
-                if (s.pointer_down) held_move(e.point);
+                if (s.pointer_down) {
+                    mark_changed();
+                    held_move(e.point);
+                }
                 break;
             case EventKind::wheel:
+                mark_changed();
                 s.wheel_steps_this_frame += e.steps;
                 wheel(e.point, e.steps);
                 break;
             case EventKind::key:
+                mark_changed();
                 s.key_pressed_this_frame = true;
                 if (!e.key.name.empty()) deliver_key(e.key);
                 break;
             case EventKind::up:
                 if (!s.pointer_down) break;  // a release without a press (focus change): ignore
-                held_move(e.point);          // a release far from its press ends a drag, even with no move
+                mark_changed();
+                held_move(e.point);  // a release far from its press ends a drag, even with no move
                 s.pointer_down = false;
                 s.touch_count = 0;
                 s.pointer_released_this_frame = true;
@@ -266,6 +273,8 @@ void input_begin_frame() {
 }
 
 void input_end_frame() {}
+
+bool input_pending() { return !model().queue.empty(); }
 
 void input_reset() {
     auto& m = model();

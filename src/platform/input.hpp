@@ -90,6 +90,7 @@ namespace detail {
 void input_begin_frame();  // delivers queued events
 void input_end_frame();
 void input_reset();
+bool input_pending();  // events wait for the next frame
 }  // namespace detail
 
 }  // namespace pellavo

@@ -1,6 +1,7 @@
 #include "platform/object.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 #include "platform/log.hpp"
@@ -9,6 +10,7 @@
 namespace pellavo {
 
 namespace detail {
+std::uint64_t g_revision = 0;
 bool object_alive(ObjectId id, std::uint32_t generation) { return World::current().alive(id, generation); }
 }  // namespace detail
 
@@ -19,6 +21,8 @@ Transform& Component::transform() const { return owner_->transform(); }
 void Component::set_enabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
+    detail::mark_changed();
+    if (e && !started_ && owner_) World::current().tick(owner_);
     if (owner_ && owner_->active_in_hierarchy()) {
         if (e)
             on_enable();
@@ -67,11 +71,13 @@ Vec3 Transform::position() const {
 void Transform::set_position(Vec3 pos) {
     auto* p = parent();
     local_position_ = p ? p->inverse_transform_point(pos) : pos;
+    detail::mark_changed();
 }
 
 void Transform::set_rotation(Quat q) {
     auto* p = parent();
     local_rotation_ = (p ? p->rotation().inverse() * q : q).normalized();
+    detail::mark_changed();
 }
 
 void Transform::rotate(Vec3 e) { set_local_rotation(local_rotation_ * Quat::euler(e)); }
@@ -122,6 +128,7 @@ void Transform::set_parent(Transform* new_parent, bool world_position_stays) {
     for (auto* a = np; a; a = a->parent_)
         if (a == &g) return;  // would make a cycle
     bool was_active = g.active_in_hierarchy();
+    detail::mark_changed();
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossy_scale();
@@ -172,6 +179,7 @@ void GameObject::set_active(bool active) {
     if (active_self_ == active || destroyed_) return;
     bool was = active_in_hierarchy();
     active_self_ = active;
+    detail::mark_changed();
     propagate_active_change(was);
 }
 
@@ -207,6 +215,8 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    detail::mark_changed();
+    World::current().tick(this);
     if (!raw->awoken_) {
         raw->awoken_ = true;
         raw->awake();
@@ -283,6 +293,7 @@ GameObject* World::create(std::string name, Transform* parent) {
     g->name_ = std::move(name);
     g->id_ = id;
     g->generation_ = ++slot.generation;
+    g->seq_ = next_order_++;
     auto t = std::make_unique<Transform>();
     t->owner_ = g;
     t->awoken_ = true;
@@ -294,6 +305,9 @@ GameObject* World::create(std::string name, Transform* parent) {
         g->parent_->children_.push_back(g);
     }
     order_.push_back(g);
+    g->ticking_ = true;
+    ticking_.push_back(g);
+    detail::mark_changed();
     // Made under an object that is gone: it is gone too (the pointer stays valid this frame).
     if (parent_dead) destroy(g);
     return g;
@@ -309,6 +323,7 @@ void World::destroy(GameObject* obj) {
     if (!obj || obj->destroyed_ || obj->dying_) return;
     bool was_active = obj->active_in_hierarchy();
     obj->dying_ = true;
+    detail::mark_changed();
     // Children first, so on_destroy sees a live parent.
     std::vector<GameObject*> kids = obj->children_;
     for (auto* ch : kids) destroy(ch);
@@ -358,24 +373,36 @@ GameObject* World::find(const std::string& name_or_path) const {
     return nullptr;
 }
 
+void World::tick(GameObject* g) {
+    if (g->ticking_ || g->destroyed_) return;
+    g->ticking_ = true;
+    auto at = std::upper_bound(ticking_.begin(), ticking_.end(), g,
+                               [](const GameObject* a, const GameObject* b) { return a->seq_ < b->seq_; });
+    ticking_.insert(at, g);
+}
+
 void World::update_components() {
     struct Entry {
         GameObject* obj;
         std::uint32_t generation;
     };
     std::vector<Entry> snapshot;
-    snapshot.reserve(order_.size());
-    for (auto* g : order_)
-        if (g->components_.size() > 1) snapshot.push_back({g, g->generation_});  // [0] is the Transform
+    snapshot.reserve(ticking_.size());
+    for (auto* g : ticking_)
+        if (!g->destroyed_) snapshot.push_back({g, g->generation_});
     auto live = [this](const Entry& e) { return alive(e.obj->id_, e.generation); };
     // Objects destroyed during the walk stay in memory until the end of the frame, so the
     // pointers in the snapshot may be read; alive() tells whether they still count.
+    bool ran = false;
+    bool settling = false;  // a component started or gave up its update: the list may shrink
     for (const Entry& e : snapshot) {
         if (!live(e) || !e.obj->active_in_hierarchy()) continue;
         for (size_t i = 1; i < e.obj->components_.size(); ++i) {
             Component* c = e.obj->components_[i].get();
             if (!c->enabled_ || c->started_) continue;
             c->started_ = true;
+            ran = true;
+            settling = true;
             c->start();
             if (!live(e) || !e.obj->active_in_hierarchy()) break;
         }
@@ -385,15 +412,53 @@ void World::update_components() {
         for (size_t i = 1; i < e.obj->components_.size(); ++i) {
             Component* c = e.obj->components_[i].get();
             if (!c->enabled_ || !c->started_ || !c->wants_update_) continue;
+            // An update that declares it has nothing to do changes nothing drawn.
+            if (!ran && c->update_due_in() <= 0) ran = true;
             c->update();
+            if (!c->wants_update_) settling = true;
             if (!live(e) || !e.obj->active_in_hierarchy()) break;
         }
     }
+    if (ran) detail::mark_changed();
+    if (!settling) return;
+    std::erase_if(ticking_, [](GameObject* g) {
+        if (g->destroyed_) {
+            g->ticking_ = false;
+            return true;
+        }
+        // Nothing left to start or to update: out until a component is added or enabled.
+        for (size_t i = 1; i < g->components_.size(); ++i) {
+            const Component& c = *g->components_[i];
+            if (!c.started_ || c.wants_update_) return false;
+        }
+        g->ticking_ = false;
+        return true;
+    });
+}
+
+double World::next_update_in() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (auto* g : ticking_) {
+        if (g->destroyed_ || !g->active_in_hierarchy()) continue;
+        for (size_t i = 1; i < g->components_.size(); ++i) {
+            const Component* c = g->components_[i].get();
+            if (!c->enabled_) continue;
+            if (!c->started_) return 0;
+            if (c->wants_update_) soonest = std::min(soonest, std::max(0.0, c->update_due_in()));
+            if (soonest <= 0) return 0;
+        }
+    }
+    return soonest;
 }
 
 void World::collect_garbage() {
     // Destroying can cascade (on_destroy may destroy more), so free in rounds.
     while (!graveyard_.empty()) {
+        std::erase_if(ticking_, [](GameObject* g) {
+            if (!g->destroyed_) return false;
+            g->ticking_ = false;
+            return true;
+        });
         auto dead = std::move(graveyard_);
         graveyard_.clear();
         dead.clear();

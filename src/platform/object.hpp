@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/math.hpp"
@@ -77,6 +78,10 @@ class Component {
     // The base body marks the component as not needing the per-frame call, so plain
     // components (sprites, colliders) cost nothing per frame. Overrides don't call it.
     virtual void update() { wants_update_ = false; }
+    // Real seconds until update() next has work: 0 (the default) every frame; a label that
+    // changes once a second, the time to its next change; infinity while it waits on other
+    // code. The desktop host sleeps, drawing nothing, until the soonest of these.
+    virtual double update_due_in() const { return 0; }
     virtual void on_tap() {}
     virtual void on_enable() {}
     virtual void on_disable() {}
@@ -97,15 +102,45 @@ class Component {
     bool wants_update_ = true;
 };
 
+namespace detail {
+// Bumped by anything that may change what is drawn (transform setters, activation, objects
+// made or destroyed, frames that ran game code). Hosts compare it to skip drawing.
+extern std::uint64_t g_revision;
+inline void mark_changed() { ++g_revision; }
+}  // namespace detail
+
+// dynamic_cast for components, cheap for final types (the engine's sprites, images, texts,
+// rectangles): an exact type test instead of a walk of the class tree.
+template <typename T>
+T* component_cast(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+template <typename T>
+const T* component_cast(const Component* c) {
+    return component_cast<T>(const_cast<Component*>(c));
+}
+
 // Position, rotation and scale relative to the parent, with world accessors.
 class Transform final : public Component {
   public:
     Vec3 local_position() const { return local_position_; }
     Quat local_rotation() const { return local_rotation_; }
     Vec3 local_scale() const { return local_scale_; }
-    void set_local_position(Vec3 p) { local_position_ = p; }
-    void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); }
-    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    void set_local_position(Vec3 p) {
+        local_position_ = p;
+        detail::mark_changed();
+    }
+    void set_local_rotation(Quat q) {
+        local_rotation_ = q.normalized();
+        detail::mark_changed();
+    }
+    void set_local_scale(Vec3 s) {
+        local_scale_ = s;
+        detail::mark_changed();
+    }
     Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
     void set_local_euler_angles(Vec3 e) { set_local_rotation(Quat::euler(e)); }
 
@@ -174,6 +209,8 @@ class GameObject {
     // to it or starts on it.
     bool dying() const { return dying_; }
     bool persistent() const { return persistent_; }
+    // Rank in creation order (later objects rank higher).
+    std::uint64_t creation_order() const { return seq_; }
 
     Transform& transform() { return *transform_; }
     const Transform& transform() const { return *transform_; }
@@ -190,7 +227,7 @@ class GameObject {
     template <typename T>
     T* get_component() const {
         for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+            if (auto* p = component_cast<T>(c.get())) return p;
         return nullptr;
     }
     template <typename T>
@@ -215,6 +252,8 @@ class GameObject {
     bool destroyed_ = false;
     bool dying_ = false;
     bool persistent_ = false;
+    bool ticking_ = false;   // in the world's list of objects with start() or update() due
+    std::uint64_t seq_ = 0;  // creation order
     Transform* transform_ = nullptr;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
@@ -249,7 +288,7 @@ std::vector<T*> GameObject::get_components_in_children(bool include_inactive) co
     std::function<void(const GameObject*)> walk = [&](const GameObject* g) {
         if (!include_inactive && !g->active_in_hierarchy()) return;
         for (auto& c : g->components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto* p = component_cast<T>(c.get())) out.push_back(p);
         for (auto* ch : g->children_) walk(ch);
     };
     walk(this);
@@ -276,6 +315,9 @@ class World {
 
     // Runs start() where due and update() on every active, enabled component, creation order.
     void update_components();
+    // Real seconds until some active component's update() has work (see update_due_in); 0
+    // when a start() is due.
+    double next_update_in() const;
     // Frees what was destroyed during the frame.
     void collect_garbage();
     // Destroys every object that does not survive scene loads.
@@ -287,13 +329,19 @@ class World {
 
   private:
     friend class GameObject;
+    friend class Component;
     struct Slot {
         std::unique_ptr<GameObject> obj;
         std::uint32_t generation = 0;
     };
     std::vector<Slot> slots_;  // index = id
     std::vector<ObjectId> free_ids_;
+    void tick(GameObject* g);  // into ticking_, in creation order
+
     std::vector<GameObject*> order_;  // creation order of live objects
+    // Objects that may have a start() due or an update() that runs: plain objects (sprites,
+    // images, texts) leave it after their first frame, so a big scene at rest costs little.
+    std::vector<GameObject*> ticking_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::uint64_t next_order_ = 0;
 };

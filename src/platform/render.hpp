@@ -23,7 +23,7 @@ using Sprite = std::shared_ptr<const SpriteAsset>;
 // A sprite drawn as a quad in the object's 3D transform. Only the front face is drawn, so a quad
 // turned 180 degrees about y vanishes and the sprite behind it (back to back) shows.
 // Order: sorting_order, then depth (farther first, larger z is farther), then creation.
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
   public:
     Sprite sprite;
     Color color = Color::white();

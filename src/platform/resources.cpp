@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/log.hpp"
 
@@ -21,6 +22,7 @@ struct Resources {
     bool dir_set = false;
     std::optional<std::unordered_map<std::string, Entry>> manifest;  // loaded on first use
     std::unordered_map<std::string, Sprite> cache;
+    std::vector<std::string> loaded;  // paths with art, in the order first asked for
     std::unordered_set<std::string> warned;
 };
 Resources& res() {
@@ -136,6 +138,7 @@ void set_assets_dir(const std::filesystem::path& dir) {
     r.dir = dir;
     r.manifest.reset();
     r.cache.clear();
+    r.loaded.clear();
     r.warned.clear();
 }
 
@@ -151,6 +154,7 @@ Sprite load_sprite(const std::string& raw_path) {
         asset->width = e->width;
         asset->height = e->height;
         asset->pixels_per_unit = e->pixels_per_unit;
+        r.loaded.push_back(path);
     } else if (r.warned.insert(path).second) {
         // A debug line only: the desktop host warns (once) when it comes to draw it, and headless
         // runs draw nothing, so missing art is not their concern.
@@ -160,6 +164,8 @@ Sprite load_sprite(const std::string& raw_path) {
     r.cache.emplace(path, s);
     return s;
 }
+
+const std::vector<std::string>& sprite_paths() { return res().loaded; }
 
 bool sprite_exists(const std::string& path) { return find_entry(strip_png(path)).has_value(); }
 

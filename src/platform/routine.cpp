@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "platform/log.hpp"
 #include "platform/time.hpp"
@@ -177,6 +178,7 @@ void resume_routines() {
         while (h.promise().wait == Routine::Wait::child && h.promise().child) h = h.promise().child;
         auto& p = h.promise();
         if (!wait_over(p, p.frame_mark)) continue;
+        mark_changed();
         s.running = e;
         while (true) {
             h.promise().wait = Routine::Wait::none;
@@ -202,6 +204,28 @@ void resume_routines() {
                                    [](const std::unique_ptr<Entry>& e) { return e->stopped; }),
                     s.entries.end());
     if (failure) std::rethrow_exception(failure);
+}
+
+double next_routine_wake() {
+    const Time& t = time();
+    double soonest = std::numeric_limits<double>::infinity();
+    for (auto& e : scheduler().entries) {
+        if (e->stopped) continue;
+        if (!e->object) return 0;  // stopped next frame
+        Routine::Handle h = e->handle;
+        while (h.promise().wait == Routine::Wait::child && h.promise().child) h = h.promise().child;
+        const auto& p = h.promise();
+        double in = 0;
+        if (p.wait == Routine::Wait::seconds)
+            in = t.time_scale > 0 ? (p.wake_time - t.time) / t.time_scale
+                                  : std::numeric_limits<double>::infinity();
+        else if (p.wait == Routine::Wait::seconds_realtime)
+            in = p.wake_time - t.unscaled_time;
+        // Due now (or a frame or tween wait): the next frame, at the usual pace.
+        soonest = std::min(soonest, std::max(0.0, in));
+        if (soonest == 0) break;
+    }
+    return soonest;
 }
 
 void stop_routines_of_object(const GameObject& obj) {

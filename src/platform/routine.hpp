@@ -111,6 +111,9 @@ inline TweenDone tween_done(std::shared_ptr<Tween> t) { return {std::move(t)}; }
 namespace detail {
 // Called by the engine once per frame after update().
 void resume_routines();
+// Seconds of real time until a routine next wakes: 0 when one waits for a frame or a tween,
+// infinity when none runs.
+double next_routine_wake();
 // Called when an object is deactivated or destroyed.
 void stop_routines_of_object(const GameObject& obj);
 void clear_routines();

@@ -71,6 +71,7 @@ const std::string& active_scene_name() { return registry().active; }
 namespace detail {
 bool in_frame() { return registry().in_frame; }
 void set_in_frame(bool f) { registry().in_frame = f; }
+bool scene_load_pending() { return registry().has_pending; }
 void run_pending_scene_load() {
     auto& r = registry();
     while (r.has_pending) {

@@ -21,6 +21,7 @@ namespace detail {
 bool in_frame();
 void set_in_frame(bool);
 void run_pending_scene_load();
+bool scene_load_pending();
 void clear_scene_registry();
 }  // namespace detail
 

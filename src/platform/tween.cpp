@@ -535,6 +535,7 @@ void TweenManager::add(Tween::Ptr t) {
 // a chain of callbacks never runs unbounded inside one frame.
 void TweenManager::update(float scaled_dt, float unscaled_dt) {
     auto& s = store();
+    if (!s.active.empty()) detail::mark_changed();
     s.updating = true;
     for (std::size_t i = 0; i < s.active.size(); ++i) {
         Tween::Ptr t = s.active[i];
@@ -547,6 +548,14 @@ void TweenManager::update(float scaled_dt, float unscaled_dt) {
         if (t && !t->killed_ && !t->in_sequence_) s.active.push_back(std::move(t));
     s.pending.clear();
     std::erase_if(s.children, [](const Child& c) { return c.tween->killed_; });
+}
+
+bool TweenManager::any_running() {
+    auto& s = store();
+    for (auto* list : {&s.active, &s.pending})
+        for (auto& t : *list)
+            if (t && !t->killed_ && !t->paused_) return true;
+    return false;
 }
 
 void TweenManager::clear() {

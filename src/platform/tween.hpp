@@ -228,6 +228,8 @@ class TweenManager {
     static void add(Tween::Ptr t);
     static void update(float scaled_dt, float unscaled_dt);
     static void clear();
+    // Whether a tween is running or waiting to run (paused ones do not count).
+    static bool any_running();
 };
 
 }  // namespace pellavo

@@ -16,13 +16,13 @@
 namespace pellavo {
 
 // Root of a UI tree. Canvases draw over the world, lower sorting_order first.
-class Canvas : public Component {
+class Canvas final : public Component {
   public:
     int sorting_order = 0;
     std::unique_ptr<Component> clone() const override { return std::make_unique<Canvas>(*this); }
 };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
   public:
     Vec2 anchor_min{0.5f, 0.5f};
     Vec2 anchor_max{0.5f, 0.5f};
@@ -67,7 +67,7 @@ class Graphic : public Component {
     bool raycast_target = true;
 };
 
-class Image : public Graphic {
+class Image final : public Graphic {
   public:
     enum class Type { simple, sliced, filled };
     enum class FillMethod { horizontal, vertical, radial360 };
@@ -82,7 +82,7 @@ class Image : public Graphic {
 
 // Text in a rectangle (UI) or, on an object without RectTransform, at the object's position in
 // the world (font_size then counts in layout units, scaled with the object).
-class Text : public Graphic {
+class Text final : public Graphic {
   public:
     enum class Align { left, center, right };
     std::string text;

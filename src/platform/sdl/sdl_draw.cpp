@@ -5,10 +5,17 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine.hpp"
@@ -49,8 +56,31 @@ struct Texture {
     SDL_Texture* tex = nullptr;
     SDL_Texture* silhouette = nullptr;  // white in the image's shape, for highlights
     bool silhouette_tried = false;
+    bool opaque = false;  // every pixel fully opaque: drawn without blending
     int w = 0, h = 0;
 };
+
+// A texture (or a piece of it) scaled once to the pixel size it is drawn at: the software
+// renderer would otherwise scale it into a scratch surface on every draw.
+struct ScaleKey {
+    SDL_Texture* source = nullptr;
+    int sx = 0, sy = 0, sw = 0, sh = 0;  // piece of the source; sw 0 = all of it
+    int w = 0, h = 0;
+    bool operator==(const ScaleKey&) const = default;
+};
+struct ScaleKeyHash {
+    std::size_t operator()(const ScaleKey& k) const {
+        std::size_t h = std::hash<const void*>()(k.source);
+        for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ static_cast<std::size_t>(v);
+        return h;
+    }
+};
+struct Scaled {
+    SDL_Texture* tex = nullptr;  // null until asked for twice: one-off sizes stay uncached
+    std::uint64_t last_used = 0;
+};
+// Scaled copies unused for this many drawn frames are freed.
+constexpr std::uint64_t kScaledKeepFrames = 120;
 
 struct TextKey {
     std::string text;
@@ -73,14 +103,137 @@ struct TextImage {
 
 }  // namespace
 
+// Decodes images on its own thread ahead of their first draw, so a card's face does not cost a
+// frame the first time it turns up. The drawer takes what is ready, or decodes itself what is
+// not (and the decoder then skips it).
+class Decoder {
+  public:
+    Decoder() : thread_([this] { work(); }) {}
+    ~Decoder() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+            todo_.clear();
+        }
+        cv_.notify_all();
+        thread_.join();
+        for (auto& [f, s] : done_)
+            if (s) SDL_FreeSurface(s);
+    }
+    void queue(const std::string& file) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (!claimed_.insert(file).second) return;
+            todo_.push_back(file);
+        }
+        cv_.notify_all();
+    }
+    // The decoded image (null when it cannot be read); the caller owns it.
+    SDL_Surface* take(const std::string& file) {
+        std::unique_lock<std::mutex> lock(m_);
+        if (claimed_.insert(file).second) {
+            lock.unlock();
+            return IMG_Load(file.c_str());
+        }
+        // Queued: drop it from the queue and decode here, or wait for the decoder to finish it.
+        if (auto it = std::find(todo_.begin(), todo_.end(), file); it != todo_.end()) {
+            todo_.erase(it);
+            lock.unlock();
+            return IMG_Load(file.c_str());
+        }
+        cv_.wait(lock, [&] { return done_.count(file) > 0 || busy_ != file; });
+        auto it = done_.find(file);
+        if (it == done_.end()) return nullptr;  // taken before (a second texture of one file)
+        SDL_Surface* s = it->second;
+        done_.erase(it);
+        return s;
+    }
+
+  private:
+    void work() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            cv_.wait(lock, [&] { return stop_ || !todo_.empty(); });
+            if (stop_) return;
+            busy_ = todo_.front();
+            todo_.pop_front();
+            const std::string file = busy_;
+            lock.unlock();
+            SDL_Surface* s = IMG_Load(file.c_str());
+            lock.lock();
+            done_[file] = s;
+            busy_.clear();
+            cv_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::string> todo_;
+    std::unordered_set<std::string> claimed_;
+    std::unordered_map<std::string, SDL_Surface*> done_;
+    std::string busy_;
+    bool stop_ = false;
+    std::thread thread_;  // last: it starts once the rest exists
+};
+
+// Mixes the values that decide a primitive's pixels.
+struct PrimHash {
+    std::uint64_t h = 1469598103934665603ull;
+    PrimHash& add(std::uint64_t v) {
+        h = (h ^ v) * 1099511628211ull;
+        h ^= h >> 29;
+        return *this;
+    }
+    PrimHash& add(float f) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return add(static_cast<std::uint64_t>(bits));
+    }
+    PrimHash& add(int v) { return add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
+    PrimHash& add(SDL_Color c) {
+        return add(static_cast<std::uint64_t>(c.r) | c.g << 8 | c.b << 16 |
+                   static_cast<std::uint64_t>(c.a) << 24);
+    }
+    PrimHash& add(Vec2 v) { return add(v.x).add(v.y); }
+};
+
 struct Drawer::Impl {
     SDL_Renderer* r;
+    Decoder decoder;
+    std::size_t queued_sprites = 0;
     Viewport vp;
     std::unordered_map<std::string, Texture> textures;
     std::set<std::string> missing;  // logged once each
     std::map<std::pair<int, bool>, TTF_Font*> fonts;
     bool font_failed = false;
     std::map<TextKey, TextImage> texts;
+    std::unordered_map<ScaleKey, Scaled, ScaleKeyHash> scaled;
+    std::unordered_map<SDL_Texture*, bool> streaming;  // image textures whose pixels can be read
+    SDL_Rect clip_px{};                                // the viewport's clip in output pixels
+    bool clip_is_output = true;
+
+    // Partial redraws (software renderer, whose window pixels stay from frame to frame): a
+    // recording pass lists every primitive of the frame by a hash of all that decides its
+    // pixels and by its bounds; what differs from the last frame (gone, new, or drawn in
+    // another order) is redrawn, clipped to its bounds, over the last frame's pixels.
+    struct Prim {
+        std::uint64_t hash = 0;
+        SDL_Rect box{};
+        // Triangles are rasterized through a scratch surface the size of their clipped bounds,
+        // which does not come out the same cut: they are drawn whole or not at all.
+        bool whole = false;
+    };
+    bool partial_ok = false;  // software renderer and asked for
+    bool recording = false;
+    bool recording_whole = false;
+    bool partial_now = false;  // drawing clipped to dirty rectangles
+    bool have_last = false;
+    SDL_Rect last_clip{};
+    int last_out_w = 0, last_out_h = 0;
+    std::vector<Prim> prims, last_prims;
+    std::unordered_map<SDL_Texture*, std::uint64_t> serials;  // a texture's identity, never reused
+    std::uint64_t next_serial = 1;
     std::uint64_t frame = 0;
 
     bool software = false;  // SDL's software triangles need big quads cut up (see tiles_for)
@@ -88,10 +241,13 @@ struct Drawer::Impl {
     explicit Impl(SDL_Renderer* renderer) : r(renderer) {
         SDL_RendererInfo info;
         software = SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name) == "software";
+        partial_ok = software;
         update_viewport();
     }
 
     ~Impl() {
+        for (auto& [k, v] : scaled)
+            if (v.tex) SDL_DestroyTexture(v.tex);
         for (auto& [p, t] : textures) {
             if (t.tex) SDL_DestroyTexture(t.tex);
             if (t.silhouette) SDL_DestroyTexture(t.silhouette);
@@ -120,7 +276,7 @@ struct Drawer::Impl {
             return it->second.tex ? &it->second : nullptr;
         Texture& t = textures[path];
         std::string file = file_of(path);
-        SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
+        SDL_Surface* s = file.empty() ? nullptr : decoder.take(file);
         if (!s) {
             // Once per sprite, however often it is drawn (headless runs never get here).
             if (missing.insert(path).second)
@@ -129,9 +285,13 @@ struct Drawer::Impl {
                             (file.empty() ? "path refused" : IMG_GetError()) + "; drawing a placeholder");
             return nullptr;
         }
-        t.tex = SDL_CreateTextureFromSurface(r, s);
+        t.tex = make_texture(s, true);
         t.w = s->w;
         t.h = s->h;
+        t.opaque = fully_opaque(s);
+        // Cards get highlighted: their highlight is made now, from the image at hand, rather
+        // than decoded again when a card is first picked.
+        if (t.tex && path.rfind("Textures/Cards/", 0) == 0) make_silhouette(t, s);
         SDL_FreeSurface(s);
         if (!t.tex) {
             log_warning("draw: cannot make a texture of '" + file + "': " + SDL_GetError());
@@ -142,31 +302,198 @@ struct Drawer::Impl {
         return &t;
     }
 
+    static bool fully_opaque(SDL_Surface* s) {
+        if (!s->format->Amask) return true;
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!c) return false;
+        bool opaque = true;
+        SDL_LockSurface(c);
+        for (int y = 0; y < c->h && opaque; ++y) {
+            const auto* row = static_cast<const Uint8*>(c->pixels) + y * c->pitch;
+            for (int x = 0; x < c->w; ++x)
+                if (row[x * 4 + 3] != 255) {
+                    opaque = false;
+                    break;
+                }
+        }
+        SDL_UnlockSurface(c);
+        SDL_FreeSurface(c);
+        return opaque;
+    }
+
+    // The texture of a surface, as SDL_CreateTextureFromSurface makes it; on the software
+    // renderer (for `readable` ones) a streaming texture of the same format, so its pixels can
+    // be read to make scaled copies.
+    SDL_Texture* make_texture(SDL_Surface* s, bool readable) {
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(r, s);
+        if (!tex || !software || !readable) return tex;
+        Uint32 format = 0;
+        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, format, 0);
+        SDL_Texture* st = c ? SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, c->w, c->h) : nullptr;
+        if (st && SDL_UpdateTexture(st, nullptr, c->pixels, c->pitch) == 0) {
+            SDL_DestroyTexture(tex);
+            tex = st;
+            streaming[tex] = true;
+        } else if (st) {
+            SDL_DestroyTexture(st);
+        }
+        if (c) SDL_FreeSurface(c);
+        return tex;
+    }
+
+    // A scaled copy of `src` (a piece of it, or all with null) at w x h, made with the same
+    // linear stretch the software renderer applies on every scaled draw, so what shows is
+    // the same to the pixel. Null when it is not worth it yet or cannot be made.
+    SDL_Texture* scaled_copy(SDL_Texture* src, const SDL_Rect* piece, int w, int h) {
+        auto sit = streaming.find(src);
+        if (sit == streaming.end()) return nullptr;
+        ScaleKey key{
+            src, piece ? piece->x : 0, piece ? piece->y : 0, piece ? piece->w : 0, piece ? piece->h : 0, w,
+            h};
+        auto [it, fresh] = scaled.try_emplace(key);
+        Scaled& sc = it->second;
+        // Drawn clipped to a dirty rectangle, the renderer's own scaling would round otherwise.
+        const bool seen_before = partial_now || (!fresh && sc.last_used + 1 >= frame);
+        sc.last_used = frame;
+        if (sc.tex || !seen_before) return sc.tex;
+        Uint32 format = 0;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(src, &format, nullptr, &tw, &th);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(src, nullptr, &pixels, &pitch) != 0) return nullptr;
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, format);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+        if (from && to && SDL_SoftStretchLinear(from, piece, to, nullptr) == 0) {
+            sc.tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (sc.tex) SDL_UpdateTexture(sc.tex, nullptr, to->pixels, to->pitch);
+        }
+        if (from) SDL_FreeSurface(from);
+        if (to) SDL_FreeSurface(to);
+        SDL_UnlockTexture(src);
+        return sc.tex;
+    }
+
+    // An upright copy into `d` through a scaled copy when the software renderer would scale:
+    // false when it does not apply (the caller draws as usual).
+    bool copy_prescaled(SDL_Texture* tex, const SDL_Rect* piece, const SDL_FRect& d, SDL_Color c,
+                        SDL_BlendMode mode) {
+        if (!software) return false;
+        // Whole pixels as the software renderer takes them.
+        const int x = static_cast<int>(d.x), y = static_cast<int>(d.y);
+        const int w = static_cast<int>(d.w), h = static_cast<int>(d.h);
+        if (w <= 0 || h <= 0) return false;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        const int pw = piece ? piece->w : tw, ph = piece ? piece->h : th;
+        if (pw == w && ph == h) return false;  // not scaled anyway
+        // Cut by the clip, the renderer scales the cut piece, which rounds differently.
+        const bool inside = x >= clip_px.x && y >= clip_px.y && x + w <= clip_px.x + clip_px.w &&
+                            y + h <= clip_px.y + clip_px.h;
+        if (!inside && !clip_is_output) return false;
+        SDL_Texture* sc = scaled_copy(tex, piece, w, h);
+        if (!sc) return false;
+        SDL_SetTextureBlendMode(sc, mode);
+        SDL_SetTextureColorMod(sc, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(sc, c.a);
+        const SDL_FRect at{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                           static_cast<float>(h)};
+        SDL_RenderCopyF(r, sc, nullptr, &at);
+        return true;
+    }
+
+    void forget_old_scaled() {
+        for (auto it = scaled.begin(); it != scaled.end();) {
+            if (frame - it->second.last_used > kScaledKeepFrames) {
+                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+                it = scaled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     SDL_Texture* silhouette(const std::string& path, Texture& t) {
         if (t.silhouette_tried) return t.silhouette;
         t.silhouette_tried = true;
         SDL_Surface* loaded = IMG_Load(file_of(path).c_str());
         if (!loaded) return nullptr;
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        make_silhouette(t, loaded);
         SDL_FreeSurface(loaded);
-        if (!s) return nullptr;
+        return t.silhouette;
+    }
+
+    // White in the image's shape: the highlight laid over a card.
+    void make_silhouette(Texture& t, SDL_Surface* image) {
+        t.silhouette_tried = true;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!s) return;
         SDL_LockSurface(s);
         for (int y = 0; y < s->h; ++y) {
             auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
             for (int x = 0; x < s->w; ++x) row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
         }
         SDL_UnlockSurface(s);
-        t.silhouette = SDL_CreateTextureFromSurface(r, s);
+        t.silhouette = make_texture(s, true);
         SDL_FreeSurface(s);
         if (t.silhouette) {
             SDL_SetTextureBlendMode(t.silhouette, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t.silhouette, SDL_ScaleModeLinear);
         }
-        return t.silhouette;
+    }
+
+    std::uint64_t serial(SDL_Texture* t) {
+        if (!t) return 0;
+        auto [it, fresh] = serials.try_emplace(t, next_serial);
+        if (fresh) ++next_serial;
+        return it->second;
+    }
+    void forget_texture(SDL_Texture* t) { serials.erase(t); }
+
+    // Records a primitive with these pixel bounds; true while recording (draw nothing then).
+    template <typename Points>
+    bool record(PrimHash h, const Points& pts) {
+        if (!recording) return false;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const Vec2& p : pts) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        // A pixel or two beyond: filtering and rounding reach past the exact edges.
+        const int ix0 = static_cast<int>(std::floor(x0)) - 2, iy0 = static_cast<int>(std::floor(y0)) - 2;
+        const int ix1 = static_cast<int>(std::ceil(x1)) + 2, iy1 = static_cast<int>(std::ceil(y1)) + 2;
+        prims.push_back({h.h, SDL_Rect{ix0, iy0, ix1 - ix0, iy1 - iy0}, recording_whole});
+        return true;
+    }
+    // Whether a copy comes out the same cut by a clip: unscaled, or scaled through a copy.
+    bool copy_cuts_clean(SDL_Texture* tex, const SDL_Rect* piece, const SDL_FRect& d) {
+        if (streaming.count(tex)) return true;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        return (piece ? piece->w : tw) == static_cast<int>(d.w) &&
+               (piece ? piece->h : th) == static_cast<int>(d.h);
+    }
+
+    bool record_rect(PrimHash h, const SDL_FRect& d) {
+        if (!recording) return false;
+        const std::array<Vec2, 2> pts{Vec2{d.x, d.y}, Vec2{d.x + d.w, d.y + d.h}};
+        return record(h, pts);
     }
 
     void geometry(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv,
                   SDL_Color c) {
+        if (recording) {
+            PrimHash h;
+            h.add(std::uint64_t{1}).add(serial(tex)).add(c);
+            for (int i = 0; i < 4; ++i) h.add(px[i]).add(uv[i]);
+            recording_whole = true;
+            record(h, px);
+            recording_whole = false;
+            return;
+        }
         int n = 1;
         if (tex && software) {
             int tw = 0, th = 0;
@@ -218,6 +545,12 @@ struct Drawer::Impl {
     // Missing art: a filled quad with its outline and diagonals.
     void placeholder(const std::array<Vec2, 4>& px) {
         geometry(nullptr, px, sprite_uvs(false, false), kPlaceholder);
+        {
+            PrimHash h;
+            h.add(std::uint64_t{2});
+            for (const Vec2& p : px) h.add(p);
+            if (record(h, px)) return;
+        }
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r, kPlaceholderInk.r, kPlaceholderInk.g, kPlaceholderInk.b, kPlaceholderInk.a);
         SDL_FPoint outline[5] = {fpoint(px[0]), fpoint(px[1]), fpoint(px[2]), fpoint(px[3]), fpoint(px[0])};
@@ -227,15 +560,42 @@ struct Drawer::Impl {
     }
 
     // A textured quad. An unturned one is a plain (much faster) scaled copy.
-    void quad(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv, SDL_Color c) {
+    // Opaque art drawn in white at full opacity needs no blending.
+    static SDL_BlendMode blend_for(bool opaque, SDL_Color c) {
+        return opaque && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 ? SDL_BLENDMODE_NONE
+                                                                              : SDL_BLENDMODE_BLEND;
+    }
+
+    void quad(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv, SDL_Color c,
+              bool opaque = false) {
         if (auto rect = upright_rect(px)) {
-            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(tex, c.a);
             int flip = SDL_FLIP_NONE;
             if (uv[0].x > uv[1].x) flip |= SDL_FLIP_HORIZONTAL;
             if (uv[0].y < uv[3].y) flip |= SDL_FLIP_VERTICAL;
             SDL_FRect d = frect(*rect);
+            const SDL_BlendMode mode = blend_for(opaque, c);
+            if (recording) {
+                PrimHash h;
+                h.add(std::uint64_t{3})
+                    .add(serial(tex))
+                    .add(d.x)
+                    .add(d.y)
+                    .add(d.w)
+                    .add(d.h)
+                    .add(flip)
+                    .add(c)
+                    .add(static_cast<int>(mode));
+                recording_whole = flip != SDL_FLIP_NONE || !copy_cuts_clean(tex, nullptr, d);
+                record_rect(h, d);
+                recording_whole = false;
+                return;
+            }
+            if (flip == SDL_FLIP_NONE && copy_prescaled(tex, nullptr, d, c, mode)) return;
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(tex, c.a);
+            if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, mode);
             SDL_RenderCopyExF(r, tex, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             SDL_SetTextureColorMod(tex, 255, 255, 255);
             SDL_SetTextureAlphaMod(tex, 255);
             return;
@@ -346,7 +706,10 @@ struct Drawer::Impl {
     void forget_old_texts() {
         for (auto it = texts.begin(); it != texts.end();) {
             if (frame - it->second.last_used > kTextKeepFrames) {
-                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+                if (it->second.tex) {
+                    forget_texture(it->second.tex);
+                    SDL_DestroyTexture(it->second.tex);
+                }
                 it = texts.erase(it);
             } else {
                 ++it;
@@ -415,7 +778,7 @@ struct Drawer::Impl {
         SDL_Color c = to_sdl(sr.color);
         if (sr.alpha_mode == SpriteRenderer::AlphaMode::highlight) {
             c.a = 255;
-            quad(t->tex, px, uv, c);
+            quad(t->tex, px, uv, c, t->opaque);
             const float amount = std::clamp(sr.color.a, 0.f, 1.f) * kHighlightMax;
             if (amount > 0.002f) {
                 if (SDL_Texture* s = silhouette(sr.sprite->path, *t)) {
@@ -427,7 +790,7 @@ struct Drawer::Impl {
             return;
         }
         if (c.a == 0) return;
-        quad(t->tex, px, uv, c);
+        quad(t->tex, px, uv, c, t->opaque);
     }
 
     void draw_world_text(const Camera& cam, const Text& t) {
@@ -440,40 +803,79 @@ struct Drawer::Impl {
         draw_text(t, font_pixels(size, 1), 0, at.x, at.y, PlaneTurn::about(at, -tf.euler_angles().z));
     }
 
-    void draw_world(World& world) {
-        const Camera& cam = main_camera();
-        struct Item {
-            DrawKey key;
-            const SpriteRenderer* sprite = nullptr;
-            const Text* text = nullptr;
-        };
-        std::vector<Item> items;
-        std::uint64_t order = 0;
-        for (GameObject* g : world.objects()) {
-            ++order;
-            if (g->destroyed() || !g->active_in_hierarchy()) continue;
+    struct Item {
+        DrawKey key;
+        const SpriteRenderer* sprite = nullptr;
+        const Text* text = nullptr;
+    };
+    std::vector<Item> items;  // kept between frames for their capacity
+    std::vector<std::pair<const Canvas*, const GameObject*>> canvases;
+
+    // What this frame draws: world sprites and texts in drawing order, and the canvases. Only
+    // active subtrees are walked, so hidden objects cost nothing.
+    void collect(World& world) {
+        items.clear();
+        canvases.clear();
+        auto walk = [&](auto& self, const GameObject& g, bool in_canvas) -> void {
+            if (g.destroyed() || !g.active_self() || g.dying()) return;
+            const std::uint64_t order = g.creation_order() + 1;
             std::uint64_t sub = 0;
-            bool checked_canvas = false, in_canvas = false;
-            for (auto& c : g->components()) {
+            bool has_rect = false;
+            if (!in_canvas && g.get_component<Canvas>()) in_canvas = true;
+            for (auto& c : g.components()) {
                 ++sub;
-                if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) {
+                const Component* comp = c.get();
+                if (auto* sr = component_cast<SpriteRenderer>(comp)) {
                     if (!sr->enabled()) continue;
                     items.push_back(
-                        {{sr->sorting_order, g->transform().position().z, (order << 16) + sub}, sr, nullptr});
-                } else if (auto* tx = dynamic_cast<const Text*>(c.get())) {
-                    if (!tx->enabled() || g->get_component<RectTransform>()) continue;
-                    if (!checked_canvas) {
-                        in_canvas = canvas_of(*g) != nullptr;
-                        checked_canvas = true;
-                    }
-                    if (in_canvas) continue;
+                        {{sr->sorting_order, g.transform().position().z, (order << 16) + sub}, sr, nullptr});
+                } else if (auto* tx = component_cast<Text>(comp)) {
+                    if (!tx->enabled() || in_canvas) continue;
+                    if (!has_rect) has_rect = g.get_component<RectTransform>() != nullptr;
+                    if (has_rect) continue;
                     items.push_back(
-                        {{tx->sorting_order, g->transform().position().z, (order << 16) + sub}, nullptr, tx});
+                        {{tx->sorting_order, g.transform().position().z, (order << 16) + sub}, nullptr, tx});
+                } else if (auto* cv = component_cast<Canvas>(comp)) {
+                    if (cv->enabled()) canvases.emplace_back(cv, &g);
+                } else if (component_cast<RectTransform>(comp)) {
+                    has_rect = true;
                 }
             }
-        }
+            const Transform& tf = g.transform();
+            for (int i = 0; i < tf.child_count(); ++i)
+                if (Transform* ch = tf.child(i)) self(self, ch->game_object(), in_canvas);
+        };
+        for (GameObject* g : world.roots()) walk(walk, *g, false);
         std::stable_sort(items.begin(), items.end(),
                          [](const Item& a, const Item& b) { return draws_before(a.key, b.key); });
+        std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) {
+            if (a.first->sorting_order != b.first->sorting_order)
+                return a.first->sorting_order < b.first->sorting_order;
+            return a.second->creation_order() < b.second->creation_order();
+        });
+    }
+
+    // Whether the first thing drawn is an opaque upright image over the whole viewport (the
+    // table): then nothing under it needs clearing.
+    bool first_covers_viewport() {
+        if (items.empty() || !items.front().sprite) return false;
+        const SpriteRenderer& sr = *items.front().sprite;
+        if (!sr.sprite || sr.alpha_mode != SpriteRenderer::AlphaMode::opacity) return false;
+        if (to_sdl(sr.color).a != 255) return false;
+        Texture* t = texture(sr.sprite->path);
+        if (!t || !t->opaque) return false;
+        const auto local = sprite_local_corners(sr.draw_size(), sr.sprite->pivot);
+        std::array<Vec2, 4> px;
+        for (int i = 0; i < 4; ++i)
+            px[i] = world_to_pixels(main_camera(), sr.transform().transform_point(local[i]));
+        const auto rect = upright_rect(px);
+        if (!rect) return false;
+        return rect->x <= clip_px.x && rect->y <= clip_px.y && rect->x + rect->w >= clip_px.x + clip_px.w &&
+               rect->y + rect->h >= clip_px.y + clip_px.h;
+    }
+
+    void draw_world() {
+        const Camera& cam = main_camera();
         for (auto& it : items) {
             if (it.sprite)
                 draw_sprite(cam, *it.sprite);
@@ -489,9 +891,19 @@ struct Drawer::Impl {
     void piece(const Texture& t, const SDL_Rect* src, const ScreenRect& dst, const PlaneTurn& turn,
                SDL_Color c) {
         if (!turn.rotates()) {
+            SDL_FRect d{dst.x + turn.offset.x, dst.y + turn.offset.y, dst.w, dst.h};
+            if (recording) {
+                PrimHash h;
+                h.add(std::uint64_t{4}).add(serial(t.tex)).add(d.x).add(d.y).add(d.w).add(d.h).add(c);
+                if (src) h.add(src->x).add(src->y).add(src->w).add(src->h);
+                recording_whole = !copy_cuts_clean(t.tex, src, d);
+                record_rect(h, d);
+                recording_whole = false;
+                return;
+            }
+            if (copy_prescaled(t.tex, src, d, c, SDL_BLENDMODE_BLEND)) return;
             SDL_SetTextureColorMod(t.tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(t.tex, c.a);
-            SDL_FRect d{dst.x + turn.offset.x, dst.y + turn.offset.y, dst.w, dst.h};
             SDL_RenderCopyF(r, t.tex, src, &d);
             SDL_SetTextureColorMod(t.tex, 255, 255, 255);
             SDL_SetTextureAlphaMod(t.tex, 255);
@@ -543,6 +955,10 @@ struct Drawer::Impl {
                 geometry(nullptr, turned_corners(d, turn), sub_uvs(0, 0, 1, 1), fill);
             } else {
                 SDL_FRect fr{d.x + turn.offset.x, d.y + turn.offset.y, d.w, d.h};
+                if (record_rect(
+                        PrimHash{}.add(std::uint64_t{5}).add(fill).add(fr.x).add(fr.y).add(fr.w).add(fr.h),
+                        fr))
+                    return;
                 SDL_RenderFillRectF(r, &fr);
             }
             return;
@@ -567,6 +983,20 @@ struct Drawer::Impl {
                             fpoint(turn.apply({d.x + p.x * d.w, d.y + p.y * d.h})), c, {p.x, p.y}});
                     for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i)
                         idx.insert(idx.end(), {0, i, i + 1});
+                    if (recording) {
+                        PrimHash h;
+                        h.add(std::uint64_t{6}).add(serial(t->tex)).add(c);
+                        std::vector<Vec2> pts;
+                        for (auto& vx : v) {
+                            h.add(Vec2{vx.position.x, vx.position.y})
+                                .add(Vec2{vx.tex_coord.x, vx.tex_coord.y});
+                            pts.push_back({vx.position.x, vx.position.y});
+                        }
+                        recording_whole = true;
+                        record(h, pts);
+                        recording_whole = false;
+                        break;
+                    }
                     SDL_RenderGeometry(r, t->tex, v.data(), static_cast<int>(v.size()), idx.data(),
                                        static_cast<int>(idx.size()));
                 } else {
@@ -614,9 +1044,9 @@ struct Drawer::Impl {
             }
             for (auto& c : g.components()) {
                 if (!c->enabled()) continue;
-                if (auto* img = dynamic_cast<const Image*>(c.get()))
+                if (auto* img = component_cast<Image>(c.get()))
                     draw_image(*img, layout, turn);
-                else if (auto* tx = dynamic_cast<const Text*>(c.get()))
+                else if (auto* tx = component_cast<Text>(c.get()))
                     draw_ui_text(*tx, layout, turn);
             }
         }
@@ -625,45 +1055,196 @@ struct Drawer::Impl {
             if (Transform* ch = tf.child(i)) draw_ui_node(ch->game_object(), false, turn);
     }
 
-    void draw_ui(World& world) {
-        std::vector<std::pair<const Canvas*, const GameObject*>> canvases;
-        for (GameObject* g : world.objects()) {
-            if (g->destroyed() || !g->active_in_hierarchy()) continue;
-            auto* cv = g->get_component<Canvas>();
-            if (!cv || !cv->enabled()) continue;
-            canvases.emplace_back(cv, g);
-        }
-        std::stable_sort(canvases.begin(), canvases.end(),
-                         [](auto& a, auto& b) { return a.first->sorting_order < b.first->sorting_order; });
+    void draw_ui() {
         for (auto& [cv, g] : canvases) draw_ui_node(*g, true, PlaneTurn{});
+    }
+
+    // Images of sprites handed out since the last frame (a scene just built) go to the decoder.
+    void queue_new_sprites() {
+        const auto& paths = sprite_paths();
+        if (paths.size() < queued_sprites) queued_sprites = 0;  // the resources were reset
+        for (; queued_sprites < paths.size(); ++queued_sprites)
+            if (!textures.count(paths[queued_sprites])) {
+                const std::string file = file_of(paths[queued_sprites]);
+                if (!file.empty()) decoder.queue(file);
+            }
+    }
+
+    // The rectangles to draw again: bounds of what is new, gone or reordered since the last
+    // frame, merged. Empty when nothing differs.
+    std::vector<SDL_Rect> dirty_rects() {
+        std::vector<SDL_Rect> out;
+        std::unordered_map<std::uint64_t, std::vector<int>> old_at;
+        for (int i = 0; i < static_cast<int>(last_prims.size()); ++i) old_at[last_prims[i].hash].push_back(i);
+        std::unordered_map<std::uint64_t, std::size_t> used;
+        std::vector<int> match(prims.size(), -1);
+        std::vector<bool> old_kept(last_prims.size(), false);
+        for (std::size_t j = 0; j < prims.size(); ++j) {
+            auto it = old_at.find(prims[j].hash);
+            if (it == old_at.end()) continue;
+            std::size_t& k = used[prims[j].hash];
+            if (k < it->second.size()) match[j] = it->second[k++];
+        }
+        // Matched primitives keep their place only along the longest run in the old order.
+        std::vector<int> tails, tail_at, prev(prims.size(), -1);
+        for (int j = 0; j < static_cast<int>(prims.size()); ++j) {
+            if (match[j] < 0) continue;
+            auto pos = std::lower_bound(tails.begin(), tails.end(), match[j]) - tails.begin();
+            if (pos > 0) prev[j] = tail_at[pos - 1];
+            if (pos == static_cast<long>(tails.size())) {
+                tails.push_back(match[j]);
+                tail_at.push_back(j);
+            } else {
+                tails[pos] = match[j];
+                tail_at[pos] = j;
+            }
+        }
+        std::vector<bool> kept(prims.size(), false);
+        for (int j = tail_at.empty() ? -1 : tail_at.back(); j >= 0; j = prev[j]) {
+            kept[j] = true;
+            old_kept[match[j]] = true;
+        }
+        for (std::size_t j = 0; j < prims.size(); ++j)
+            if (!kept[j]) out.push_back(prims[j].box);
+        for (std::size_t i = 0; i < last_prims.size(); ++i)
+            if (!old_kept[i]) out.push_back(last_prims[i].box);
+        // Merge overlapping rectangles until none overlap, each grown over the triangles it
+        // touches; many small ones become their bounds.
+        for (auto& d : out) SDL_IntersectRect(&d, &clip_px, &d);
+        std::erase_if(out, [](const SDL_Rect& d) { return d.w <= 0 || d.h <= 0; });
+        if (out.size() > 24) {
+            // Much changed at once (a mask opening): their bounds, as one.
+            SDL_Rect all = out.front();
+            for (const SDL_Rect& d : out) SDL_UnionRect(&all, &d, &all);
+            out.assign(1, all);
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (SDL_Rect& d : out)
+                for (const Prim& p : prims) {
+                    if (!p.whole || !SDL_HasIntersection(&d, &p.box)) continue;
+                    SDL_Rect u;
+                    SDL_UnionRect(&d, &p.box, &u);
+                    SDL_IntersectRect(&u, &clip_px, &u);
+                    if (!SDL_RectEquals(&u, &d)) {
+                        d = u;
+                        merged = true;
+                    }
+                }
+            for (std::size_t i = 0; i < out.size() && !merged; ++i)
+                for (std::size_t j = i + 1; j < out.size(); ++j)
+                    if (SDL_HasIntersection(&out[i], &out[j])) {
+                        SDL_UnionRect(&out[i], &out[j], &out[i]);
+                        out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+                        merged = true;
+                        break;
+                    }
+        }
+        long area = 0;
+        for (auto& d : out) area += static_cast<long>(d.w) * d.h;
+        if (out.size() > 12 || area * 10 > static_cast<long>(clip_px.w) * clip_px.h * 6) return {clip_px};
+        return out;
+    }
+
+    void draw_scene(bool covered) {
+        if (!covered) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, kClear.r, kClear.g, kClear.b, kClear.a);
+            SDL_RenderFillRect(r, &clip_px);
+        }
+        draw_world();
+        draw_ui();
     }
 
     void draw_frame() {
         ++frame;
+        queue_new_sprites();
         update_viewport();
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(r, &out_w, &out_h);
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, kBars.r, kBars.g, kBars.b, kBars.a);
-        SDL_RenderClear(r);
-        if (vp.w < 1 || vp.h < 1) return;
-        SDL_Rect clip{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
-                      static_cast<int>(std::lround(vp.w)), static_cast<int>(std::lround(vp.h))};
-        SDL_SetRenderDrawColor(r, kClear.r, kClear.g, kClear.b, kClear.a);
-        SDL_RenderFillRect(r, &clip);
-        SDL_RenderSetClipRect(r, &clip);
-        if (Engine::booted()) {
-            World& world = Engine::world();
-            draw_world(world);
-            draw_ui(world);
+        if (vp.w < 1 || vp.h < 1) {
+            SDL_RenderClear(r);
+            have_last = false;
+            return;
+        }
+        clip_px = SDL_Rect{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
+                           static_cast<int>(std::lround(vp.w)), static_cast<int>(std::lround(vp.h))};
+        clip_is_output = clip_px.x <= 0 && clip_px.y <= 0 && clip_px.x + clip_px.w >= out_w &&
+                         clip_px.y + clip_px.h >= out_h;
+        World* world = Engine::booted() ? &Engine::world() : nullptr;
+        if (world) {
+            collect(*world);
+        } else {
+            items.clear();
+            canvases.clear();
+        }
+        const bool covered = first_covers_viewport();
+        // Letterboxed, art crossing the viewport's edge is scaled by the renderer itself, which
+        // would round differently cut to a dirty rectangle: those frames are drawn whole.
+        const bool partial = partial_ok && clip_is_output;
+        if (partial) {
+            recording = true;
+            prims.clear();
+            prims.push_back({PrimHash{}.add(std::uint64_t{7}).add(covered ? 1 : 0).h, clip_px});
+            draw_world();
+            draw_ui();
+            recording = false;
+        }
+        const bool same_frame = have_last && partial && out_w == last_out_w && out_h == last_out_h &&
+                                SDL_RectEquals(&clip_px, &last_clip);
+        if (same_frame) {
+            const std::vector<SDL_Rect> dirty = dirty_rects();
+            partial_now = true;
+            for (const SDL_Rect& d : dirty) {
+                SDL_RenderSetClipRect(r, &d);
+                draw_scene(covered);
+            }
+            partial_now = false;
+        } else {
+            // The bars beside the viewport only; the viewport is drawn over whole.
+            const SDL_Rect bars[4] = {
+                {0, 0, out_w, clip_px.y},
+                {0, clip_px.y + clip_px.h, out_w, out_h - clip_px.y - clip_px.h},
+                {0, clip_px.y, clip_px.x, clip_px.h},
+                {clip_px.x + clip_px.w, clip_px.y, out_w - clip_px.x - clip_px.w, clip_px.h}};
+            for (const SDL_Rect& b : bars)
+                if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r, &b);
+            SDL_RenderSetClipRect(r, &clip_px);
+            partial_now = partial;
+            draw_scene(covered);
+            partial_now = false;
         }
         SDL_RenderSetClipRect(r, nullptr);
-        if (frame % 60 == 0) forget_old_texts();
+        if (partial) {
+            last_prims.swap(prims);
+            have_last = true;
+            last_clip = clip_px;
+            last_out_w = out_w;
+            last_out_h = out_h;
+        } else {
+            have_last = false;
+        }
+        if (frame % 60 == 0) {
+            forget_old_texts();
+            forget_old_scaled();
+        }
     }
+
+    // The window's pixels are lost (exposed, resized): the next frame is drawn whole.
+    void invalidate() { have_last = false; }
 };
 
 Drawer::Drawer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
 Drawer::~Drawer() = default;
 void Drawer::draw_frame() { impl_->draw_frame(); }
+void Drawer::invalidate() { impl_->invalidate(); }
+void Drawer::set_partial(bool on) {
+    impl_->partial_ok = on && impl_->software;
+    impl_->have_last = false;
+}
 Viewport Drawer::viewport() const { return impl_->vp; }
 
 }  // namespace pellavo::sdl

@@ -18,8 +18,13 @@ class Drawer {
     Drawer(const Drawer&) = delete;
     Drawer& operator=(const Drawer&) = delete;
 
-    // Clears the window, draws one frame into the letterboxed viewport. Does not present.
+    // Draws one frame into the letterboxed viewport. Does not present. On the software
+    // renderer only what changed since the last frame is drawn again, over its pixels.
     void draw_frame();
+    // The window's pixels are lost: draw the next frame whole.
+    void invalidate();
+    // Partial redraws on (the default where the renderer allows) or off (every frame whole).
+    void set_partial(bool on);
     // The viewport of the last drawn frame (or of the current output size before the first).
     Viewport viewport() const;
 

@@ -3,12 +3,22 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +80,18 @@ KeyPress key_press(const SDL_Keysym& k) {
 constexpr float kMaxFrameDt = 0.1f;  // a stall (window drag, breakpoint) does not jump the game
 constexpr double kFallbackFps = 60;
 constexpr double kHiddenFrame = 0.05;
+// At rest the loop still looks up now and then (a clock the engine cannot see, such as the
+// wall clock turning a day); each look costs next to nothing.
+constexpr double kIdleWake = 1.0;
+
+// Milestones of a desktop run (PELLAVO_VERBOSE=1) count from about when the process started.
+const auto g_process_start = std::chrono::steady_clock::now();
+long ms_since_start() {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - g_process_start)
+                                 .count());
+}
+double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -117,17 +139,124 @@ void set_window_icon(SDL_Window* window) {
     }
 }
 
-SDL_Renderer* make_renderer(SDL_Window* window, bool vsync) {
-    Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
-    if (!r) r = SDL_CreateRenderer(window, -1, flags);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+// The GL_RENDERER string of the renderer's current GL context, empty when it has none.
+std::string gl_renderer_string() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* v = get ? get(kGlRenderer) : nullptr;
+    return v ? reinterpret_cast<const char*>(v) : std::string();
+}
+
+// GL drivers that draw on the CPU: through them every frame costs more than SDL's own software
+// renderer drawing straight into the window's pixels.
+bool software_gl(const std::string& gl) {
+    std::string low;
+    for (char c : gl) low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (low.find(name) != std::string::npos) return true;
+    return false;
+}
+
+// The GL_RENDERER string a GL context on this display gets, asked in a short-lived child
+// process: loading a GL driver only to learn that it draws on the CPU would leave its tens of
+// megabytes in this one. Empty when it cannot be told.
+std::string probe_gl_renderer() {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        std::string gl;
+        if (SDL_Init(SDL_INIT_VIDEO) == 0)
+            if (SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL))
+                if (SDL_GL_CreateContext(w)) gl = gl_renderer_string();
+        if (!gl.empty() && write(fds[1], gl.data(), gl.size()) < 0) gl.clear();
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string gl;
+    char buf[256];
+    pollfd pfd{fds[0], POLLIN, 0};
+    // A driver that hangs does not hold up the game: after 3 s it is left unknown.
+    while (poll(&pfd, 1, 3000) > 0) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        gl.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return gl;
+}
+
+int driver_index(const std::string& name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return i;
+    }
+    return -1;
+}
+
+// The renderer for the window, by `choice` ("auto", "software" or an SDL driver name), with
+// one log line on which one and why. The window is made once, with GL where GL may draw.
+SDL_Renderer* make_renderer(SDL_Window* window, bool vsync, const std::string& choice,
+                            const std::string& why_software) {
+    const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    std::string why;
+    SDL_Renderer* r = nullptr;
+    // The software renderer draws into the window's pixels: plain memory (see run()).
+    auto software = [&] {
+        return SDL_CreateRenderer(window, driver_index("software"), SDL_RENDERER_SOFTWARE);
+    };
+    if (choice == "software") {
+        r = software();
+        why = why_software.empty() ? "asked for" : why_software;
+    } else if (choice != "auto") {
+        const int index = driver_index(choice);
+        if (index < 0) {
+            log_warning("desktop: no renderer '" + choice + "'; choosing one");
+        } else {
+            r = SDL_CreateRenderer(window, index, flags);
+            if (r) why = "asked for";
+        }
+    }
+    if (!r && choice != "software") {
+        r = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+        if (r) {
+            const std::string gl = gl_renderer_string();
+            SDL_RendererInfo info;
+            const bool is_software =
+                SDL_GetRendererInfo(r, &info) == 0 && std::string_view(info.name) == "software";
+            if (choice == "auto" && software_gl(gl)) {
+                SDL_DestroyRenderer(r);
+                r = software();
+                why = "the GL driver draws on the CPU (" + gl + ")";
+            } else if (is_software) {
+                why = env_set("SDL_RENDER_DRIVER") ? "SDL_RENDER_DRIVER names it" : "no accelerated renderer";
+            } else {
+                why = gl.empty() ? "accelerated" : "accelerated (" + gl + ")";
+            }
+        }
+    }
+    if (!r) {
+        r = software();
+        why = "no accelerated renderer";
+    }
     if (!r) return nullptr;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r, &info) == 0) {
         const bool got_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         log_info(std::string("desktop: renderer ") + info.name +
-                 (got_vsync ? " with vsync" : " without vsync"));
+                 (got_vsync ? " with vsync" : " without vsync") + ": " + why);
     }
     return r;
 }
@@ -232,10 +361,24 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // A screenshot run shows nothing: keep the software renderer's window surface plain memory
-    // rather than a GL texture uploaded every frame.
-    if (!options.screenshot.empty()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // When the software renderer draws, the window's pixels are plain memory shown as they
+    // are, not a GL texture uploaded every frame (which on a software GL driver costs more
+    // than the drawing).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Left to choose, find out first whether GL would draw on the CPU: then the window is made
+    // without GL and the software renderer draws.
+    std::string renderer = options.renderer, why_software;
+    const char* video = std::getenv("SDL_VIDEODRIVER");
+    const bool real_display =
+        !video || (std::string_view(video) != "offscreen" && std::string_view(video) != "dummy");
+    if (renderer == "auto" && real_display && !env_set("SDL_RENDER_DRIVER")) {
+        const std::string gl = probe_gl_renderer();
+        if (software_gl(gl)) {
+            renderer = "software";
+            why_software = "the GL driver draws on the CPU (" + gl + ")";
+        }
+    }
     Session s;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::string why = "video: " + std::string(SDL_GetError());
@@ -268,6 +411,12 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     int w = options.width, h = options.height;
     if (!shooting && options.fit_display) fit_to_display(w, h);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // A GL renderer made for a window without GL replaces the window with another: ask for GL
+    // at once unless the software renderer is wanted anyway.
+    const char* env_driver = std::getenv("SDL_RENDER_DRIVER");
+    const bool wants_software =
+        renderer == "software" || (env_driver && std::string_view(env_driver) == "software");
+    if (!wants_software) flags |= SDL_WINDOW_OPENGL;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     s.window =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -275,14 +424,16 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         std::fprintf(stderr, "%s\n", no_display_message(std::string("window: ") + SDL_GetError()).c_str());
         return kExitNoDisplay;
     }
+    log_debug("desktop: window made after " + std::to_string(ms_since_start()) + " ms");
     SDL_SetWindowMinimumSize(s.window, 480, 270);
     set_window_icon(s.window);
-    s.renderer = make_renderer(s.window, !shooting);
+    s.renderer = make_renderer(s.window, !shooting, renderer, why_software);
     if (!s.renderer) {
         log_error(std::string("desktop: no renderer: ") + SDL_GetError());
         return kExitFailed;
     }
     Drawer drawer(s.renderer);
+    drawer.set_partial(options.partial_redraw);
     // No sound card is not an error: the game goes on silent (the device logs one line).
     s.audio = true;
     install_sdl_audio();
@@ -294,47 +445,132 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         return kExitFailed;
     }
 
-    // With vsync, present() paces the loop; without it (or when the driver ignores it) the loop
-    // sleeps off what is left of a 60 fps frame, so it never spins.
+    // Screenshot runs step fixed frames and draw each. A window draws only when something
+    // changed: between changes it sleeps in SDL_WaitEventTimeout until input or the engine's
+    // next timer, and the time slept passes in the engine without frames. While frames run,
+    // vsync paces them; without it (or when the driver ignores it) the loop sleeps off what
+    // is left of a 60 fps frame, so it never spins.
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const double min_frame = 1.0 / kFallbackFps;
-    Uint64 last = SDL_GetPerformanceCounter();
+    const Uint64 began = SDL_GetPerformanceCounter();
+    Uint64 last = began;
     Uint64 rate_mark = last;
+    std::uint64_t drawn_revision = 0;
+    bool must_draw = true;  // the first frame, an expose, a resize
+    bool was_idle = false;  // the last turn ended with nothing going on
+    // For PELLAVO_VERBOSE=1 runs (bench/desktop.sh): when the scene first came to rest, that
+    // is stayed idle for a second, with the frames and CPU it took to get there.
+    bool rested = false;
+    double first_cpu = 0;
+    struct Calm {
+        Uint64 at = 0;
+        long ms = 0;
+        int presents = 0;
+        double cpu = 0;
+    };
+    std::optional<Calm> calm;
+    HostOptions::Stats local_stats;
+    HostOptions::Stats& stats = options.stats ? *options.stats : local_stats;
     int frame = 0;
     try {
-        for (;;) {
-            if (options.before_frame) options.before_frame(frame);
-            SDL_Event e;
-            bool open = true;
-            while (SDL_PollEvent(&e))
+        for (;; ++stats.turns) {
+            if (options.before_frame) options.before_frame(stats.turns);
+            bool open = true, input = false;
+            auto take = [&](const SDL_Event& e) {
                 if (!handle_event(e, s.window, s.renderer, drawer)) open = false;
+                if (e.type == SDL_WINDOWEVENT &&
+                    (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                     e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+                    must_draw = true;
+                    drawer.invalidate();
+                }
+                if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+                    e.type == SDL_MOUSEMOTION || e.type == SDL_KEYDOWN)
+                    input = true;
+            };
+            SDL_Event e;
+            const double work_in = shooting ? 0 : Engine::next_work_in();
+            if (!shooting && !must_draw && work_in > 0) {
+                // Nothing going on: sleep until an event or the next timer.
+                double wait = std::min(work_in, kIdleWake);
+                if (options.before_frame) wait = std::min(wait, min_frame);
+                if (options.seconds > 0)
+                    wait = std::min(
+                        wait, std::max(0.0, options.seconds - (SDL_GetPerformanceCounter() - began) / freq));
+                if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000)))) take(e);
+            }
+            while (SDL_PollEvent(&e)) take(e);
             if (!open) break;
 
             const Uint64 now = SDL_GetPerformanceCounter();
-            float dt = static_cast<float>((now - last) / freq);
-            last = now;
-            if (shooting) dt = kFixedStep;
-            Engine::step(std::clamp(dt, 0.f, kMaxFrameDt));
-            drawer.draw_frame();
-            ++frame;
+            if (options.seconds > 0 && (now - began) / freq >= options.seconds) break;
+            if (was_idle) {
+                // Nothing ran since: the time slept passes at rest, up to a frame's worth is
+                // kept for the frame that comes next.
+                const double elapsed = (now - last) / freq;
+                const double keep = std::min(elapsed, min_frame);
+                Engine::skip_idle(elapsed - keep);
+                last = now - static_cast<Uint64>(keep * freq);
+            }
+            const double pending = (now - last) / freq;
+            const bool step = shooting || input || Engine::next_work_in() <= pending;
+            if (step) {
+                float dt = shooting ? kFixedStep : static_cast<float>(pending);
+                last = now;
+                Engine::step(std::clamp(dt, 0.f, kMaxFrameDt));
+                ++stats.steps;
+                ++frame;
+            }
+            was_idle = !shooting && Engine::next_work_in() > 0;
 
-            if (shooting && frame >= std::max(1, options.frames))
-                return save_screenshot(s.renderer, options.screenshot) ? kExitOk : kExitFailed;
-            SDL_RenderPresent(s.renderer);
-            if (!shooting && options.frames > 0 && frame >= options.frames) break;
+            if (shooting) {
+                drawer.draw_frame();
+                if (frame >= std::max(1, options.frames))
+                    return save_screenshot(s.renderer, options.screenshot) ? kExitOk : kExitFailed;
+                SDL_RenderPresent(s.renderer);
+                ++stats.presents;
+                continue;
+            }
+            if (must_draw || Engine::revision() != drawn_revision) {
+                drawn_revision = Engine::revision();
+                must_draw = false;
+                drawer.draw_frame();
+                SDL_RenderPresent(s.renderer);
+                if (++stats.presents == 1) {
+                    first_cpu = cpu_ms();
+                    log_debug("desktop: first frame shown after " + std::to_string(ms_since_start()) + " ms");
+                }
+            }
+            if (!rested && stats.presents > 0) {
+                if (!was_idle)
+                    calm.reset();
+                else if (!calm)
+                    calm = Calm{now, ms_since_start(), stats.presents, cpu_ms() - first_cpu};
+                else if ((now - calm->at) / freq >= 1.0) {
+                    rested = true;
+                    char line[160];
+                    std::snprintf(
+                        line, sizeof line,
+                        "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the first",
+                        calm->ms, calm->presents, calm->cpu);
+                    log_debug(line);
+                }
+            }
+            if (options.frames > 0 && stats.turns + 1 >= options.frames) break;
 
-            if (!shooting) {
+            if (step) {
                 const double spent = (SDL_GetPerformanceCounter() - now) / freq;
                 // A minimised window shows nothing: tick slowly.
                 const bool hidden =
                     (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
                 const double left = (hidden ? kHiddenFrame : min_frame) - spent;
-                if (left > 0.002) SDL_Delay(static_cast<Uint32>(left * 1000));
+                if (left > 0.002 && !was_idle) SDL_Delay(static_cast<Uint32>(left * 1000));
                 // Frame rate now and then, for PELLAVO_VERBOSE=1 runs.
                 if (frame % 600 == 0) {
                     const double secs = (SDL_GetPerformanceCounter() - rate_mark) / freq;
                     rate_mark = SDL_GetPerformanceCounter();
-                    log_debug("desktop: " + std::to_string(static_cast<int>(600 / secs + 0.5)) + " fps");
+                    log_debug("desktop: " + std::to_string(static_cast<int>(600 / secs + 0.5)) + " frames/s");
                 }
             }
         }

@@ -13,12 +13,27 @@ struct HostOptions {
     bool fullscreen = false;
     std::string title = "Pellavo";
     // With a screenshot file: run `frames` frames at fixed 1/60 s steps, write the last one as a
-    // PNG and return. Without: run until the window closes (frames > 0 stops after that many).
+    // PNG and return. Without: run until the window closes; frames > 0 stops after that many
+    // turns of the loop, seconds > 0 after that much real time.
     std::string screenshot;
     int frames = 0;
-    // Called at the start of every frame, before events are read, with the frame's index (tests
-    // push input events here).
+    double seconds = 0;
+    // Renderer: "auto" (the accelerated one unless it is a software GL driver, then SDL's
+    // software renderer), "software", or an SDL render driver name ("opengl", "opengles2").
+    std::string renderer = "auto";
+    // The software renderer draws again only what changed; off draws every frame whole.
+    bool partial_redraw = true;
+    // Called at the start of every turn of the loop, before events are read, with the turn's
+    // index (tests push input events here). With it the loop turns at least every 1/60 s even
+    // at rest, so a turn's index stays a frame's.
     std::function<void(int frame)> before_frame;
+    // What the loop did, for tests and benchmarks.
+    struct Stats {
+        int turns = 0;
+        int steps = 0;     // engine frames
+        int presents = 0;  // frames drawn and shown
+    };
+    Stats* stats = nullptr;
 };
 
 // Exit codes of run().

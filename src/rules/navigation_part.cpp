@@ -205,7 +205,7 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
         coins->set_parent(&left->transform(), false);
 
     using L = board::play_hud_layout;
-    GameObject* pause_button = GameObject::create("pause", &right->transform());
+    GameObject* pause_button = GameObject::create("pause_button", &right->transform());
     pause_button->add_component<RectTransform>()->place({1, 1}, {1, 0.5f},
                                                         {-L::side_margin, -L::top_margin - L::coin_size / 2},
                                                         {L::coin_size, L::coin_size});

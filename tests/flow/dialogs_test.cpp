@@ -103,10 +103,14 @@ TEST_F(FlowTest, EachDialogAnswersEnterAndEscape) {
         const char* then_scene;  // null: the scene stays
     };
     const Case cases[] = {
-        {"message", "enter", nullptr},        {"message", "escape", nullptr},
-        {"pause", "enter", nullptr},          {"pause", "escape", nullptr},
-        {"congratulation", "enter", "MainMenu"}, {"congratulation", "escape", "MainMenu"},
-        {"options", "enter", nullptr},        {"options", "escape", nullptr},
+        {"message", "enter", nullptr},
+        {"message", "escape", nullptr},
+        {"pause", "enter", nullptr},
+        {"pause", "escape", nullptr},
+        {"congratulation", "enter", "MainMenu"},
+        {"congratulation", "escape", "MainMenu"},
+        {"options", "enter", nullptr},
+        {"options", "escape", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dialog) + " " + c.key);
@@ -139,7 +143,17 @@ TEST_F(FlowTest, PauseQuitEndsTheBoardOnceTheDialogHasGoneAndContinueResumes) {
     ASSERT_TRUE(tap_object(*pause));
     run(1.1);
     ASSERT_EQ(top_name(), "pause");
-    EXPECT_EQ(top_dialog()->describe()["buttons"], nlohmann::json::array({"sound", "music", "continue", "quit"}));
+    {
+        GameObject* model = board()->pauseDialog->modelPause.get();
+        auto* dim = model->get_component<Image>();
+        EXPECT_NEAR(dim->color.a, 0.7f, 1e-3f) << "the backdrop dims the board";
+        EXPECT_TRUE(model->active_in_hierarchy());
+        auto r = model->get_component<RectTransform>()->rect();
+        EXPECT_EQ(r.width, 1920);
+        EXPECT_EQ(r.height, 1080);
+    }
+    EXPECT_EQ(top_dialog()->describe()["buttons"],
+              nlohmann::json::array({"sound", "music", "continue", "quit"}));
     top_dialog()->press("quit");
     top_dialog() && top_dialog()->press("quit");
     board()->pauseDialog->OnQuitButtonClicked();
@@ -250,10 +264,10 @@ TEST_F(FlowTest, SafeAreaMovesTheSideMenusOnlyWhenItChanges) {
         float left, right;
     };
     const Case cases[] = {
-        {2400, {88, 0, 2312, 1080}, 70.4f, 0},     // a left cut-out of 88 px
-        {2400, {0, 0, 2300, 1080}, 0, -80},        // a right one of 100 px
-        {1920, {40, 0, 1840, 1080}, 40, -40},      // both sides
-        {1920, {0, 0, 1920, 1080}, 0, 0},          // back to none
+        {2400, {88, 0, 2312, 1080}, 70.4f, 0},  // a left cut-out of 88 px
+        {2400, {0, 0, 2300, 1080}, 0, -80},     // a right one of 100 px
+        {1920, {40, 0, 1840, 1080}, 40, -40},   // both sides
+        {1920, {0, 0, 1920, 1080}, 0, 0},       // back to none
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.r.x);

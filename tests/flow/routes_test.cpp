@@ -34,9 +34,15 @@ TEST_F(FlowTest, EachRouteLoadsItsSceneOnlyAtTheEndOfTheClosing) {
         ASSERT_TRUE(DataManager::Save());
         const std::string before = save_bytes();
         switch (c.act) {
-            case Act::cont: script()->DoContinue(); break;
-            case Act::retry: script()->DoRetry(); break;
-            case Act::quit: script()->DoQuit(); break;
+            case Act::cont:
+                script()->DoContinue();
+                break;
+            case Act::retry:
+                script()->DoRetry();
+                break;
+            case Act::quit:
+                script()->DoQuit();
+                break;
         }
         EXPECT_EQ(DataManager::Data.CurrentLevel, c.level_after);
         EXPECT_EQ(DataManager::Data.currentArea, c.area_after);

@@ -230,6 +230,28 @@ TEST(VersionLine, IsTheProjectVersionAndTheBuildNumber) {
     EXPECT_EQ(std::string(buf, n), line + "\n");
 }
 
+TEST(SafeAreaOption, ABadRectangleIsRefusedWithTheOptionsName) {
+    struct Case {
+        const char* value;
+        bool ok;
+    };
+    const Case cases[] = {{"88,0,1832,1080", true}, {"0,0,1920,1080", true}, {"1,2", false},
+                          {"0,0,0,1080", false},    {"a,b,c,d", false},      {"100,0,1900,1080", false},
+                          {"-1,0,100,100", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        // --version ends the run once the options are read, so a good value just prints the line.
+        const std::string cmd = std::string(PELLAVO_BINARY) + " --safe-area '" + c.value + "' --version 2>&1";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[4096] = {};
+        const std::string out(buf, std::fread(buf, 1, sizeof buf - 1, p));
+        const int status = ::pclose(p);
+        EXPECT_EQ(status == 0, c.ok) << out;
+        if (!c.ok) EXPECT_NE(out.find("--safe-area"), std::string::npos) << out;
+    }
+}
+
 TEST_F(FlowTest, TheOptionsShowTheVersionLine) {
     frontend::ShowOptions();
     run(1.1);

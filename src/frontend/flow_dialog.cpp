@@ -162,6 +162,8 @@ void register_flow_dialog_commands() {
     });
     register_command("press", [](const Json& req) {
         const std::string button = json_string(req, "button");
+        if (GameObject::find("closing_shield"))
+            throw std::invalid_argument("the scene is closing: it takes no presses");
         auto infos = shown_dialog_infos();
         if (!infos.empty()) {
             DialogInfo* top = infos.back();

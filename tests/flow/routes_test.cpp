@@ -125,10 +125,11 @@ TEST_F(FlowTest, FromTheClosingsStartTheSceneTakesNoTapsNorKeys) {
     tap_point(at);
     run(0.1);
     EXPECT_EQ(top_name(), "") << "the pause button is shielded";
-    const int golds = DataManager::Data.Golds;
-    tap_point(layout_to_screen({960, 120}));  // the stock
-    run(0.1);
-    EXPECT_EQ(DataManager::Data.Golds, golds);
+    const int left = board()->deck_card_left;
+    const Vec3 stock = board()->transform().position();
+    tap_point(layout_to_screen(world_to_layout(stock)));
+    run(0.5);
+    EXPECT_EQ(board()->deck_card_left, left) << "the stock is shielded too";
     run(1.0);
     EXPECT_EQ(active_scene_name(), "MainMenu");
 }

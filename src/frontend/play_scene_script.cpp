@@ -129,21 +129,17 @@ void PlaySceneScript::Close() {
     });
 }
 
-void PlaySceneScript::AfterClose() {
-    if (DataManager::GoToPlaying)
-        NextPlay();
-    else
-        load_scene("MainMenu");
-}
+void PlaySceneScript::AfterClose() { load_scene(next_scene()); }
 
-void PlaySceneScript::NextPlay() {
+std::string PlaySceneScript::next_scene() const {
+    if (!DataManager::GoToPlaying) return "MainMenu";
+    // The next play. Level 1 before its how-to-play step is done is replayed at once and free;
+    // every other level goes through the menu's confirmation, with its cost. GoToPlaying stays
+    // set for the menu to see.
     const DataInfo& data = DataManager::Data;
-    // Level 1 before its how-to-play step is done is replayed at once and free; every other
-    // level goes through the menu's confirmation, with its cost. GoToPlaying stays set for it.
     if (data.CurrentLevel == 1 && !data.Tutorials[kHowToPlayStep])
-        load_scene("area_" + std::to_string(data.currentArea));
-    else
-        load_scene("MainMenu");
+        return "area_" + std::to_string(data.currentArea);
+    return "MainMenu";
 }
 
 PlaySceneScript* add_play_scene_script(GameObject& owner) {

@@ -55,15 +55,16 @@ class PlaySceneScript : public pellavo::Component, public pellavo::KeyHandler {
     void DoQuit();
     void PlaySoundButton();
 
-    // The closing has started, and the scene it will load ("" before it knows).
+    // The closing has started.
     bool closing() const { return closing_; }
+    // The scene the end of the closing loads, as things stand now.
+    std::string next_scene() const;
 
   private:
     // The circle is open: the current area's music.
     void AfterOpen();
     void Close();
     void AfterClose();
-    void NextPlay();
 
     bool closing_ = false;
 };

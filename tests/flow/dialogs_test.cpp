@@ -216,6 +216,33 @@ TEST_F(FlowTest, SwitchesClickOnlyWhenSoundTurnsOnAndMusicFollowsTheScene) {
     EXPECT_EQ(clicks(), 1);
 }
 
+TEST(AudioIco, FollowsTheKeepersAudioAndDoesNothingWithoutOne) {
+    Engine::boot(EngineConfig{fs::temp_directory_path(), {}, 1, 0.0});
+    struct Case {
+        bool keeper, audio_on;
+        float fill;
+    };
+    const Case cases[] = {{false, false, 0.25f}, {true, true, 1.0f}, {true, false, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keeper ? "keeper" : "no keeper") + (c.audio_on ? " on" : " off"));
+        frontend::audio_ico::keeper_audio_on = nullptr;
+        if (c.keeper)
+            frontend::audio_ico::keeper_audio_on = [on = c.audio_on](bool& audio_on) {
+                audio_on = on;
+                return true;
+            };
+        GameObject* g = GameObject::create("audio_ico");
+        auto* img = g->add_component<Image>();
+        img->fill_amount = 0.25f;
+        auto* ico = g->add_component<frontend::audio_ico>();
+        ico->my_image = img;
+        Engine::step(kFixedStep);  // it starts
+        EXPECT_FLOAT_EQ(img->fill_amount, c.fill);
+    }
+    frontend::audio_ico::keeper_audio_on = nullptr;
+    Engine::shutdown();
+}
+
 TEST(VersionLine, IsTheProjectVersionAndTheBuildNumber) {
     const std::string line = frontend::version_line();
     EXPECT_EQ(line, std::string("Version ") + pellavo::app_version() + "- Build " +

@@ -49,6 +49,7 @@ TEST_F(FlowTest, EachRouteLoadsItsSceneOnlyAtTheEndOfTheClosing) {
         EXPECT_EQ(DataManager::GoToPlaying, c.going_to_play);
         EXPECT_EQ(save_bytes() != before, c.saved);
         EXPECT_TRUE(script()->closing());
+        EXPECT_EQ(script()->next_scene(), c.to);
         const std::string from = active_scene_name();
         run(0.95);
         EXPECT_EQ(active_scene_name(), from) << "nothing loads before the circle has shut";

@@ -5,11 +5,14 @@
 #include "app/demo_scene.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/dialog_action.hpp"
+#include "frontend/flow_dialog.hpp"
 #include "frontend/launcher.hpp"
+#include "frontend/safe_area.hpp"
 #include "platform/ads.hpp"
 #include "platform/analytics.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/scene.hpp"
+#include "platform/screen.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/profile_state.hpp"
 #include "rules/end_part.hpp"
@@ -75,6 +78,8 @@ void register_game() {
     register_analytics_commands();
     register_dialog_commands();
     register_end_commands();
+    frontend::register_flow_dialog_commands();
+    frontend::register_safe_area_commands();
     // The layer's demo until the first real scene exists; the real first scene goes above it.
     register_demo_scene();
 }
@@ -102,6 +107,7 @@ std::string game_boot(const Json& request) {
     // boot reads it itself before setting the level.
     frontend::boot_profile(request.contains("scene") && !level);
     boot_services(request);
+    reset_screen_area();
     // The launcher starts analytics on its first frame; a run straight into a scene does it here.
     if (request.contains("scene") || level) AnalyticsEvents::Init();
     if (level) return board::boot_with_level(request);

@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "app/game_setup.hpp"
+#include "frontend/options.hpp"
+#include "platform/app_version.hpp"
 #include "platform/automation.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/engine.hpp"
@@ -18,6 +20,7 @@
 #include "platform/random.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
+#include "platform/screen.hpp"
 #include "platform/sdl/sdl_host.hpp"
 
 #ifndef PELLAVO_ASSETS_DIR
@@ -45,6 +48,9 @@ constexpr const char* kUsage =
     "                      then software), software, opengl, opengles2, ...\n"
     "  --screenshot FILE   render --frames N frames at 1/60 s steps, write the last as PNG, exit\n"
     "  --frames N          frames to run (with --screenshot; default 1)\n"
+    "  --safe-area X,Y,W,H the screen's safe area in view points from its lower-left corner\n"
+    "                      (default: the whole 1920x1080 view)\n"
+    "  --version           the version line\n"
     "  --help              this text\n";
 
 struct Options {
@@ -60,6 +66,8 @@ struct Options {
     bool fullscreen = false;
     std::string renderer = "auto";
     bool help = false;
+    bool version = false;
+    std::optional<pellavo::Rect> safe_area;
 };
 
 template <typename T>
@@ -85,7 +93,15 @@ std::string parse(int argc, char** argv, Options& o) {
             o.fullscreen = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
-        else if (a == "--data-dir") {
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--safe-area") {
+            pellavo::Rect r;
+            if (!value(v) || !pellavo::parse_safe_area(v.c_str(), r) || r.x < 0 || r.y < 0 ||
+                r.x + r.width > 1920 || r.y + r.height > 1080)
+                return "--safe-area needs X,Y,W,H inside the 1920x1080 view, like 88,0,1832,1080";
+            o.safe_area = r;
+        } else if (a == "--data-dir") {
             if (!value(o.data_dir) || o.data_dir.empty()) return "--data-dir needs a directory";
         } else if (a == "--assets-dir") {
             if (!value(o.assets_dir) || o.assets_dir.empty()) return "--assets-dir needs a directory";
@@ -206,6 +222,11 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (o.version) {
+        std::printf("%s\n", frontend::version_line().c_str());
+        return 0;
+    }
+    if (o.safe_area) pellavo::set_default_screen_area({1920, *o.safe_area});
     try {
         pellavo::set_assets_dir(o.assets_dir);
         pellavo::app::register_game();

@@ -32,6 +32,7 @@
 #include "rules/end_part.hpp"
 #include "rules/goals_part.hpp"
 #include "rules/match_part.hpp"
+#include "rules/navigation_part.hpp"
 #include "rules/scoring_part.hpp"
 #include "rules/undo_part.hpp"
 #include "services/reward_part.hpp"
@@ -60,6 +61,7 @@ class deck : public pellavo::Component,
              public scoring_part,
              public goals_part,
              public end_part,
+             public navigation_part,
              public undo_part,
              public obstacle_part,
              public keeper_part,

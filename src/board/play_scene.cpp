@@ -175,6 +175,7 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     deck* d = stock->add_component<deck>(std::function<void(deck&)>(design_values));
     // The scene's controller sits beside the board controller; the circle opens on the board.
     frontend::add_play_scene_script(*stock);
+    d->build_navigation(hud.canvas);
     return d;
 }
 

@@ -3,8 +3,13 @@
 #include <string>
 
 #include "frontend/dialog_action.hpp"
+#include "frontend/flow_dialog.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/log.hpp"
+#include "platform/resources.hpp"
+#include "platform/scene.hpp"
+#include "platform/time.hpp"
+#include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
@@ -13,12 +18,68 @@ using namespace pellavo;
 
 namespace frontend {
 
+namespace {
+
+// The profile's done flag of the how-to-play tutorial step.
+constexpr std::size_t kHowToPlayStep = 3;
+
+// Takes every key while a scene closes.
+class KeyShield : public Component, public KeyHandler {
+  public:
+    bool on_key(const KeyPress&) override { return true; }
+};
+
+}  // namespace
+
+void close_circle(GameObject& owner, RectTransform* mask, std::function<void()> after_close) {
+    GameObject* shield = GameObject::create("closing_shield");
+    shield->add_component<Canvas>()->sorting_order = CircleMask::kCanvasOrder + 1;
+    shield->add_component<RectTransform>()->stretch();
+    auto* img = shield->add_component<Image>();
+    img->sprite = load_sprite("Textures/UI/table_0");
+    img->color = Color(0, 0, 0, 0);
+    shield->add_component<KeyShield>();
+
+    SoundManager::Instance().PlaySoundCircleOut();
+    auto seq = tween::sequence();
+    if (mask)
+        seq->append(tween::size(*mask, {0, 0}, 1.0f));
+    else
+        seq->append_interval(1.0f);
+    seq->append_callback(std::move(after_close));
+    seq->set_target(&owner);
+}
+
 void PlaySceneScript::awake() {
     DialogAction::ResetForNewScene();
     Ref<PlaySceneScript> self(this);
     open_circle(game_object(), mask.get(), [self] {
         if (self) self->AfterOpen();
     });
+}
+
+void PlaySceneScript::start() {
+    tutorialInterval = 0.2f;
+    elapsedTimeTutorial = 0;
+}
+
+void PlaySceneScript::update() {
+    if (!ReadyForCheckTutorial || !tutorial_check) return;
+    if (tutorial_showing && tutorial_showing()) return;
+    elapsedTimeTutorial += time().delta_time;
+    if (elapsedTimeTutorial < tutorialInterval) return;
+    elapsedTimeTutorial = 0;
+    tutorial_check();
+}
+
+bool PlaySceneScript::on_key(const KeyPress& key) {
+    if (closing_) return true;
+    if (dialog_key(key)) return true;
+    if (key.name == "escape" && !key.ctrl && !key.alt && DialogAction::NumDialogShown == 0 && show_pause) {
+        show_pause();
+        return true;
+    }
+    return false;
 }
 
 void PlaySceneScript::AfterOpen() {
@@ -31,6 +92,57 @@ void PlaySceneScript::AfterOpen() {
         return;
     }
     SoundManager::Instance().PlayMusic(SoundClips::musicArea[static_cast<std::size_t>(area - 1)]);
+}
+
+void PlaySceneScript::DoContinue() {
+    if (closing_) return;
+    DataInfo& data = DataManager::Data;
+    data.CurrentLevel += 1;
+    if (data.CurrentLevel > Constants::totalLevel) {
+        // After the last level: nothing to save, nowhere to go but the menu, through the dialog.
+        if (show_congratulation) show_congratulation();
+        return;
+    }
+    if (data.currentArea * Constants::levelsPerArea < data.CurrentLevel) data.currentArea += 1;
+    DataManager::Save();
+    DataManager::GoToPlaying = true;
+    Close();
+}
+
+void PlaySceneScript::DoRetry() {
+    if (closing_) return;
+    DataManager::GoToPlaying = true;
+    Close();
+}
+
+void PlaySceneScript::DoQuit() {
+    if (closing_) return;
+    DataManager::GoToPlaying = false;
+    Close();
+}
+
+void PlaySceneScript::PlaySoundButton() { SoundManager::Instance().PlaySoundButton(); }
+
+void PlaySceneScript::Close() {
+    if (closing_) return;
+    closing_ = true;
+    Ref<PlaySceneScript> self(this);
+    close_circle(game_object(), mask.get(), [self] {
+        if (self) self->AfterClose();
+    });
+}
+
+void PlaySceneScript::AfterClose() { load_scene(next_scene()); }
+
+std::string PlaySceneScript::next_scene() const {
+    if (!DataManager::GoToPlaying) return "MainMenu";
+    // The next play. Level 1 before its how-to-play step is done is replayed at once and free;
+    // every other level goes through the menu's confirmation, with its cost. GoToPlaying stays
+    // set for the menu to see.
+    const DataInfo& data = DataManager::Data;
+    if (data.CurrentLevel == 1 && !data.Tutorials[kHowToPlayStep])
+        return "area_" + std::to_string(data.currentArea);
+    return "MainMenu";
 }
 
 PlaySceneScript* add_play_scene_script(GameObject& owner) {

@@ -196,67 +196,12 @@ void end_part::hide_end_game_offers() {
         if (e) e->HideMe();
 }
 
-// ---- the message dialog -------------------------------------------------------------------------
+// ---- messages -----------------------------------------------------------------------------------
 
 void end_part::showNotEnoughDialog() {
-    make_message_dialog();
-    if (Text* t = dialogTitle.get()) t->text = "Level " + std::to_string(DataManager::Data.CurrentLevel);
-    if (Text* t = descriptionOK.get()) t->text = "Not enought coin";
-    isAskMoreCoins = true;
-    DialogAction::MoveIn(modelOK.get(), dialogOK.get());
+    self().show_message("Level " + std::to_string(DataManager::Data.CurrentLevel), "Not enought coin", true);
 }
 
 void end_part::showNoVideoDialog(const std::string& description) {
-    make_message_dialog();
-    if (Text* t = dialogTitle.get()) t->text = "VIDEO";
-    if (Text* t = descriptionOK.get()) t->text = description;
-    DialogAction::MoveIn(modelOK.get(), dialogOK.get());
-}
-
-void end_part::OnOKButtonClicked() {
-    // The coin shop is not in the game yet: the not-enough-coins message closes like any other.
-    isAskMoreCoins = false;
-    DialogAction::MoveOut(modelOK.get(), dialogOK.get());
-}
-
-// ---- the result buttons -------------------------------------------------------------------------
-// Each slides the result dialog out and then goes on. Until the scene flow has its own continue,
-// retry and quit steps, they lead to what the game has: a fresh deal of this board, the next
-// level's area scene, and the launcher.
-
-void end_part::Replay() {
-    deck_handle board(&self());
-    if (end_screen* es = my_end_screen.get())
-        es->hideMe([board] {
-            log_debug("Replay");
-            if (deck* d = board.get()) d->Restart(true);
-        });
-}
-
-void end_part::Retry() {
-    deck_handle board(&self());
-    if (end_screen* es = my_end_screen.get())
-        es->hideMe([board] {
-            if (deck* d = board.get()) d->Restart(true);
-        });
-}
-
-void end_part::Go_to_next_board() {
-    if (end_screen* es = my_end_screen.get())
-        es->hideMe([] {
-            DataInfo& p = DataManager::Data;
-            if (p.CurrentLevel + 1 > Constants::totalLevel) {
-                // Past the last level there is nothing to continue to.
-                load_scene(frontend::kLauncherScene);
-                return;
-            }
-            p.CurrentLevel += 1;
-            if (p.currentArea * Constants::levelsPerArea < p.CurrentLevel) p.currentArea += 1;
-            DataManager::Save();
-            load_scene("area_" + std::to_string(p.currentArea));
-        });
-}
-
-void end_part::Quit() {
-    if (end_screen* es = my_end_screen.get()) es->hideMe([] { load_scene(frontend::kLauncherScene); });
+    self().show_message("VIDEO", description);
 }

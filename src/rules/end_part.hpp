@@ -1,7 +1,7 @@
 #pragma once
 // The end of a board: the result screen (rules/end_screen.hpp) with its win and loss sequences,
 // the three out-of-moves offers that the stalemate check shows (end the board, five cards for
-// coins, three for a video) and the board's message dialog (rules/end_part.cpp).
+// coins, three for a video) (rules/end_part.cpp).
 #include <functional>
 #include <string>
 
@@ -22,12 +22,6 @@ class end_part : public deck_part<end_part> {
     pellavo::Ref<::EndGame> freeFiveCardButton;
     pellavo::Ref<::EndGame> freeThreeCardButton;
 
-    // The message dialog (title, text, OK).
-    pellavo::Ref<pellavo::GameObject> modelOK;
-    pellavo::Ref<pellavo::RectTransform> dialogOK;
-    pellavo::Ref<pellavo::Text> dialogTitle;
-    pellavo::Ref<pellavo::Text> descriptionOK;
-
     // Ends the board: won or lost by the goals.
     void Show_end_screen(bool allowCancel = true);
     pellavo::Routine You_win();
@@ -41,15 +35,9 @@ class end_part : public deck_part<end_part> {
     void AfterShowRewardAds();
     void OnAdsClosed();
 
+    // Through the board's message dialog (rules/navigation_part.hpp).
     void showNotEnoughDialog();
     void showNoVideoDialog(const std::string& description);
-    void OnOKButtonClicked();
-
-    // The result buttons (what each leads to until the scene flow has its own steps).
-    void Replay();
-    void Go_to_next_board();
-    void Retry();
-    void Quit();
 
     void hide_end_game_offers();
     void hide_end_screen();
@@ -59,13 +47,8 @@ class end_part : public deck_part<end_part> {
   protected:
     // The offers' buttons, made once per play scene when the scene gives none.
     void make_end_game_offers();
-    // The result dialog and the message dialog, made once per play scene when the scene gives none.
+    // The result dialog, made once per play scene when the scene gives none.
     void make_end_screen();
-    void make_message_dialog();
-
-  private:
-    // The not-enough-coins message is up: its OK would open the coin shop.
-    bool isAskMoreCoins = false;
 };
 
 // Automation: state["result"] (null, or the result dialog's title, lines and visible buttons),

@@ -125,26 +125,27 @@ void end_part::make_end_screen() {
     es->final_score = Ref<Text>(add_text(total_line, 62, true, kGold, Color(0.25f, 0.12f, 0.02f, 0.9f)));
 
     deck_handle board(&self());
-    auto on = [board](void (end_part::*op)()) {
+    auto on = [board](void (navigation_part::*op)()) {
         return [board, op] {
-            if (deck* d = board.get()) (static_cast<end_part&>(*d).*op)();
+            if (deck* d = board.get()) (static_cast<navigation_part&>(*d).*op)();
         };
     };
     constexpr float kButtonsY = -200, kLeft = -150, kRight = 150;
     es->replay_button = Ref<GameObject>(make_button(dlg, "replay_button", "Textures/UI/button_blue", "Replay",
-                                                    {kLeft, kButtonsY}, on(&end_part::Replay)));
+                                                    {kLeft, kButtonsY}, on(&navigation_part::Replay)));
     es->continue_button =
         Ref<GameObject>(make_button(dlg, "continue_button", "Textures/UI/button_green", "Continue",
-                                    {kRight, kButtonsY}, on(&end_part::Go_to_next_board)));
+                                    {kRight, kButtonsY}, on(&navigation_part::Go_to_next_board)));
     es->retry_button = Ref<GameObject>(make_button(dlg, "retry_button", "Textures/UI/button_orange", "Retry",
-                                                   {kLeft, kButtonsY}, on(&end_part::Retry)));
+                                                   {kLeft, kButtonsY}, on(&navigation_part::Retry)));
     es->quit_button = Ref<GameObject>(make_button(dlg, "quit_button", "Textures/UI/button_grey", "Quit",
-                                                  {kRight, kButtonsY}, on(&end_part::Quit)));
+                                                  {kRight, kButtonsY}, on(&navigation_part::Quit)));
 
     // The coins fly to the play screen's coin counter; a screen without one gets a coin icon of
     // the dialog's own in the same corner.
-    if (GameObject* coin = GameObject::find("hud/coins/coin"))
-        es->iconGold = Ref<RectTransform>(coin->get_component<RectTransform>());
+    GameObject* coin = GameObject::find("hud/leftMenuTop/coins/coin");
+    if (!coin) coin = GameObject::find("hud/coins/coin");
+    if (coin) es->iconGold = Ref<RectTransform>(coin->get_component<RectTransform>());
     if (!es->iconGold) {
         GameObject* icon = child(o.panel, "iconGold");
         es->iconGold = Ref<RectTransform>(place(icon, {0, 1}, {0.5f, 0.5f}, {70, -58}, {84, 84}));
@@ -160,24 +161,14 @@ void end_part::make_end_screen() {
     es->flyGold = Ref<GameObject>(fly);
 
     my_end_screen = Ref<end_screen>(es);
-}
-
-void end_part::make_message_dialog() {
-    if (modelOK && dialogOK) return;
-    const dialog_objects o = make_dialog("message_dialog", {700, 420});
-    GameObject* dlg = &o.dialog->game_object();
-    GameObject* title = child(dlg, "dialogTitle");
-    place(title, {0.5f, 1}, {0.5f, 1}, {0, -40}, {600, 80});
-    dialogTitle = Ref<Text>(add_text(title, 56, true, kGold, Color(0.25f, 0.12f, 0.02f, 0.9f)));
-    GameObject* text = child(dlg, "descriptionOK");
-    place(text, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {600, 120});
-    descriptionOK = Ref<Text>(add_text(text, 40, true, kInk));
-    deck_handle board(&self());
-    make_button(dlg, "ok_button", "Textures/UI/button_green", "OK", {0, -130}, [board] {
-        if (deck* d = board.get()) d->OnOKButtonClicked();
-    });
-    modelOK = Ref<GameObject>(o.panel);
-    dialogOK = Ref<RectTransform>(o.dialog);
+    // The result buttons slide the dialog out before the scene flow goes on.
+    Ref<end_screen> screen(es);
+    self().hide_result_screen = [screen](std::function<void()> then) {
+        if (end_screen* s = screen.get())
+            s->hideMe(std::move(then));
+        else if (then)
+            then();
+    };
 }
 
 // The offers' buttons, made once per play scene when the scene gives none: a row at the bottom

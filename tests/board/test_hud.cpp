@@ -55,7 +55,7 @@ TEST_F(PlayHud, BoardStartShowsTheSavedBalanceAndTheLevel) {
         ASSERT_NE(d, nullptr);
         ASSERT_NE(d->score_text.get(), nullptr) << "the play scene gives the deck its coin counter";
         EXPECT_EQ(d->score_text->text, "12,345");
-        EXPECT_EQ(d->score_text.get(), text_at("hud/coins/score_text"))
+        EXPECT_EQ(d->score_text.get(), text_at("hud/leftMenuTop/coins/score_text"))
             << "the counter is the one in the top bar";
         EXPECT_EQ(d->current_score, 0);
 
@@ -94,7 +94,7 @@ TEST_F(PlayHud, CoversNoCardOfAnyBoardAndTakesNoTaps) {
         if (d->goals_window_is_open) d->Goals_window_ok_button();
 
         std::vector<pellavo::Rect> pieces;
-        for (const char* path : {"hud/coins", "hud/coins/coin", "hud/level"}) {
+        for (const char* path : {"hud/leftMenuTop/coins", "hud/leftMenuTop/coins/coin", "hud/level"}) {
             GameObject* g = GameObject::find(path);
             ASSERT_NE(g, nullptr) << path;
             pieces.push_back(g->get_component<pellavo::RectTransform>()->rect());

@@ -187,7 +187,7 @@ TEST_F(PlaySceneOpening, MusicAlreadyPlayingGoesOnAndABadAreaPlaysNone) {
 
 TEST_F(PlaySceneOpening, TheClosedMaskHidesTheTopBarAndTakesTapsOpeningItLetsThemThrough) {
     open_area(1);
-    GameObject* coin = GameObject::find("hud/coins/coin");
+    GameObject* coin = GameObject::find("hud/leftMenuTop/coins/coin");
     GameObject* level = GameObject::find("hud/level");
     ASSERT_TRUE(coin && level);
     const Vec2 coin_at = coin->get_component<RectTransform>()->rect().center();

@@ -1,0 +1,186 @@
+#include "frontend/flow_dialog.hpp"
+
+#include <map>
+#include <stdexcept>
+
+#include "frontend/dialog_action.hpp"
+#include "platform/engine.hpp"
+#include "platform/resources.hpp"
+
+using namespace pellavo;
+
+namespace frontend {
+
+namespace {
+
+const Color kTitle = Color::rgb8(122, 72, 18);
+const Color kBody = Color::rgb8(70, 48, 26);
+
+std::map<std::string, Ref<Button>>& scene_buttons() {
+    static std::map<std::string, Ref<Button>> buttons;
+    return buttons;
+}
+
+Text* add_text_line(GameObject* parent, const std::string& name, float y, float height, float size, bool bold,
+                    Color color) {
+    GameObject* g = GameObject::create(name, &parent->transform());
+    auto* rt = g->add_component<RectTransform>();
+    rt->anchor_min = {0, 1};
+    rt->anchor_max = {1, 1};
+    rt->pivot = {0.5f, 1};
+    rt->anchored_position = {0, y};
+    rt->size_delta = {-60, height};
+    auto* t = g->add_component<Text>();
+    t->font_size = size;
+    t->bold = bold;
+    t->color = color;
+    return t;
+}
+
+}  // namespace
+
+bool DialogInfo::press(const std::string& button) {
+    for (auto& [n, b] : buttons) {
+        if (n != button) continue;
+        Button* btn = b.get();
+        if (!btn || !btn->game_object().active_in_hierarchy()) return false;
+        btn->click();
+        return true;
+    }
+    return false;
+}
+
+Json DialogInfo::describe() const {
+    Json names = Json::array();
+    for (auto& [n, b] : buttons)
+        if (b && b->game_object().active_in_hierarchy()) names.push_back(n);
+    Json out{{"name", name},
+             {"title", title ? title->text : std::string()},
+             {"text", text ? text->text : std::string()},
+             {"buttons", names},
+             {"main", main.empty() ? Json() : Json(main)},
+             {"back", back.empty() ? Json() : Json(back)}};
+    if (extra) extra(out);
+    return out;
+}
+
+std::vector<DialogInfo*> shown_dialog_infos() {
+    std::vector<DialogInfo*> out;
+    for (const auto& s : DialogAction::shown())
+        if (RectTransform* rt = s.dialog.get())
+            if (auto* info = rt->game_object().get_component<DialogInfo>()) out.push_back(info);
+    return out;
+}
+
+bool dialog_key(const KeyPress& key) {
+    if (key.ctrl || key.alt) return false;
+    if (key.name != "enter" && key.name != "escape") return false;
+    const auto& shown = DialogAction::shown();
+    if (shown.empty() || !shown.back().dialog) return false;
+    auto* info = shown.back().dialog->game_object().get_component<DialogInfo>();
+    if (!info) return false;
+    const std::string& button = key.name == "enter" ? info->main : info->back;
+    if (!button.empty()) info->press(button);
+    // A dialog on top takes both keys, even one it has no answer for: nothing under it moves.
+    return true;
+}
+
+built_dialog make_dialog(const std::string& name, Vec2 size) {
+    built_dialog d;
+    GameObject* canvas = GameObject::create(name);
+    canvas->add_component<Canvas>()->sorting_order = kFlowDialogCanvasOrder;
+    canvas->add_component<RectTransform>()->stretch();
+
+    GameObject* panel = GameObject::create("model", &canvas->transform());
+    panel->add_component<RectTransform>()->stretch();
+    auto* dim = panel->add_component<Image>();
+    dim->sprite = load_sprite("Textures/UI/table_0");
+    dim->color = Color(0, 0, 0, 0);
+    d.modelPanel = panel;
+
+    GameObject* body = GameObject::create("dialog", &canvas->transform());
+    d.dialog = body->add_component<RectTransform>();
+    d.dialog->place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    auto* img = body->add_component<Image>();
+    img->sprite = load_sprite("Textures/UI/panel");
+    img->type = Image::Type::sliced;
+    img->slice_border = 60;
+
+    d.title = add_text_line(body, "title", -34, 70, 54, true, kTitle);
+    d.text = add_text_line(body, "text", -118, 110, 36, false, kBody);
+    d.info = body->add_component<DialogInfo>();
+    d.info->name = name;
+    d.info->title = d.title;
+    d.info->text = d.text;
+
+    panel->set_active(false);
+    body->set_active(false);
+    return d;
+}
+
+Button* add_dialog_button(built_dialog& d, const std::string& name, const std::string& label,
+                          const std::string& sprite, Vec2 at, Vec2 size, std::function<void()> on_click) {
+    GameObject* g = GameObject::create(name, &d.dialog->transform());
+    g->add_component<RectTransform>()->place({0.5f, 0.5f}, {0.5f, 0.5f}, at, size);
+    auto* img = g->add_component<Image>();
+    img->sprite = load_sprite(sprite);
+    img->type = Image::Type::sliced;
+    img->slice_border = 40;
+    auto* b = g->add_component<Button>();
+    b->add_listener(std::move(on_click));
+    GameObject* l = GameObject::create("label", &g->transform());
+    l->add_component<RectTransform>()->stretch();
+    auto* t = l->add_component<Text>();
+    t->text = label;
+    t->font_size = 38;
+    t->bold = true;
+    t->outline = Color(0, 0, 0, 0.45f);
+    d.info->buttons.emplace_back(name, Ref<Button>(b));
+    return b;
+}
+
+Image* add_icon_switch(built_dialog& d, const std::string& name, Vec2 at, std::function<void()> on_click) {
+    GameObject* g = GameObject::create(name, &d.dialog->transform());
+    g->add_component<RectTransform>()->place({0.5f, 0.5f}, {0.5f, 0.5f}, at, {150, 150});
+    auto* img = g->add_component<Image>();
+    img->preserve_aspect = true;
+    auto* b = g->add_component<Button>();
+    b->add_listener(std::move(on_click));
+    d.info->buttons.emplace_back(name, Ref<Button>(b));
+    return img;
+}
+
+void register_scene_button(const std::string& name, Button* button) {
+    scene_buttons()[name] = Ref<Button>(button);
+}
+
+void register_flow_dialog_commands() {
+    register_state_section("dialogs", [] {
+        Json out = Json::array();
+        for (DialogInfo* info : shown_dialog_infos()) out.push_back(info->describe());
+        return out;
+    });
+    register_command("press", [](const Json& req) {
+        const std::string button = json_string(req, "button");
+        if (GameObject::find("closing_shield"))
+            throw std::invalid_argument("the scene is closing: it takes no presses");
+        auto infos = shown_dialog_infos();
+        if (!infos.empty()) {
+            DialogInfo* top = infos.back();
+            if (!top->press(button))
+                throw std::invalid_argument("the dialog '" + top->name + "' shows no button '" + button +
+                                            "'");
+        } else {
+            auto it = scene_buttons().find(button);
+            Button* b = it == scene_buttons().end() ? nullptr : it->second.get();
+            if (!b || !b->game_object().active_in_hierarchy())
+                throw std::invalid_argument("no dialog is open and the scene has no button '" + button + "'");
+            if (!tap_object(b->game_object()))
+                throw std::invalid_argument("the scene's button '" + button + "' takes no taps now");
+        }
+        Engine::step(kFixedStep);
+        return Json{{"ok", true}, {"button", button}};
+    });
+}
+
+}  // namespace frontend

@@ -1,0 +1,233 @@
+#include "frontend/options.hpp"
+
+#include "frontend/dialog_action.hpp"
+#include "frontend/flow_dialog.hpp"
+#include "platform/app_version.hpp"
+#include "platform/resources.hpp"
+#include "profile/data_manager.hpp"
+#include "services/sound_clips.hpp"
+#include "services/sound_manager.hpp"
+
+using namespace pellavo;
+
+namespace frontend {
+
+namespace {
+
+Ref<OptionScript> g_options;
+
+void set_icon(Image* img, const char* path) {
+    if (img) img->sprite = load_sprite(path);
+}
+
+std::string sprite_path(const Ref<Image>& img) {
+    return img && img->sprite ? img->sprite->path : std::string();
+}
+
+// The area music of the profile's area, if the game has that area.
+void play_area_music() {
+    const int area = DataManager::Data.currentArea;
+    if (area < 1 || area > static_cast<int>(SoundClips::musicArea.size())) return;
+    SoundManager::Instance().PlayMusic(SoundClips::musicArea[static_cast<std::size_t>(area - 1)]);
+}
+
+// The two switches with a caption under each.
+void add_switch_caption(built_dialog& d, const char* name, const char* caption, Vec2 at) {
+    GameObject* g = GameObject::create(name, &d.dialog->transform());
+    g->add_component<RectTransform>()->place({0.5f, 0.5f}, {0.5f, 0.5f}, at, {220, 50});
+    auto* t = g->add_component<Text>();
+    t->text = caption;
+    t->font_size = 32;
+    t->bold = true;
+    t->color = Color::rgb8(110, 70, 30);
+}
+
+void sound_switch_pressed() {
+    DataManager::Data.SoundOff = !DataManager::Data.SoundOff;
+    DataManager::Save();
+    // The click is heard only when it turns sound back on.
+    if (!DataManager::Data.SoundOff) SoundManager::Instance().PlaySoundButton();
+}
+
+}  // namespace
+
+std::string version_line() {
+    return "Version " + std::string(app_version()) + "- Build " + std::to_string(app_version_code());
+}
+
+// ---- OptionScript --------------------------------------------------------------------------
+
+void OptionScript::start() {
+    if (Text* t = versionText.get()) t->text = version_line();
+    UpdateSoundIcon();
+    UpdateMusicIcon();
+}
+
+void OptionScript::UpdateSoundIcon() {
+    set_icon(soundImage.get(), DataManager::Data.SoundOff ? kMuteIcon : kSoundIcon);
+}
+
+void OptionScript::UpdateMusicIcon() {
+    if (DataManager::Data.MusicOff) {
+        set_icon(musicImage.get(), kMusicOffIcon);
+        SoundManager::Instance().StopMusic();
+    } else {
+        set_icon(musicImage.get(), kMusicIcon);
+        SoundManager::Instance().PlayMusic(SoundClips::musicMain);
+    }
+}
+
+void OptionScript::ShowMe() {
+    if (shown_) return;
+    shown_ = true;
+    DialogAction::MoveIn(modelOption.get(), dialogOption.get());
+}
+
+void OptionScript::OnSoundButtonClicked() {
+    sound_switch_pressed();
+    UpdateSoundIcon();
+}
+
+void OptionScript::OnMusicButtonClicked() {
+    DataManager::Data.MusicOff = !DataManager::Data.MusicOff;
+    DataManager::Save();
+    UpdateMusicIcon();
+}
+
+void OptionScript::OnCloseButtonCliced() {
+    if (!shown_) return;
+    shown_ = false;
+    DialogAction::MoveOut(modelOption.get(), dialogOption.get());
+}
+
+OptionScript* options_in_scene() { return g_options.get(); }
+
+void ShowOptions() {
+    if (!g_options) {
+        built_dialog d = make_dialog("options", {760, 660});
+        d.title->text = "OPTIONS";
+        auto* script = d.dialog->game_object().add_component<OptionScript>();
+        Ref<OptionScript> ref(script);
+        script->modelOption = d.modelPanel;
+        script->dialogOption = d.dialog;
+        script->soundImage = add_icon_switch(d, "sound", {-140, 50}, [ref] {
+            if (ref) ref->OnSoundButtonClicked();
+        });
+        script->musicImage = add_icon_switch(d, "music", {140, 50}, [ref] {
+            if (ref) ref->OnMusicButtonClicked();
+        });
+        add_switch_caption(d, "sound_caption", "Sound", {-140, -50});
+        add_switch_caption(d, "music_caption", "Music", {140, -50});
+        add_dialog_button(d, "close", "Close", "Textures/UI/button_green", {0, -160}, {300, 100}, [ref] {
+            if (ref) ref->OnCloseButtonCliced();
+        });
+        GameObject* v = GameObject::create("version", &d.dialog->transform());
+        v->add_component<RectTransform>()->place({0.5f, 0}, {0.5f, 0}, {0, 34}, {660, 44});
+        auto* vt = v->add_component<Text>();
+        vt->font_size = 26;
+        vt->color = Color::rgb8(120, 96, 70);
+        script->versionText = vt;
+        d.info->main = "close";
+        d.info->back = "close";
+        d.info->extra = [ref](Json& out) {
+            if (!ref) return;
+            out["icons"] = {{"sound", sprite_path(ref->soundImage)}, {"music", sprite_path(ref->musicImage)}};
+            out["version"] = ref->versionText ? ref->versionText->text : std::string();
+        };
+        g_options = script;
+    }
+    g_options->ShowMe();
+}
+
+// ---- PauseScript ---------------------------------------------------------------------------
+
+void PauseScript::start() {
+    UpdateSoundIcon();
+    UpdateMusicIcon();
+}
+
+void PauseScript::UpdateSoundIcon() {
+    set_icon(soundImage.get(), DataManager::Data.SoundOff ? kMuteIcon : kSoundIcon);
+}
+
+void PauseScript::UpdateMusicIcon() {
+    if (DataManager::Data.MusicOff) {
+        set_icon(musicImage.get(), kMusicOffIcon);
+        SoundManager::Instance().StopMusic();
+    } else {
+        set_icon(musicImage.get(), kMusicIcon);
+        play_area_music();
+    }
+}
+
+void PauseScript::showMe() {
+    if (shown_) return;
+    shown_ = true;
+    DialogAction::MoveIn(modelPause.get(), dialogPause.get());
+}
+
+void PauseScript::OnSoundButtonClicked() {
+    sound_switch_pressed();
+    UpdateSoundIcon();
+}
+
+void PauseScript::OnMusicButtonClicked() {
+    DataManager::Data.MusicOff = !DataManager::Data.MusicOff;
+    DataManager::Save();
+    UpdateMusicIcon();
+}
+
+void PauseScript::OnContinueClicked() {
+    if (!shown_) return;
+    shown_ = false;
+    DialogAction::MoveOut(modelPause.get(), dialogPause.get());
+}
+
+void PauseScript::OnQuitButtonClicked() {
+    if (!shown_) return;
+    shown_ = false;
+    Ref<PauseScript> self(this);
+    DialogAction::MoveOut(modelPause.get(), dialogPause.get(), [self] {
+        if (self && self->end_board) self->end_board();
+    });
+}
+
+PauseScript* build_pause_dialog() {
+    built_dialog d = make_dialog("pause", {760, 620});
+    d.title->text = "PAUSED";
+    auto* script = d.dialog->game_object().add_component<PauseScript>();
+    Ref<PauseScript> ref(script);
+    script->modelPause = d.modelPanel;
+    script->dialogPause = d.dialog;
+    script->soundImage = add_icon_switch(d, "sound", {-140, 60}, [ref] {
+        if (ref) ref->OnSoundButtonClicked();
+    });
+    script->musicImage = add_icon_switch(d, "music", {140, 60}, [ref] {
+        if (ref) ref->OnMusicButtonClicked();
+    });
+    add_switch_caption(d, "sound_caption", "Sound", {-140, -40});
+    add_switch_caption(d, "music_caption", "Music", {140, -40});
+    add_dialog_button(d, "continue", "Continue", "Textures/UI/button_green", {-160, -180}, {290, 100}, [ref] {
+        if (ref) ref->OnContinueClicked();
+    });
+    add_dialog_button(d, "quit", "Quit", "Textures/UI/button_orange", {160, -180}, {290, 100}, [ref] {
+        if (ref) ref->OnQuitButtonClicked();
+    });
+    d.info->main = "continue";
+    d.info->back = "continue";
+    d.info->extra = [ref](Json& out) {
+        if (!ref) return;
+        out["icons"] = {{"sound", sprite_path(ref->soundImage)}, {"music", sprite_path(ref->musicImage)}};
+    };
+    return script;
+}
+
+// ---- audio_ico -----------------------------------------------------------------------------
+
+void audio_ico::Update_me() {
+    bool on = false;
+    if (!keeper_audio_on || !keeper_audio_on(on)) return;
+    if (Image* img = my_image.get()) img->fill_amount = on ? 1.0f : 0.5f;
+}
+
+}  // namespace frontend

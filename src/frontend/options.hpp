@@ -1,0 +1,87 @@
+#pragma once
+// The options dialog (sound and music switches, the version line), the play scene's pause dialog
+// (the same switches, Continue and Quit), and the stage screen's sound icon.
+#include <functional>
+#include <string>
+
+#include "platform/object.hpp"
+#include "platform/ui.hpp"
+
+namespace frontend {
+
+// "Version " + the application's version + "- Build " + the build number.
+std::string version_line();
+
+// Icon paths of the switches.
+inline constexpr const char* kSoundIcon = "Textures/Icon/sound_icon";
+inline constexpr const char* kMuteIcon = "Textures/Icon/mute_icon";
+inline constexpr const char* kMusicIcon = "Textures/Icon/music_icon";
+inline constexpr const char* kMusicOffIcon = "Textures/Icon/music_off_icon";
+
+class OptionScript : public pellavo::Component {
+  public:
+    pellavo::Ref<pellavo::GameObject> modelOption;
+    pellavo::Ref<pellavo::RectTransform> dialogOption;
+    pellavo::Ref<pellavo::Image> soundImage;
+    pellavo::Ref<pellavo::Image> musicImage;
+    pellavo::Ref<pellavo::Text> versionText;
+
+    // First shown: the version line and both icons.
+    void start() override;
+    void ShowMe();
+    void OnSoundButtonClicked();
+    void OnMusicButtonClicked();
+    void OnCloseButtonCliced();
+
+    bool shown() const { return shown_; }
+
+  private:
+    void UpdateSoundIcon();
+    void UpdateMusicIcon();
+    bool shown_ = false;  // Close acts once per showing
+};
+
+class PauseScript : public pellavo::Component {
+  public:
+    pellavo::Ref<pellavo::GameObject> modelPause;
+    pellavo::Ref<pellavo::RectTransform> dialogPause;
+    pellavo::Ref<pellavo::Image> soundImage;
+    pellavo::Ref<pellavo::Image> musicImage;
+    // Ends the board (the board controller's EndGame), once the dialog has gone.
+    std::function<void()> end_board;
+
+    void start() override;
+    void showMe();
+    void OnSoundButtonClicked();
+    void OnMusicButtonClicked();
+    void OnQuitButtonClicked();
+    void OnContinueClicked();
+
+    bool shown() const { return shown_; }
+
+  private:
+    void UpdateSoundIcon();
+    void UpdateMusicIcon();
+    bool shown_ = false;  // Continue and Quit act once per showing
+};
+
+// The stage screen's sound icon: full when the keeper's audio is on, half when off.
+class audio_ico : public pellavo::Component {
+  public:
+    pellavo::Ref<pellavo::Image> my_image;
+    // The keeper's audio_on, when a keeper exists (filled by the keeper; unset, there is none).
+    static inline std::function<bool(bool& audio_on)> keeper_audio_on;
+
+    void start() override { Update_me(); }
+    void Update_me();
+};
+
+// The options dialog of the scene, made on first use, slid in.
+void ShowOptions();
+// Its script in this scene, or null before ShowOptions.
+OptionScript* options_in_scene();
+
+// Builds the play scene's pause dialog, hidden.
+PauseScript* build_pause_dialog();
+
+}  // namespace frontend

@@ -80,7 +80,10 @@ bool dialog_key(const KeyPress& key) {
     auto* info = shown.back().dialog->game_object().get_component<DialogInfo>();
     if (!info) return false;
     const std::string& button = key.name == "enter" ? info->main : info->back;
-    if (!button.empty()) info->press(button);
+    if (!button.empty())
+        info->press(button);
+    else if (key.name == "escape" && info->on_escape)
+        info->on_escape();
     // A dialog on top takes both keys, even one it has no answer for: nothing under it moves.
     return true;
 }

@@ -24,6 +24,9 @@ class DialogInfo : public pellavo::Component {
     std::vector<std::pair<std::string, pellavo::Ref<pellavo::Button>>> buttons;
     std::string main;
     std::string back;
+    // Escape with no back button: what the dialog does instead (a loss that may be cancelled).
+    // Answers whether it acted.
+    std::function<bool()> on_escape;
     // More fields for the automation entry (icon paths, the version line).
     std::function<void(pellavo::Json&)> extra;
 

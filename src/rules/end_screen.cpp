@@ -5,6 +5,7 @@
 
 #include "board/deck.hpp"
 #include "frontend/dialog_action.hpp"
+#include "frontend/flow_dialog.hpp"
 #include "frontend/fly_coins.hpp"
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
@@ -28,12 +29,15 @@ void set_text(const Ref<Text>& t, std::string s) {
 void end_screen::End_screen_type(bool win, bool /*recap*/) {
     show(tree_star_element, false);
     for (auto* b : {&replay_button, &continue_button, &retry_button, &quit_button}) show(*b, false);
+    auto* info = dialog ? dialog->game_object().get_component<frontend::DialogInfo>() : nullptr;
     if (win) {
         set_text(end_screen_name, "YOU WIN");
         show(replay_button, true);
         show(continue_button, true);
+        if (info) info->main = "continue";
         return;
     }
+    if (info) info->main = "retry";
     const bool taught = DataManager::Data.Tutorials[static_cast<std::size_t>(TutorialStep::HowToPlay)];
     // Before the first lesson is done a lost board can only be tried again. The retry button
     // goes back beside quit afterwards, or the two would overlap on a later loss.
@@ -109,6 +113,13 @@ bool end_screen::showing() const {
 
 void end_screen::update() {
     if (DialogAction::NumDialogShown == 1 && showing() && !isBeingBusy) HideIfClickedOutside();
+}
+
+bool end_screen::cancel_by_key() {
+    if (isBeingBusy || !showing() || DialogAction::NumDialogShown != 1) return false;
+    isBeingBusy = true;
+    if (deck* d = deck::this_deck) d->CancelEndGame();
+    return true;
 }
 
 void end_screen::HideIfClickedOutside() {

@@ -37,6 +37,8 @@ class end_screen : public pellavo::Component {
 
     int award() const { return finalScoreLevel; }
     bool busy() const { return isBeingBusy; }
+    // Escape on a loss that may be cancelled: closes it as a tap outside would.
+    bool cancel_by_key();
     // On screen: the backdrop is up (also while sliding in or out).
     bool showing() const;
 

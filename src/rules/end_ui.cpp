@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/deck.hpp"
+#include "frontend/flow_dialog.hpp"
 #include "platform/resources.hpp"
 #include "platform/ui.hpp"
 #include "rules/end_game_offer.hpp"
@@ -161,6 +162,17 @@ void end_part::make_end_screen() {
     es->flyGold = Ref<GameObject>(fly);
 
     my_end_screen = Ref<end_screen>(es);
+    // Keys and automation: Enter presses Continue on a win and Retry on a loss (set per result),
+    // Escape cancels a loss that may be cancelled.
+    auto* info = o.dialog->game_object().add_component<frontend::DialogInfo>();
+    info->name = "result";
+    info->title = es->end_screen_name;
+    info->buttons = {{"replay", Ref<Button>(es->replay_button->get_component<Button>())},
+                     {"continue", Ref<Button>(es->continue_button->get_component<Button>())},
+                     {"retry", Ref<Button>(es->retry_button->get_component<Button>())},
+                     {"quit", Ref<Button>(es->quit_button->get_component<Button>())}};
+    Ref<end_screen> for_key(es);
+    info->on_escape = [for_key] { return for_key && for_key->cancel_by_key(); };
     // The result buttons slide the dialog out before the scene flow goes on.
     Ref<end_screen> screen(es);
     self().hide_result_screen = [screen](std::function<void()> then) {

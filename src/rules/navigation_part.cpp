@@ -1,6 +1,8 @@
 // Leaving or repeating a board, and the play scene's small dialogs.
 #include "rules/navigation_part.hpp"
 
+#include <algorithm>
+
 #include "board/deck.hpp"
 #include "board/play_hud.hpp"
 #include "frontend/dialog_action.hpp"
@@ -80,8 +82,25 @@ void navigation_part::AfterShowInterstitial(option_next option) {
 void navigation_part::DoReplay() {
     log_debug("Replay");
     deck& d = self();
-    // The level's running totals across boards belong to the goals; with each board judged on
-    // its own there is nothing of this board left in them once Restart has reset the board.
+    // Take back what this board added to the level's running totals, then deal it again.
+    const auto at = static_cast<std::size_t>(std::max(d.current_board, 0));
+    const bool cleared =
+        at < d.all_cards_collected_in_this_board.size() && d.all_cards_collected_in_this_board[at];
+    if (d.win_condition_must_be_reach_selected ==
+        win_condition_must_be_reach::as_sum_of_all_boards_into_array) {
+        d.score_gained_in_previous_boards = std::max(d.score_gained_in_previous_boards - d.current_score, 0);
+        d.current_score = d.score_gained_in_previous_boards;
+        if (cleared) d.collect_all_cards_in_n_boards_current_count -= 1;
+        if (d.all_gold_cards_collected_in_this_board) d.collect_all_gold_cards_in_n_boards_current_count -= 1;
+    }
+    d.total_combo_sum = d.current_combo_sum_at_board_start;
+    d.total_gold_cards_taken_in_all_boards -= d.gold_cards_taken;
+    if (at < d.current_star_score.size()) d.total_star_score -= d.current_star_score[at];
+    if (at < d.all_cards_collected_in_this_board.size()) d.all_cards_collected_in_this_board[at] = false;
+    const std::size_t goals =
+        std::min(d.win_conditions_satisfied.size(), d.win_condition_satisfied_in_this_board.size());
+    for (std::size_t j = 0; j < goals; ++j)
+        if (d.win_condition_satisfied_in_this_board[j]) d.win_conditions_satisfied[j] = false;
     d.Restart(true);
     result_chosen_ = false;
 }

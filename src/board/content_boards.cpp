@@ -9,6 +9,7 @@
 #include "platform/content_read.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
+#include "platform/resources.hpp"
 #include "platform/ui.hpp"
 
 using namespace pellavo;
@@ -290,6 +291,25 @@ GameObject* instantiate_board(const board_template& tpl, Transform* parent, Vec3
             c->padlock_front_text = Ref<Text>(pf_text);
             c->padlock_back = Ref<SpriteRenderer>(pb_sr);
             c->padlock_back_text = Ref<Text>(pb_text);
+            // The bomb's picture: a body that breathes and a fuse that sways, over the card.
+            if (d.padlock_model_selected == card::padlock_model::bomb) {
+                GameObject* canvas = GameObject::create("padlockCanvas", &t);
+                canvas->transform().set_local_position({0, 0.35f, -0.003f});
+                GameObject* body = GameObject::create("padlockBomb", &canvas->transform());
+                body->transform().set_local_scale({0.5f, 0.5f, 1});
+                auto* body_sr = body->add_component<SpriteRenderer>();
+                body_sr->sprite = load_sprite("Textures/Obstacles/bomb_body");
+                body_sr->size = {card_size.x, card_size.x};
+                GameObject* fuse = GameObject::create("padlockRope", &canvas->transform());
+                fuse->transform().set_local_position({0.2f, 0.3f, -0.001f});
+                auto* fuse_sr = fuse->add_component<SpriteRenderer>();
+                fuse_sr->sprite = load_sprite("Textures/Obstacles/bomb_fuse");
+                fuse_sr->size = {card_size.x * 0.4f, card_size.x * 0.4f};
+                canvas->set_active(false);
+                c->padlockCanvas = Ref<GameObject>(canvas);
+                c->padlockBomb = Ref<SpriteRenderer>(body_sr);
+                c->padlockRope = Ref<SpriteRenderer>(fuse_sr);
+            }
         }
         for (std::size_t i = 0; i < d.overlap_small.size(); ++i) {
             GameObject* p = GameObject::create("overlap_" + std::to_string(i), &t);

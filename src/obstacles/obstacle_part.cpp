@@ -1,6 +1,6 @@
-// Obstacles, boosters and the wild-card row as the board's life, drawing and the match rules
-// call them, and the card's own obstacle steps. Empty until the obstacles are built, except the
-// snake search, whose answer the move search and the knife tap need now.
+// The board controller's obstacle hooks that the board's life and the draw call: the up and
+// down drift over the whole board, the snake search, the face-card hooks, and the boosters and
+// wild-card row (empty until those are built).
 #include "obstacles/obstacle_part.hpp"
 
 #include "board/card.hpp"
@@ -8,16 +8,35 @@
 
 using namespace pellavo;
 
-void obstacle_part::RunningPadlockCards() {}
-void obstacle_part::UndoRunningPadlockCards() {}
+void obstacle_part::restart_obstacles() {
+    bomb_exploded = false;
+    pile_kill_draws_.clear();
+    if (stock_moved_by_fall_) {
+        deck& d = self();
+        kill_tweens(d.game_object());
+        d.transform().set_position(stock_position_before_fall_);
+        stock_moved_by_fall_ = false;
+    }
+}
+
+void obstacle_part::RunningPadlockCards() {
+    for (auto& r : self().cards_on_board)
+        if (card* c = r.get()) c->RunningPadLock();
+}
+
+void obstacle_part::UndoRunningPadlockCards() {
+    for (auto& r : self().cards_on_board)
+        if (card* c = r.get()) c->UndoRunningPadLock();
+}
+
 void obstacle_part::create_bonus_buttons() {}
 void obstacle_part::Deselect_all_bonus_buttons() {}
 void obstacle_part::setup_wild_card_row() {}
 void obstacle_part::restart_wild_card_row() {}
 void obstacle_part::update_wild_card_row_sprites() {}
 Routine obstacle_part::Take_card_from_wild_deck(bool) { co_return; }
-Routine obstacle_part::TakeCardFromTargetKillOnBoard() { co_return; }
-Routine obstacle_part::Take_clone_card_from_padlock(bool) { co_return; }
+
+// No card of this game carries a royal padlock: both hooks stay empty.
 void obstacle_part::Damage_all_free_royal_padlocks() {}
 void obstacle_part::Repair_last_royal_padlocks_damaged() {}
 
@@ -30,10 +49,3 @@ int obstacle_part::FoundSnakeCard() {
     }
     return -1;
 }
-
-void card::Padlock_setup() {}
-void card::ResetCardBomb() {}
-void card::bomb_countdown_step() {}
-void card::Damage_padlock(bool) {}
-void card::KillTheSnakeCard(int) {}
-void card::CallTargetDeckToKillMe() {}

@@ -13,6 +13,7 @@ using namespace pellavo;
 
 void end_part::hide_end_screen() {}
 void end_part::open_end_screen() {}
+void end_part::Show_end_screen(bool) {}
 
 // What an out-of-moves offer does when tapped. Empty until the end of the board is built.
 void EndGame::Click_me() {}

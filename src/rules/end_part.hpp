@@ -17,6 +17,8 @@ class end_part : public deck_part<end_part> {
     void hide_end_game_offers();
     void hide_end_screen();
     void open_end_screen();
+    // Ends the board with the result screen; a loss may be cancelled only with allowCancel.
+    void Show_end_screen(bool allowCancel = true);
 
   protected:
     // The offers' buttons, made once per play scene when the scene gives none.

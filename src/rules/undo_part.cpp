@@ -5,4 +5,5 @@
 void undo_part::create_undo_state() {}
 void undo_part::restart_undo(bool) {}
 void undo_part::push_move(board::last_move, card*, int) {}
+void undo_part::push_move(board::last_move, card*, int, std::shared_ptr<card_class>, card*) {}
 void undo_part::Update_undo_button(bool) {}

@@ -5,10 +5,14 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
+#include "platform/tween.hpp"
 
 using namespace pellavo;
 
 void obstacle_part::restart_obstacles() {
+    if (bomb_exploded)
+        for (auto& r : self().cards_on_board)
+            if (card* c = r.get()) kill_tweens(c->game_object());  // the fall stops where it is
     bomb_exploded = false;
     pile_kill_draws_.clear();
     if (stock_moved_by_fall_) {

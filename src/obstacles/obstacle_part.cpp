@@ -15,6 +15,13 @@ void obstacle_part::restart_obstacles() {
             if (card* c = r.get()) kill_tweens(c->game_object());  // the fall stops where it is
     bomb_exploded = false;
     pile_kill_draws_.clear();
+    // Flights stopped by the restart leave their card images behind.
+    if (Transform* ghost = self().ghost_card.get())
+        if (Transform* parent = ghost->parent())
+            for (int i = parent->child_count() - 1; i >= 0; --i) {
+                GameObject& g = parent->child(i)->game_object();
+                if (g.name() == "ghost_card_clone") GameObject::destroy(&g);
+            }
     if (stock_moved_by_fall_) {
         deck& d = self();
         kill_tweens(d.game_object());

@@ -102,6 +102,9 @@ Routine obstacle_part::MoveTargetDeskToKill(Ref<card> theCard) {
                                       d.animation_duration * 1.5f);
         if (GameObject* c = copy_ref.get()) GameObject::destroy(c);
     }
+    // The stop flag was for a flight already under way; left set, it would cut short the next
+    // one (a joker's hit, a wild card).
+    DataManager::StopCardMoving = false;
     card* target = theCard.get();
     if (!target) co_return;
     const int h = target->current_padlock_hp;

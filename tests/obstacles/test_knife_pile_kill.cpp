@@ -129,10 +129,9 @@ TEST_F(ObstacleTest, AJokerHitRightAfterAPileKillLandsWithTheEnhancedFlight) {
          {with(at(0, 0, 4), padlock::web, 2), with(at(2, 2, 7), padlock::web, 2), at(4, 1, 9)},
          {{1, 6}, {0, 3}}, [](deck& dk) { dk.enhanced_animation = true; });
     set_pile({joker(), new_card_class(1, 5)});
-    tap_card(0);  // pile-kill: the joker is current again
-    settle();
-    ASSERT_EQ(d->current_deck_card->joker_type_selected, card_class::joker_type::normal);
     const int cards_before = d->current_total_card_on_board;
+    tap_card(0);  // pile-kill: the joker is current again at once, while the 6 still flies
+    ASSERT_EQ(d->current_deck_card->joker_type_selected, card_class::joker_type::normal);
     tap_card(1);
     settle();
     EXPECT_EQ(planned_card(1).current_padlock_hp, 1);

@@ -14,7 +14,7 @@ void obstacle_part::restart_obstacles() {
         for (auto& r : self().cards_on_board)
             if (card* c = r.get()) kill_tweens(c->game_object());  // the fall stops where it is
     bomb_exploded = false;
-    pile_kill_draws_.clear();
+    pile_kill_last_cards_.clear();
     // Flights stopped by the restart leave their card images behind.
     if (Transform* ghost = self().ghost_card.get())
         if (Transform* parent = ghost->parent())

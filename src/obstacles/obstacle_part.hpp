@@ -60,11 +60,12 @@ class obstacle_part : public deck_part<obstacle_part> {
     // Where the stock stood before an explosion moved it down.
     pellavo::Vec3 stock_position_before_fall_{};
     bool stock_moved_by_fall_ = false;
-    // Pile-kills that took the only pile card and drew from the stock: their undo puts the drawn
-    // card back. Keyed by the card that flew, which the undo record carries.
-    struct pile_kill_draw {
+    // Pile-kills that took the only pile card: their undo puts back the card drawn from the
+    // stock, or drops the entry the pile kept when the stock was out. Keyed by the card that
+    // flew, which the undo record carries.
+    struct pile_kill_last_card {
         card_record flown;
-        card_record drawn;
+        bool drew = false;
     };
-    std::vector<pile_kill_draw> pile_kill_draws_;
+    std::vector<pile_kill_last_card> pile_kill_last_cards_;
 };

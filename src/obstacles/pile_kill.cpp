@@ -40,8 +40,9 @@ void obstacle_part::MoveTargetDeckToKillCardOnBoard(card& theCard) {
     // Nothing on the pile to throw.
     if (d.target_deck_cards.empty()) return;
     bool hasPrevious = false;
-    card_record drawn;
+    bool only_card = false, drew = false;
     if (d.target_deck_cards.size() == 1) {
+        only_card = true;
         if (SpriteRenderer* pile = d.target_new_card.get()) pile->set_enabled(false);
         const bool in_stock = d.current_deck_position + 1 < static_cast<int>(d.deck_cards.size());
         if (d.deck_card_left > 1 && in_stock) {
@@ -55,7 +56,7 @@ void obstacle_part::MoveTargetDeckToKillCardOnBoard(card& theCard) {
             d.current_deck_card = d.deck_cards[static_cast<std::size_t>(d.current_deck_position)];
             d.target_deck_cards.pop_back();
             d.selected_card = d.current_deck_card;
-            drawn = d.current_deck_card;
+            drew = true;
         } else {
             d.previous_card = d.current_deck_card;
             d.current_deck_card = new_card_class();
@@ -71,7 +72,7 @@ void obstacle_part::MoveTargetDeckToKillCardOnBoard(card& theCard) {
     }
     d.push_move(deck::last_move::target_deck_kill_card_on_board, &theCard, DataManager::Streak,
                 d.previous_card, nullptr);
-    if (drawn) pile_kill_draws_.push_back({d.previous_card, drawn});
+    if (only_card) pile_kill_last_cards_.push_back({d.previous_card, drew});
     if (SpriteRenderer* g = d.ghost_card_SpriteRenderer.get())
         g->sprite = d.Assign_the_sprite_of_this_card(*d.previous_card);
     start_routine(d, MoveTargetDeskToKill(Ref<card>(&theCard)));
@@ -154,21 +155,25 @@ void obstacle_part::UndoTargetDeckKillCardOnBoard(card& lastCard, card_record la
     if (SpriteRenderer* g = d.ghost_card_SpriteRenderer.get())
         g->sprite = d.Assign_the_sprite_of_this_card(*lastDeckCard);
 
-    // A pile-kill that took the only pile card drew from the stock: that card goes back too, so
-    // pile and stock are as before the tap.
-    for (auto it = pile_kill_draws_.rbegin(); it != pile_kill_draws_.rend(); ++it) {
+    // A pile-kill that took the only pile card left something on the pile in its place: the
+    // card it drew from the stock, which goes back into the stock, or (with the stock out) the
+    // flown card's own entry, which the flown card is about to take again. Either way pile and
+    // stock end as before the tap.
+    for (auto it = pile_kill_last_cards_.rbegin(); it != pile_kill_last_cards_.rend(); ++it) {
         if (it->flown != lastDeckCard) continue;
         if (!d.target_deck_cards.empty()) {
             d.target_deck_cards.pop_back();
-            d.current_target_deck_position -= 1;
+            if (it->drew) d.current_target_deck_position -= 1;
         }
-        d.deck_card_left += 1;
-        d.current_deck_position -= 1;
-        d.show_deck_card_left();
-        update_stock_display(d);
+        if (it->drew) {
+            d.deck_card_left += 1;
+            d.current_deck_position -= 1;
+            d.show_deck_card_left();
+            update_stock_display(d);
+            UndoRunningPadlockCards();
+        }
         if (SpriteRenderer* pile = d.target_new_card.get()) pile->set_enabled(false);
-        UndoRunningPadlockCards();
-        pile_kill_draws_.erase(std::next(it).base());
+        pile_kill_last_cards_.erase(std::next(it).base());
         break;
     }
 

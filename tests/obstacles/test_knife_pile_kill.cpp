@@ -114,12 +114,21 @@ TEST_F(ObstacleTest, APileKillOnTheOnlyPileCardDrawsAndItsUndoReturnsTheDrawnCar
     EXPECT_EQ(d->current_deck_card->rank, 10);
 }
 
-TEST_F(ObstacleTest, APileKillWithNoStockLeftLeavesAnEmptyCurrentCard) {
+TEST_F(ObstacleTest, APileKillWithNoStockLeftLeavesAnEmptyCurrentCardAndItsUndoNoDoubleEntry) {
     play(deck::main_rule::chain, {with(at(0, 0, 4), padlock::web, 2), at(1, 1, 9)}, {{2, 5}});
     tap_card(0);
+    const card_record flown = d->previous_card;
     settle();
     EXPECT_TRUE(d->current_deck_card->is_empty());
     EXPECT_EQ(planned_card(0).current_padlock_hp, 1);
+    EXPECT_EQ(d->target_deck_cards.size(), 1u) << "the pile list keeps its entry";
+
+    // The undo gives the pile its card back once, not twice.
+    d->UndoTargetDeckKillCardOnBoard(planned_card(0), flown);
+    settle();
+    ASSERT_EQ(d->target_deck_cards.size(), 1u);
+    EXPECT_EQ(d->current_deck_card->rank, 5);
+    EXPECT_EQ(planned_card(0).current_padlock_hp, 2);
 }
 
 // After a pile-kill a joker's hit on a web flies with the enhanced animation; the stop flag

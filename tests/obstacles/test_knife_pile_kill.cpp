@@ -114,7 +114,7 @@ TEST_F(ObstacleTest, APileKillOnTheOnlyPileCardDrawsAndItsUndoReturnsTheDrawnCar
     EXPECT_EQ(d->current_deck_card->rank, 10);
 }
 
-TEST_F(ObstacleTest, APileKillWithNoStockLeftLeavesAnEmptyCurrentCardAndItsUndoNoDoubleEntry) {
+TEST_F(ObstacleTest, APileKillWithTheStockOutLeavesNoCurrentCardAndItsUndoRestoresThePile) {
     play(deck::main_rule::chain, {with(at(0, 0, 4), padlock::web, 2), at(1, 1, 9)}, {{2, 5}});
     tap_card(0);
     const card_record flown = d->previous_card;

@@ -114,6 +114,9 @@ json board_state() {
                              {"joker", name_of(c->joker_type_selected)},
                              {"padlock", name_of(c->padlock_model_selected)},
                              {"hp", c->current_padlock_hp},
+                             {"bomb_count", c->padlock_model_selected == card::padlock_model::bomb
+                                                ? json(json_float(c->bomb_count()))
+                                                : json(nullptr)},
                              {"active", c->game_object().active_in_hierarchy()},
                              {"free", c->This_card_is_free()},
                              {"face_up", c->face_up},

@@ -215,11 +215,31 @@ class card : public pellavo::Component {
     // The deal-in sequence of this card (null before the first deal).
     const std::shared_ptr<pellavo::Sequence>& deal_sequence() const { return deal_sequence_; }
 
-    // ---- Obstacles (defined with the obstacles) ----
+    // ---- Obstacles (defined in obstacles/) ----
     void Padlock_setup();
+    void Show_padlock();
+    void Hide_padlock();
+    void Update_padlock_text();
+    void Repair_padlock();
+    // A hit under a pairing rule taken back: the hit point returns to the card and the board.
+    void undo_pairing_padlock_hit();
     void ResetCardBomb();
     // The bomb's per-frame step, run by update() when it applies.
     void bomb_countdown_step();
+    // Seconds collected towards the bomb's next step (negative before the first one).
+    float bomb_count() const { return timeBombCount; }
+    void FallDown(pellavo::Vec3 explorePos);
+    void RunningPadLock();
+    void UndoRunningPadLock();
+    void RunningUpCard();
+    void RunningDownCard();
+    // The pile card or the knife lands on this card.
+    void DestroyMeByTargetDeck();
+    void UndoDestroyMeByTargetDeck();
+    void UndoDestroyMe();
+    pellavo::Routine Undo_damage_effect();
+    // The bomb picture's loop (null unless the card carries a bomb).
+    const std::shared_ptr<pellavo::Sequence>& bomb_animation() const { return bombAnim; }
 
     // ---- Drawing from the deck ----
 
@@ -246,6 +266,12 @@ class card : public pellavo::Component {
 
   private:
     friend class deck;
+    void DestroyWeb();
+    void OnAfterDestroyWeb();
+    void animateBomb();
+    void RunningDownBomb();
+    void ExploreMe();
+    void animateUpDown();
     void Generate_me();
     void Setup_card_appearance();
     void Restore_original_position();

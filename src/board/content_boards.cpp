@@ -9,6 +9,7 @@
 #include "platform/content_read.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
+#include "platform/resources.hpp"
 #include "platform/ui.hpp"
 
 using namespace pellavo;
@@ -290,6 +291,28 @@ GameObject* instantiate_board(const board_template& tpl, Transform* parent, Vec3
             c->padlock_front_text = Ref<Text>(pf_text);
             c->padlock_back = Ref<SpriteRenderer>(pb_sr);
             c->padlock_back_text = Ref<Text>(pb_text);
+            // The bomb's picture, its body and fuse laid exactly under the bomb image's own (the
+            // art is 160 pixels to a unit): the body breathes out around it and the fuse sways,
+            // while the number stays in front.
+            if (d.padlock_model_selected == card::padlock_model::bomb) {
+                GameObject* canvas = GameObject::create("padlockCanvas", &t);
+                canvas->transform().set_local_position({0, 0, -0.0015f});
+                GameObject* body = GameObject::create("padlockBomb", &canvas->transform());
+                body->transform().set_local_position({0, -0.1125f, 0});
+                body->transform().set_local_scale({0.5f, 0.5f, 1});
+                auto* body_sr = body->add_component<SpriteRenderer>();
+                body_sr->sprite = load_sprite("Textures/Obstacles/bomb_body");
+                body_sr->size = {2.0f, 2.0f};
+                GameObject* fuse = GameObject::create("padlockRope", &canvas->transform());
+                fuse->transform().set_local_position({0.419f, 0.525f, 0});
+                auto* fuse_sr = fuse->add_component<SpriteRenderer>();
+                fuse_sr->sprite = load_sprite("Textures/Obstacles/bomb_fuse");
+                fuse_sr->size = {0.6f, 0.6f};
+                canvas->set_active(false);
+                c->padlockCanvas = Ref<GameObject>(canvas);
+                c->padlockBomb = Ref<SpriteRenderer>(body_sr);
+                c->padlockRope = Ref<SpriteRenderer>(fuse_sr);
+            }
         }
         for (std::size_t i = 0; i < d.overlap_small.size(); ++i) {
             GameObject* p = GameObject::create("overlap_" + std::to_string(i), &t);

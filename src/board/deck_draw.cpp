@@ -42,6 +42,13 @@ constexpr float kAnimZ = -0.3f;  // in front of the stock and the pile
 
 bool in_stock(const deck& d, int i) { return i >= 0 && i < static_cast<int>(d.deck_cards.size()); }
 
+// The rank a board card will have once the card being drawn lands. Up and down cards drift at
+// the end of every draw but the first, whose drift came just before it.
+int rank_when_drawn(const deck& d, const card& c) {
+    if (!d.game_started) return c.my_rank;
+    return rules::rank_after_tick(c.my_rank, static_cast<int>(c.padlock_model_selected));
+}
+
 }  // namespace
 
 // ---- Settings and board start ----
@@ -79,7 +86,7 @@ void deck::show_deck_card_left() {
 void deck::on_tap() {
     // Nothing is drawn before the first flip: the deal's cards have no covering yet, and the
     // first flip draws from position 0.
-    if (DataManager::IsShowDialog || game_end || !game_started || !player_can_move) return;
+    if (DataManager::IsShowDialog || game_end || bomb_exploded || !game_started || !player_can_move) return;
     const TutorialStep step = IsTutorial();
     if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) return;
     if (step != TutorialStep::None) EndTutorial();
@@ -286,7 +293,7 @@ void deck::GiveAnUsefulCardForSure_honest() {
     for (auto& r : cards_on_board) {
         card* c = r.get();
         if (!c || !rules::is_rank(c->my_rank) || !c->This_card_is_free() || !c->face_up) continue;
-        wanted.push_back(rules::rank_after_tick(c->my_rank, static_cast<int>(c->padlock_model_selected)));
+        wanted.push_back(rank_when_drawn(*this, *c));
     }
     if (!wanted.empty()) {
         const int n = static_cast<int>(wanted.size());
@@ -329,8 +336,7 @@ void deck::GiveAnUsefulCardForSure_cheat() {
         if (c && rules::is_rank(c->my_rank) && c->This_card_is_free() && c->face_up) found = c;
     }
     if (!found) return;
-    deck_cards[static_cast<std::size_t>(current_deck_position)]->rank =
-        rules::rank_after_tick(found->my_rank, static_cast<int>(found->padlock_model_selected));
+    deck_cards[static_cast<std::size_t>(current_deck_position)]->rank = rank_when_drawn(*this, *found);
     switch (main_rule_selected) {
         case main_rule::sum13:
             Change_rank_to_fit_Sum13();

@@ -134,6 +134,7 @@ void deck::Restart(bool after_reset) {
     if (SpriteRenderer* anim = new_card_anim_sprite.get()) anim->game_object().set_active(false);
     restart_undo(after_reset);
     hide_end_game_offers();
+    restart_obstacles();
 
     // 4. Score, streak, fees.
     restart_score();

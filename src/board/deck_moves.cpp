@@ -66,7 +66,8 @@ bool deck::NoAvailbleAndMinFaceUp() {
 }
 
 void deck::CheckToShowEndGame() {
-    if (game_end || deck_card_left != 1) return;
+    // A board falling apart after an explosion ends without the offers.
+    if (game_end || bomb_exploded || deck_card_left != 1) return;
     if (auto* own = game_object().get_component<SpriteRenderer>()) own->set_enabled(false);
     if (!CheckAllAvaibleMoves(*selected_card).empty()) return;
 

@@ -1,29 +1,66 @@
-// Obstacles, boosters and the wild-card row as the board's life, drawing and the match rules
-// call them, and the card's own obstacle steps. Empty until the obstacles are built, except the
-// snake search, whose answer the move search and the knife tap need now.
+// The board controller's obstacle hooks that the board's life and the draw call: the up and
+// down drift over the whole board, the snake search, the face-card hooks, and the boosters and
+// wild-card row (empty until those are built).
 #include "obstacles/obstacle_part.hpp"
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
+#include "platform/tween.hpp"
 
 using namespace pellavo;
 
-void obstacle_part::RunningPadlockCards() {}
-void obstacle_part::UndoRunningPadlockCards() {}
+void obstacle_part::restart_obstacles() {
+    if (bomb_exploded)
+        for (auto& r : self().cards_on_board)
+            if (card* c = r.get()) kill_tweens(c->game_object());  // the fall stops where it is
+    bomb_exploded = false;
+    pile_kill_last_cards_.clear();
+    // Flights stopped by the restart leave their card images behind.
+    if (Transform* ghost = self().ghost_card.get())
+        if (Transform* parent = ghost->parent())
+            for (int i = parent->child_count() - 1; i >= 0; --i) {
+                GameObject& g = parent->child(i)->game_object();
+                if (g.name() == "ghost_card_clone") GameObject::destroy(&g);
+            }
+    if (stock_moved_by_fall_) {
+        deck& d = self();
+        kill_tweens(d.game_object());
+        d.transform().set_position(stock_position_before_fall_);
+        stock_moved_by_fall_ = false;
+    }
+}
+
+void obstacle_part::RunningPadlockCards() {
+    for (auto& r : self().cards_on_board)
+        if (card* c = r.get()) c->RunningPadLock();
+}
+
+void obstacle_part::UndoRunningPadlockCards() {
+    for (auto& r : self().cards_on_board)
+        if (card* c = r.get()) c->UndoRunningPadLock();
+}
+
 void obstacle_part::create_bonus_buttons() {}
 void obstacle_part::Deselect_all_bonus_buttons() {}
 void obstacle_part::setup_wild_card_row() {}
 void obstacle_part::restart_wild_card_row() {}
 void obstacle_part::update_wild_card_row_sprites() {}
 Routine obstacle_part::Take_card_from_wild_deck(bool) { co_return; }
-Routine obstacle_part::TakeCardFromTargetKillOnBoard() { co_return; }
-Routine obstacle_part::Take_clone_card_from_padlock(bool) { co_return; }
+
+// No card of this game carries a royal padlock: both hooks stay empty.
 void obstacle_part::Damage_all_free_royal_padlocks() {}
 void obstacle_part::Repair_last_royal_padlocks_damaged() {}
-void obstacle_part::UndoTargetDeckKillCardOnBoard(card*, card_record) {}
-void obstacle_part::UndoKnifeCardKillSnakeCard(card*, card*) {}
+// The undo history's way in: its records hold cards that may be gone.
+void obstacle_part::UndoTargetDeckKillCardOnBoard(card* lastCard, card_record lastDeckCard) {
+    if (lastCard) UndoTargetDeckKillCardOnBoard(*lastCard, std::move(lastDeckCard));
+}
+void obstacle_part::UndoKnifeCardKillSnakeCard(card* knifeCard, card* snakeCard) {
+    if (knifeCard && snakeCard) UndoKnifeCardKillSnakeCard(*knifeCard, *snakeCard);
+}
 void obstacle_part::undo_use_bonus() {}
-void obstacle_part::undo_pair_padlock_hit(card*) {}
+void obstacle_part::undo_pair_padlock_hit(card* hit_card) {
+    if (hit_card) hit_card->undo_pairing_padlock_hit();
+}
 
 int obstacle_part::FoundSnakeCard() {
     const auto& cards_on_board = self().cards_on_board;
@@ -34,10 +71,3 @@ int obstacle_part::FoundSnakeCard() {
     }
     return -1;
 }
-
-void card::Padlock_setup() {}
-void card::ResetCardBomb() {}
-void card::bomb_countdown_step() {}
-void card::Damage_padlock(bool) {}
-void card::KillTheSnakeCard(int) {}
-void card::CallTargetDeckToKillMe() {}

@@ -1,9 +1,14 @@
 #pragma once
-// Obstacles, boosters and wild cards as the board controller carries them: padlocks ticking
-// with draws, the armed booster, the bonus buttons and the wild-card row
-// (obstacles/obstacle_part.cpp). Empty until the obstacles are built, except the snake search.
+// Obstacles, boosters and wild cards as the board controller carries them: the padlocks ticking
+// with draws, the bomb's explosion, the knife and the pile-kill with their undo (obstacles/),
+// the armed booster, the bonus buttons and the wild-card row.
+#include <memory>
+#include <vector>
+
 #include "board/card.hpp"
 #include "board/deck_part.hpp"
+#include "platform/math.hpp"
+#include "platform/object.hpp"
 #include "platform/routine.hpp"
 
 class obstacle_part : public deck_part<obstacle_part> {
@@ -11,6 +16,13 @@ class obstacle_part : public deck_part<obstacle_part> {
     // Armed booster; a tap on a board card waits while one is armed.
     bonus_type current_bonus_selected = bonus_type::none;
     bonus_type previous_bonus_selected = bonus_type::none;
+    // Effect objects of the play scene; entry 9 is the explosion.
+    std::vector<pellavo::Ref<pellavo::GameObject>> particlesObj;
+    // A bomb went off: the board is falling off the table and takes no more moves.
+    bool bomb_exploded = false;
+
+    // Board start: a board that exploded is put back on the table.
+    void restart_obstacles();
 
     void RunningPadlockCards();
     void UndoRunningPadlockCards();
@@ -32,4 +44,34 @@ class obstacle_part : public deck_part<obstacle_part> {
     void undo_pair_padlock_hit(card* hit_card);
     // Index in cards_on_board of the first free, active snake card, or -1.
     int FoundSnakeCard();
+
+    // ---- Bomb (obstacles/bomb.cpp) ----
+    void ExploreBomb(pellavo::Vec3 explorePos);
+    pellavo::Routine FallDownAllCards(pellavo::Vec3 explorePos);
+
+    // ---- Knife and snake (obstacles/knife_snake.cpp) ----
+    void MoveTheCardToKillSnakeCard(card& theCard, int snakeIndex);
+    pellavo::Routine MoveKnifeToKillSnake(pellavo::Ref<card> knifeCard, pellavo::Ref<card> snakeCard);
+    pellavo::Routine MoveKnifeCardBack(pellavo::Ref<card> knifeCard, pellavo::Ref<card> snakeCard);
+    void UndoKnifeCardKillSnakeCard(card& knifeCard, card& snakeCard);
+
+    // ---- Pile-kill (obstacles/pile_kill.cpp) ----
+    void MoveTargetDeckToKillCardOnBoard(card& theCard);
+    pellavo::Routine MoveTargetDeskToKill(pellavo::Ref<card> theCard);
+    pellavo::Routine UpdateToThePreviousTargetDeck(bool hasPrevious);
+    pellavo::Routine MoveDeckCardBack(pellavo::Ref<card> lastCard, card_record lastDeckCard);
+    void UndoTargetDeckKillCardOnBoard(card& lastCard, card_record lastDeckCard);
+
+  private:
+    // Where the stock stood before an explosion moved it down.
+    pellavo::Vec3 stock_position_before_fall_{};
+    bool stock_moved_by_fall_ = false;
+    // Pile-kills that took the only pile card: their undo puts back the card drawn from the
+    // stock, or drops the entry the pile kept when the stock was out. Keyed by the card that
+    // flew, which the undo record carries.
+    struct pile_kill_last_card {
+        card_record flown;
+        bool drew = false;
+    };
+    std::vector<pile_kill_last_card> pile_kill_last_cards_;
 };

@@ -48,7 +48,7 @@ void card::on_tap() {
         d->EndTutorial();
     }
 
-    if (d->game_end || input().touch_count > 1) return;
+    if (d->game_end || d->bomb_exploded || input().touch_count > 1) return;
     if (!This_card_is_free()) {
         Blocked_card();
         return;

@@ -125,7 +125,9 @@ void undo_part::OnAfterUpdateUndoButton(bool value) {
 
 void undo_part::Undo_last_move() {
     deck& d = self();
-    if (last_Moves.empty() || !d.player_can_move || d.game_end || DataManager::IsShowDialog) return;
+    if (last_Moves.empty() || !d.player_can_move || d.game_end || d.bomb_exploded ||
+        DataManager::IsShowDialog)
+        return;
     if (DataManager::Data.Golds < DataManager::UndoFee) {
         AnalyticsEvents::TrackEventNotEnoughCoins("scene_menu", "Undo");
         d.showNotEnoughDialog();

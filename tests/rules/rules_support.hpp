@@ -38,6 +38,7 @@ struct card_plan {
     card_type type = card_type::normal;
     joker_type joker = joker_type::none;
     card::padlock_model padlock = card::padlock_model::none;
+    int hp = 0;  // web hit points or bomb steps
 };
 
 // A card at column `col` of a row of cards that never touch: free unless something covers it.
@@ -70,6 +71,7 @@ inline std::shared_ptr<board::board_template> make_board(const std::vector<card_
         c.my_suit = s.suit;
         c.my_rank = s.rank;
         c.padlock_model_selected = s.padlock;
+        c.padlock_hp = s.hp;
         b->cards.push_back(c);
     }
     return b;

@@ -136,6 +136,50 @@ def diamond():
             "level_script": level_script(27), "cards": cards}
 
 
+def set_cards(board, changes):
+    """Gives the named cards of a board their design values (obstacles, card types)."""
+    by_name = {c["name"]: c for c in board["cards"]}
+    for name, design in changes.items():
+        by_name[name].update(design)
+    return board
+
+
+def webs():
+    """The pyramid with webs: two of one hit point and two of two, on open and covered cards."""
+    b = set_cards(pyramid(), {
+        "p6_1": {"padlock_model_selected": "web", "padlock_hp": 1},
+        "p6_5": {"padlock_model_selected": "web", "padlock_hp": 2},
+        "p5_2": {"padlock_model_selected": "web", "padlock_hp": 1},
+        "p3_1": {"padlock_model_selected": "web", "padlock_hp": 2},
+    })
+    b["description"] = "Pyramid of 28 cards with four webs of one and two hit points."
+    return b
+
+
+def bomb_and_drift():
+    """Three peaks with a bomb under the middle row and cards that drift up and down."""
+    b = set_cards(three_peaks(), {
+        "r2_4": {"padlock_model_selected": "bomb", "padlock_hp": 40},
+        "r3_1": {"padlock_model_selected": "up"},
+        "r3_8": {"padlock_model_selected": "down"},
+        "r2_1": {"padlock_model_selected": "down"},
+        "r2_7": {"padlock_model_selected": "up"},
+    })
+    b["description"] = "Three peaks with a 40-second bomb, two up and two down cards."
+    return b
+
+
+def knife_and_snakes():
+    """Fanned rows with a knife on the nearest row and two snakes, one of them covered."""
+    b = set_cards(angles(), {
+        "a3_2": {"card_type_selected": "KnifeCard"},
+        "a3_6": {"card_type_selected": "SnakeCard"},
+        "a1_3": {"card_type_selected": "SnakeCard"},
+    })
+    b["description"] = "Cards at angles with a knife and two snakes."
+    return b
+
+
 def curve(points):
     return [{"time": t, "value": v, "in_tangent": 0.0, "out_tangent": 0.0} for t, v in points]
 
@@ -172,6 +216,9 @@ BOARDS = {
     "area1_three_peaks": three_peaks,
     "area1_pyramid": pyramid,
     "area1_angles": angles,
+    "area1_webs": webs,
+    "area1_bomb_drift": bomb_and_drift,
+    "area1_knife_snakes": knife_and_snakes,
     "area2_towers": towers,
     "area2_pyramid": pyramid,
     "area3_diamond": diamond,
@@ -179,7 +226,9 @@ BOARDS = {
 }
 
 SCENES = {
-    "area_1": lambda: scene("chain", ["area1_three_peaks", "area1_pyramid", "area1_angles"], 24),
+    # Levels 4 to 6 bring in the obstacles, one kind per board; the six boards then repeat.
+    "area_1": lambda: scene("chain", ["area1_three_peaks", "area1_pyramid", "area1_angles", "area1_webs",
+                                      "area1_bomb_drift", "area1_knife_snakes"], 24),
     "area_2": lambda: scene("sum13", ["area2_towers", "area2_pyramid"], 24,
                             turn_method="random_roll_for_each_card", chance=10),
     "area_3": lambda: scene("matchSameRank", ["area3_diamond", "area3_three_peaks"], 24,

@@ -153,6 +153,8 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         read_design(d, static_cast<motion_design&>(*s));
         read_design(d, static_cast<composition_design&>(*s));
         read_design(d, static_cast<draw_design&>(*s));
+        read_design(d, static_cast<bonus_design&>(*s));
+        read_design(d, static_cast<wild_design&>(*s));
 
         s->card_back = read_resource(d, "card_back_sprite");
         s->background = read_resource(d, "background_image");
@@ -166,6 +168,10 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         }
         d.finish();
         if (top.has("description")) (void)top.string("description");
+        if (top.has("reward_offer")) {
+            object_reader r(top.raw("reward_offer"), file, "reward_offer.");
+            read_design(r, s->reward_offer);
+        }
         top.finish();
         return s;
     });

@@ -10,12 +10,6 @@ using namespace pellavo;
 
 void obstacle_part::RunningPadlockCards() {}
 void obstacle_part::UndoRunningPadlockCards() {}
-void obstacle_part::create_bonus_buttons() {}
-void obstacle_part::Deselect_all_bonus_buttons() {}
-void obstacle_part::setup_wild_card_row() {}
-void obstacle_part::restart_wild_card_row() {}
-void obstacle_part::update_wild_card_row_sprites() {}
-Routine obstacle_part::Take_card_from_wild_deck(bool) { co_return; }
 Routine obstacle_part::TakeCardFromTargetKillOnBoard() { co_return; }
 Routine obstacle_part::Take_clone_card_from_padlock(bool) { co_return; }
 void obstacle_part::Damage_all_free_royal_padlocks() {}

@@ -16,4 +16,7 @@ class undo_part : public deck_part<undo_part> {
     // Pushes one undo record (kind, the board card acted on or null, streak before the move).
     void push_move(board::last_move kind, card* last_card, int streak);
     void Update_undo_button(bool can_undo);
+    // Empties the history (`last_Moves`): a bought wild card cannot be taken back, nor anything
+    // before it.
+    void clear_undo_history();
 };

@@ -214,7 +214,10 @@ Routine wild_part::Take_card_from_wild_deck(bool undo) {
     }
     // The card that leaves flies back where it came from.
     const card_record leaving = d.previous_card;
-    const bool from_row = !row_takes.empty() && leaving && row_takes.back().record == leaving;
+    // Only the board wild card's record is of the wild type; anything else taken from the wild
+    // deck came from the row (the pile may hold a copy of the record, so the kind tells).
+    const bool from_row =
+        !row_takes.empty() && leaving && leaving->card_type_selected != card_class::card_type::WildCard;
     Ref<Transform> back_to = wild_place;
     wild_card_deck* row = my_wild_card_deck.get();
     if (from_row && row) {

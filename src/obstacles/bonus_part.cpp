@@ -161,13 +161,14 @@ void bonus_part::create_bonus_buttons() {
         if (!b) b = g->add_component<bonus_button>();
         b->my_id = static_cast<int>(i);
         if (Image* img = b->icon.get(); img && i < icons.size()) img->sprite = icons[i];
-        if (auto* button = g->get_component<Button>()) {
-            Ref<bonus_button> ref(b);
-            button->remove_all_listeners();
-            button->add_listener([ref] {
-                if (bonus_button* bb = ref.get()) bb->Click_me();
-            });
-        }
+        // A copy carries no button of its own (its listeners would call the template's).
+        auto* button = g->get_component<Button>();
+        if (!button) button = g->add_component<Button>();
+        Ref<bonus_button> ref(b);
+        button->remove_all_listeners();
+        button->add_listener([ref] {
+            if (bonus_button* bb = ref.get()) bb->Click_me();
+        });
         g->set_active(true);
         bonus_button_script.emplace_back(b);
     }

@@ -261,7 +261,7 @@ VantisAds* ensure_reward_offer(const reward_offer_design& settings) {
     v->continueButton = button(pt, "continue", "Continue", "Textures/UI/button_green", {0, 40}, [ref] {
         if (VantisAds* a = ref.get()) a->Close_canvas();
     });
-    v->giftBox = load_sprite("Textures/UI/icon_gift");
+    v->giftBox = load_sprite("Textures/UI/gift_box");
     v->bonusSprite.clear();
     for (int i = 0; i < 4; ++i)
         v->bonusSprite.push_back(load_sprite("Textures/UI/bonus_" + std::to_string(i)));

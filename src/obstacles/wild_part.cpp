@@ -283,12 +283,13 @@ void WildCard::start() {
     my_face = game_object().get_component<SpriteRenderer>();
     card_type_selected = card_type::WildCard;
     PurchaseService& s = purchase_service();
-    if (s.initialized()) {
-        if (s.product(wildcard_product_id))
-            set_label(DataManager::Data.UsedFreeWildCard ? store_price() : std::string("Free"));
-    } else {
-        set_label(DataManager::Data.UsedFreeWildCard ? std::string(kFallbackPrice) : std::string("Free"));
-    }
+    // A store that does not know the product gets the fallback price too: leaving "Free" on a
+    // card that now costs money would mislead.
+    const std::string price = store_price();
+    if (!DataManager::Data.UsedFreeWildCard)
+        set_label("Free");
+    else
+        set_label(price.empty() ? std::string(kFallbackPrice) : price);
     Ref<WildCard> self(this);
     listening_to_ = &s;
     listener_ = s.add_listener({[self](const Product& p) {

@@ -170,6 +170,14 @@ TEST_F(WildCardTest, WithoutAReadyStoreTheLabelFallsBackAndAPurchaseFailsAtOnce)
     EXPECT_EQ(wild_card().label(), "$0.99");
 }
 
+TEST_F(WildCardTest, AStoreThatDoesNotKnowTheProductShowsTheFallbackPrice) {
+    DataManager::Data.UsedFreeWildCard = true;
+    pellavo::set_purchase_service(
+        std::make_unique<pellavo::LocalPurchaseService>(true, std::vector<pellavo::Product>{}));
+    play(board_test::spread_board(3));
+    EXPECT_EQ(wild_card().label(), "$0.99");
+}
+
 TEST_F(WildCardTest, ABoughtWildCardGoesOnThePileAndCannotBeTakenBack) {
     DataManager::Data.UsedFreeWildCard = true;
     play(board_test::spread_board(3));

@@ -77,6 +77,14 @@ TEST_F(WildCardTest, RemovingAndInsertingShiftTheSlotsAndARestartEmptiesTheRow) 
     d->Restart(true);
     EXPECT_EQ(row().current_wild_cards, 0);
     for (auto& s : row().my_cards) EXPECT_FALSE(s->active_self());
+
+    // A saved row comes back whole at a replay.
+    row().Add_wild_card(5, joker::none);
+    row().Add_wild_card(-99, joker::normal);
+    row().Save_this_deck();
+    row().Remove_card(0);
+    d->Restart(true);
+    EXPECT_EQ(slots(), (std::vector<std::pair<int, joker>>{{5, joker::none}, {-99, joker::normal}}));
 }
 
 TEST_F(WildCardTest, ASkinChangeGivesEveryRowCardTheImageOfItsOwnRank) {

@@ -162,6 +162,21 @@ TEST_F(WildCardTest, TheFreeTakeShowsThePriceAndItsUndoBringsBackFree) {
     EXPECT_TRUE(d->player_can_move);
 }
 
+TEST_F(WildCardTest, UndoingAWildCardThatIsThePilesOnlyEntryLeavesNoCurrentCard) {
+    play(board_test::spread_board(3));
+    pellavo::tap_object(d->wildCardObj->transform().game_object());
+    wait(1.0);
+    auto& pile = d->target_deck_cards;
+    pile.erase(pile.begin(), pile.end() - 1);  // nothing under the wild card
+    undo_take();
+    EXPECT_TRUE(d->current_deck_card->is_empty());
+    EXPECT_EQ(d->current_deck_card->card_type_selected, card_class::card_type::normal);
+    EXPECT_FALSE(d->target_new_card->enabled()) << "the pile shows no card";
+    EXPECT_TRUE(pile.empty());
+    EXPECT_EQ(wild_card().label(), "Free");
+    EXPECT_TRUE(d->player_can_move);
+}
+
 TEST_F(WildCardTest, WithoutAReadyStoreTheLabelFallsBackAndAPurchaseFailsAtOnce) {
     pellavo::set_purchase_service(
         std::make_unique<pellavo::LocalPurchaseService>(false, std::vector<pellavo::Product>{}));

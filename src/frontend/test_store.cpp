@@ -5,12 +5,15 @@
 #include "frontend/message_dialog.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
+#include "platform/object.hpp"
 
 using namespace pellavo;
 
 std::unique_ptr<LocalPurchaseService> make_test_store(std::vector<Product> products) {
     auto store = std::make_unique<LocalPurchaseService>(true, std::move(products));
-    store->on_purchase = [](const Product& p) {
+    store->on_purchase = [last = Ref<GameObject>()](const Product& p) mutable {
+        // The sheet of the purchase before has slid out by now: one sheet at a time.
+        if (GameObject* old = last.get()) GameObject::destroy(old);
         // The buttons answer whatever store is installed when they are pressed: a boot may have
         // replaced this one meanwhile.
         message_dialog m = message_dialog::build(
@@ -20,6 +23,7 @@ std::unique_ptr<LocalPurchaseService> make_test_store(std::vector<Product> produ
              {"Cancel", [] { purchase_service().answer(false, kTestStoreCancelReason); }}},
             600, kTestStoreBadge);
         m.show();
+        last = m.canvas;
     };
     return store;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/dialog_action.hpp"
+#include "frontend/test_store.hpp"
 #include "platform/log.hpp"
 #include "services/iap_manager.hpp"
 #include "wild_support.hpp"
@@ -250,4 +251,44 @@ TEST_F(WildCardTest, TwoFailedPurchasesEachShowTheDialogOnce) {
         EXPECT_EQ(wild_card().label(), "1,29 €");
     }
     EXPECT_EQ(store().started.size(), 2u);
+}
+
+TEST_F(WildCardTest, TheDesktopsTestStoreAsksAndItsAnswerIsThePurchasesOutcome) {
+    pellavo::set_purchase_service(make_test_store({{WildCard::wildcard_product_id, "$0.99"}}));
+    DataManager::Data.UsedFreeWildCard = true;
+    play(board_test::spread_board(3));
+    const std::size_t pile = d->target_deck_cards.size();
+    for (const char* answer : {"Cancel", "Confirm"}) {
+        pellavo::tap_object(d->wildCardObj->transform().game_object());
+        wait(1.2);
+        pellavo::GameObject* sheet = nullptr;
+        for (const auto& s : DialogAction::shown())
+            if (s.dialog && s.dialog->transform().parent()->game_object().name() == "test_store_sheet")
+                sheet = &s.dialog->game_object();
+        ASSERT_NE(sheet, nullptr) << answer;
+        bool marked = false;
+        pellavo::Button* chosen = nullptr;
+        for (auto* t : sheet->get_components_in_children<pellavo::Text>()) {
+            marked |= t->text == kTestStoreBadge;
+            if (t->text == answer)
+                chosen = t->transform().parent()->game_object().get_component<pellavo::Button>();
+        }
+        EXPECT_TRUE(marked) << "the sheet says it is a test store";
+        ASSERT_NE(chosen, nullptr) << answer;
+        chosen->click();
+        wait(1.2);
+        if (std::string(answer) == "Cancel") {
+            EXPECT_EQ(failure_dialogs(), 1);
+            EXPECT_EQ(d->target_deck_cards.size(), pile);
+            for (int i = 0; i < d->purchase_fail_dialog->transform().child_count(); ++i)
+                if (auto* b = d->purchase_fail_dialog->transform()
+                                  .child(i)
+                                  ->game_object()
+                                  .get_component<pellavo::Button>())
+                    b->click();
+            wait(1.2);
+        } else {
+            EXPECT_EQ(d->target_deck_cards.size(), pile + 1);
+        }
+    }
 }

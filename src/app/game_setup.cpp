@@ -8,9 +8,12 @@
 #include "frontend/flow_dialog.hpp"
 #include "frontend/launcher.hpp"
 #include "frontend/safe_area.hpp"
+#include "frontend/test_store.hpp"
 #include "platform/ads.hpp"
 #include "platform/analytics.hpp"
 #include "platform/data_dir.hpp"
+#include "platform/device.hpp"
+#include "platform/purchase.hpp"
 #include "platform/scene.hpp"
 #include "platform/screen.hpp"
 #include "profile/data_manager.hpp"
@@ -19,6 +22,8 @@
 #include "rules/score_automation.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
+#include "services/iap_manager.hpp"
+#include "services/reward_part.hpp"
 #include "services/service_settings.hpp"
 #include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
@@ -31,8 +36,21 @@ bool g_desktop_services = false;
 
 // Every boot starts the services afresh: the desktop's stand-ins, or for automation the
 // scriptable fakes, adverts filled or not as the request asks (none when it does not say).
+std::vector<Product> store_products(const ServiceSettings& s) {
+    std::vector<Product> out;
+    for (const auto& p : s.store_products) out.push_back({p.id, p.price});
+    return out;
+}
+
 void boot_services(const Json& request) {
     const ServiceSettings& s = service_settings();
+    set_network_reachability(NetworkReachability::local_area_network);
+    IAPManager::isGetPurchaseResult = false;
+    if (g_desktop_services)
+        set_purchase_service(make_test_store(store_products(s)));
+    else
+        set_purchase_service(std::make_unique<LocalPurchaseService>(
+            request.value("store", std::string("ready")) == "ready", store_products(s)));
     if (g_desktop_services) {
         set_ads_service(std::make_unique<PlaceholderAdsService>(
             PlaceholderAdsSettings{s.ads_enabled, s.ad_load_seconds, s.ad_show_seconds}));
@@ -80,6 +98,8 @@ void register_game() {
     register_end_commands();
     frontend::register_flow_dialog_commands();
     frontend::register_safe_area_commands();
+    register_store_commands();
+    register_reward_commands();
     // The layer's demo until the first real scene exists; the real first scene goes above it.
     register_demo_scene();
 }
@@ -95,6 +115,11 @@ std::string check_boot(const Json& request) {
         const Json& ads = request["ads"];
         if (!ads.is_string() || (ads != "ready" && ads != "none"))
             throw std::invalid_argument("field 'ads' must be \"ready\" or \"none\"");
+    }
+    if (request.contains("store")) {
+        const Json& store = request["store"];
+        if (!store.is_string() || (store != "ready" && store != "offline"))
+            throw std::invalid_argument("field 'store' must be \"ready\" or \"offline\"");
     }
     // The same choice game_boot makes, made without touching anything.
     if (request.contains("level")) return board::boot_level_scene(request);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "board/board_template.hpp"
+#include "board/booster_automation.hpp"
 #include "board/play_scene.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
@@ -20,7 +21,8 @@ namespace board {
 namespace {
 
 json record_json(const card_record& r, bool with_kind) {
-    if (!r || r->is_empty()) return nullptr;
+    // A wild card's record has no rank, yet it is a card.
+    if (!r || (r->is_empty() && r->card_type_selected != card_class::card_type::WildCard)) return nullptr;
     json j{{"suit", r->suit}, {"rank", r->rank}};
     if (with_kind) {
         j["type"] = name_of(r->card_type_selected);
@@ -135,6 +137,7 @@ json board_state() {
                      {"offered", undo && undo->interactable},
                      {"fee", DataManager::UndoFee},
                      {"label", price ? json(price->text) : json(nullptr)}};
+    add_booster_state(b, d);
     return b;
 }
 
@@ -160,6 +163,7 @@ void register_board_automation() {
         SpriteRenderer* pile = d.target_new_card.get();
         return tap_and_step(pile ? &pile->game_object() : nullptr, "the pile");
     });
+    register_booster_commands();
 }
 
 void check_boot_level(const json& request) {

@@ -17,10 +17,13 @@
 #include "board/composition_part.hpp"
 #include "board/draw_part.hpp"
 #include "board/motion_part.hpp"
+#include "obstacles/bonus_part.hpp"
+#include "obstacles/wild_part.hpp"
 #include "platform/content_read.hpp"
 #include "platform/math.hpp"
 #include "rules/goals_part.hpp"
 #include "rules/scoring_part.hpp"
+#include "services/reward_part.hpp"
 
 namespace board {
 
@@ -71,7 +74,8 @@ struct board_template {
 // Design values of the board controller of one play scene. Each feature with design values has
 // a typed section of its own (declared with its part of the controller, read by a
 // read_design overload); the rest is the board's own: its rule, its boards, its stock, its images.
-struct scene_design : motion_design, composition_design, draw_design, scoring_design, goals_design {
+struct scene_design : motion_design, composition_design, draw_design, scoring_design, goals_design, bonus_design,
+                      wild_design {
     std::string name;  // scene name ("area_1")
     std::string file;
     main_rule main_rule_selected = main_rule::chain;
@@ -84,6 +88,8 @@ struct scene_design : motion_design, composition_design, draw_design, scoring_de
     // Images: the card back and the table, by resource path.
     std::string card_back = "Textures/Cards/back_0";
     std::string background = "Textures/UI/table_0";
+    // The random reward offer's settings (the scene's "reward_offer" section).
+    reward_offer_design reward_offer;
 };
 
 using pellavo::content::loaded;

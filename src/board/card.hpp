@@ -241,6 +241,14 @@ class card : public pellavo::Component {
     // The bomb picture's loop (null unless the card carries a bomb).
     const std::shared_ptr<pellavo::Sequence>& bomb_animation() const { return bombAnim; }
 
+    // ---- Boosters (obstacles/bonus_part.cpp) ----
+    // The shuffle: take a new place and orientations, then go there; and go back to the place
+    // held before the last shuffle (its undo).
+    void Shuffle_new_position(pellavo::Vec3 new_position, pellavo::Quat new_rotation,
+                              pellavo::Quat new_rotation_up, pellavo::Quat new_rotation_down);
+    void End_shuffle();
+    void Undo_shuffle_me();
+
     // ---- Drawing from the deck ----
 
     // ---- Match rules ----

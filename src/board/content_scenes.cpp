@@ -155,6 +155,8 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         read_design(d, static_cast<draw_design&>(*s));
         read_design(d, static_cast<scoring_design&>(*s));
         read_design(d, static_cast<goals_design&>(*s));
+        read_design(d, static_cast<bonus_design&>(*s));
+        read_design(d, static_cast<wild_design&>(*s));
 
         s->card_back = read_resource(d, "card_back_sprite");
         s->background = read_resource(d, "background_image");
@@ -168,6 +170,10 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         }
         d.finish();
         if (top.has("description")) (void)top.string("description");
+        if (top.has("reward_offer")) {
+            object_reader r(top.raw("reward_offer"), file, "reward_offer.");
+            read_design(r, s->reward_offer);
+        }
         top.finish();
         return s;
     });

@@ -22,7 +22,9 @@
 #include "board/images_part.hpp"
 #include "board/level_script.hpp"
 #include "board/motion_part.hpp"
+#include "obstacles/bonus_part.hpp"
 #include "obstacles/obstacle_part.hpp"
+#include "obstacles/wild_part.hpp"
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
@@ -64,6 +66,8 @@ class deck : public pellavo::Component,
              public navigation_part,
              public undo_part,
              public obstacle_part,
+             public bonus_part,
+             public wild_part,
              public keeper_part,
              public tutorial_part,
              public reward_part {

@@ -57,6 +57,10 @@ Sprite images_part::Assign_the_sprite_of_this_card(const card_class& c) const {
                 case card_class::joker_type::none:
                     if (c.suit >= 0 && c.suit < 4 && rules::is_rank(c.rank))
                         return card_deck_sprite[c.suit][c.rank];
+                    // A card from the wild-card row keeps its rank but no suit.
+                    if (c.suit == -99 && rules::is_rank(c.rank) &&
+                        static_cast<std::size_t>(c.rank) < wild.size())
+                        return wild[static_cast<std::size_t>(c.rank)];
                     return {};
                 case card_class::joker_type::normal:
                     return normal_joker;

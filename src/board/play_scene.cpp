@@ -33,6 +33,95 @@ SpriteRenderer* add_card_sprite(GameObject* g, const Sprite& s, int order = 0) {
     return sr;
 }
 
+// The booster bar (bottom right, under the thumb), the row of earned wild cards (bottom left,
+// beside the stock) and the board wild card (left of the board, with its price under it).
+struct play_extras {
+    GameObject* bonus_container = nullptr;
+    GameObject* bonus_button_obj = nullptr;
+    wild_card_deck* wild_row = nullptr;
+    GameObject* wild_card = nullptr;
+};
+
+play_extras build_play_extras() {
+    play_extras e;
+    GameObject* bar = GameObject::create("bonus_bar");
+    bar->add_component<Canvas>()->sorting_order = 2;
+    bar->add_component<RectTransform>()->stretch();
+    GameObject* container = GameObject::create("bonus_container", &bar->transform());
+    container->add_component<RectTransform>()->place({1, 0}, {0.5f, 0.5f}, play_layout::bonus_bar,
+                                                     {620, 150});
+    e.bonus_container = container;
+
+    GameObject* tpl = GameObject::create("bonus_button", &container->transform());
+    tpl->add_component<RectTransform>()->place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {132, 132});
+    auto* face = tpl->add_component<Image>();
+    face->sprite = load_sprite("Textures/UI/button_round_blue");
+    face->preserve_aspect = true;
+    tpl->add_component<Button>();
+    auto* b = tpl->add_component<bonus_button>();
+    GameObject* icon = GameObject::create("icon", &tpl->transform());
+    icon->add_component<RectTransform>()->place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {104, 104});
+    auto* icon_img = icon->add_component<Image>();
+    icon_img->preserve_aspect = true;
+    icon_img->raycast_target = false;
+    b->icon = icon_img;
+    GameObject* select = GameObject::create("select_icon", &tpl->transform());
+    select->add_component<RectTransform>()->place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {150, 150});
+    auto* ring = select->add_component<Image>();
+    ring->sprite = load_sprite("Textures/UI/selection");
+    ring->raycast_target = false;
+    select->set_active(false);
+    b->select_icon = select;
+    GameObject* count = GameObject::create("quantity", &tpl->transform());
+    count->add_component<RectTransform>()->place({1, 1}, {0.5f, 0.5f}, {-14, -14}, {70, 44});
+    auto* pill = count->add_component<Image>();
+    pill->sprite = load_sprite("Textures/UI/board_panel");
+    pill->type = Image::Type::sliced;
+    pill->slice_border = 22;
+    pill->color = Color::rgb8(214, 60, 40);
+    pill->raycast_target = false;
+    GameObject* count_label = GameObject::create("label", &count->transform());
+    count_label->add_component<RectTransform>()->stretch();
+    auto* count_text = count_label->add_component<Text>();
+    count_text->font_size = 30;
+    count_text->bold = true;
+    b->quantity_text = count_text;
+    tpl->set_active(false);
+    e.bonus_button_obj = tpl;
+
+    GameObject* row = GameObject::create("wild_card_deck");
+    row->transform().set_position(play_layout::wild_row);
+    auto* deck_row = row->add_component<wild_card_deck>();
+    GameObject* slot = GameObject::create("wild_card_template");
+    auto* slot_sr = slot->add_component<SpriteRenderer>();
+    slot_sr->size = play_layout::card_size * play_layout::wild_row_scale;
+    slot_sr->sorting_order = 2;
+    slot->add_component<BoxCollider2D>()->size = play_layout::card_size * play_layout::wild_row_scale;
+    slot->add_component<wild_card>();
+    slot->set_active(false);
+    deck_row->wild_card_template = slot;
+    e.wild_row = deck_row;
+
+    GameObject* wild = GameObject::create("wildCardObj");
+    wild->transform().set_position(play_layout::wild_card);
+    auto* wild_sr = wild->add_component<SpriteRenderer>();
+    wild_sr->size = play_layout::card_size * play_layout::wild_card_scale;
+    wild_sr->sorting_order = 2;
+    wild->add_component<BoxCollider2D>()->size = play_layout::card_size * play_layout::wild_card_scale;
+    auto* wc = wild->add_component<WildCard>();
+    GameObject* price = GameObject::create("costText", &wild->transform());
+    price->transform().set_local_position({0, -0.95f, 0});
+    auto* price_text = price->add_component<Text>();
+    price_text->font_size = 34;
+    price_text->bold = true;
+    price_text->outline = Color(0, 0, 0, 0.8f);
+    price_text->sorting_order = 20;
+    price_text->text = "Free";
+    wc->costText = price_text;
+    e.wild_card = wild;
+    return e;
+}
+
 }  // namespace
 
 std::filesystem::path content_dir() {
@@ -144,6 +233,9 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     // The top bar: coin counter and level label.
     const play_hud hud = build_play_hud(s);
 
+    const play_extras extras = build_play_extras();
+    ensure_reward_offer(s.reward_offer);
+
     stock->add_component<SpriteRenderer>()->size = play_layout::card_size;
     stock->add_component<BoxCollider2D>()->size = play_layout::card_size;
 
@@ -170,6 +262,12 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
         static_cast<draw_design&>(d) = s;
         static_cast<scoring_design&>(d) = s;
         static_cast<goals_design&>(d) = s;
+        static_cast<bonus_design&>(d) = s;
+        static_cast<wild_design&>(d) = s;
+        d.bonus_container = extras.bonus_container;
+        d.bonus_button_obj = extras.bonus_button_obj;
+        d.my_wild_card_deck = extras.wild_row;
+        d.wildCardObj = extras.wild_card;
         assign_default_images(d, s);
     };
     deck* d = stock->add_component<deck>(std::function<void(deck&)>(design_values));

@@ -18,6 +18,14 @@ struct play_layout {
     // The stack display fans out to the right and slides under the stock top.
     static constexpr pellavo::Vec3 stock_stack{-3.6f, -4.05f, 0.5f};
     static constexpr pellavo::Vec2 card_size{1.5f, 2.1f};
+    // The booster bar's centre, from the lower right corner of the 1920 x 1080 layout.
+    static constexpr pellavo::Vec2 bonus_bar{-360, 130};
+    // The first slot of the row of earned wild cards, and the board wild card; both lie behind
+    // the board (z > 0), so they never count as covering a board card.
+    static constexpr pellavo::Vec3 wild_row{-8.9f, -4.35f, 1.0f};
+    static constexpr float wild_row_scale = 0.55f;
+    static constexpr pellavo::Vec3 wild_card{-8.75f, -1.62f, 1.0f};
+    static constexpr float wild_card_scale = 0.7f;
 };
 
 // Content folder: $PELLAVO_CONTENT_DIR when set, else the source tree's content/.

@@ -1,6 +1,6 @@
 // The board controller's obstacle hooks that the board's life and the draw call: the up and
-// down drift over the whole board, the snake search, the face-card hooks, and the boosters and
-// wild-card row (empty until those are built).
+// down drift over the whole board, the snake search, the face-card hooks, and the undo's way
+// into the obstacle moves.
 #include "obstacles/obstacle_part.hpp"
 
 #include "board/card.hpp"
@@ -40,13 +40,6 @@ void obstacle_part::UndoRunningPadlockCards() {
         if (card* c = r.get()) c->UndoRunningPadLock();
 }
 
-void obstacle_part::create_bonus_buttons() {}
-void obstacle_part::Deselect_all_bonus_buttons() {}
-void obstacle_part::setup_wild_card_row() {}
-void obstacle_part::restart_wild_card_row() {}
-void obstacle_part::update_wild_card_row_sprites() {}
-Routine obstacle_part::Take_card_from_wild_deck(bool) { co_return; }
-
 // No card of this game carries a royal padlock: both hooks stay empty.
 void obstacle_part::Damage_all_free_royal_padlocks() {}
 void obstacle_part::Repair_last_royal_padlocks_damaged() {}
@@ -57,7 +50,7 @@ void obstacle_part::UndoTargetDeckKillCardOnBoard(card* lastCard, card_record la
 void obstacle_part::UndoKnifeCardKillSnakeCard(card* knifeCard, card* snakeCard) {
     if (knifeCard && snakeCard) UndoKnifeCardKillSnakeCard(*knifeCard, *snakeCard);
 }
-void obstacle_part::undo_use_bonus() {}
+void obstacle_part::undo_use_bonus() { self().Undo_use_bonus(); }
 void obstacle_part::undo_pair_padlock_hit(card* hit_card) {
     if (hit_card) hit_card->undo_pairing_padlock_hit();
 }

@@ -13,9 +13,6 @@
 
 class obstacle_part : public deck_part<obstacle_part> {
   public:
-    // Armed booster; a tap on a board card waits while one is armed.
-    bonus_type current_bonus_selected = bonus_type::none;
-    bonus_type previous_bonus_selected = bonus_type::none;
     // Effect objects of the play scene; entry 9 is the explosion.
     std::vector<pellavo::Ref<pellavo::GameObject>> particlesObj;
     // A bomb went off: the board is falling off the table and takes no more moves.
@@ -26,12 +23,6 @@ class obstacle_part : public deck_part<obstacle_part> {
 
     void RunningPadlockCards();
     void UndoRunningPadlockCards();
-    void create_bonus_buttons();
-    void Deselect_all_bonus_buttons();
-    void setup_wild_card_row();
-    void restart_wild_card_row();
-    void update_wild_card_row_sprites();
-    pellavo::Routine Take_card_from_wild_deck(bool undo);
     pellavo::Routine TakeCardFromTargetKillOnBoard();
     pellavo::Routine Take_clone_card_from_padlock(bool undo);
     void Damage_all_free_royal_padlocks();

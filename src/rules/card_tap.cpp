@@ -49,11 +49,15 @@ void card::on_tap() {
     }
 
     if (d->game_end || d->bomb_exploded || input().touch_count > 1) return;
+    // An armed booster takes the tap, covered card or not.
+    if (d->current_bonus_selected != bonus_type::none) {
+        d->Use_armed_bonus_on(*this);
+        return;
+    }
     if (!This_card_is_free()) {
         Blocked_card();
         return;
     }
-    if (d->current_bonus_selected != bonus_type::none) return;
 
     // Knife and snake come before any obstacle.
     if (card_type_selected == card_type::KnifeCard) {

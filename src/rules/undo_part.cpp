@@ -267,3 +267,5 @@ void undo_part::undo_pair(const Track_Move& move) {
 void undo_part::set_newest_move_score(int score) {
     if (!last_Moves.empty()) last_Moves.back().LastScore = score;
 }
+
+void undo_part::clear_undo_history() { forget_moves(); }

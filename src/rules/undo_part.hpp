@@ -83,6 +83,9 @@ class undo_part : public deck_part<undo_part> {
     void set_newest_move_score(int score);
     void Update_undo_button(bool can_undo);
     void Undo_last_move();
+    // Empties the history (`last_Moves`): a bought wild card cannot be taken back, nor anything
+    // before it.
+    void clear_undo_history();
     void OnAfterUpdateUndoButton(bool value);
 
     // The price label as it reads now: "Free" or the fee with group separators.

@@ -55,6 +55,24 @@ std::string parse_service_settings(const std::string& text, const std::string& f
                 s.analytics_enabled = an.boolean("enabled");
                 an.finish();
             }
+            if (top.has("store")) {
+                object_reader st(top.raw("store"), file, "store.");
+                const auto& list = st.raw("products");
+                if (!list.is_array()) st.fail("products", "expected a list of {\"id\", \"price\"}");
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    object_reader p(list[i], file, "store.products[" + std::to_string(i) + "].");
+                    ServiceSettings::StoreProduct sp;
+                    sp.id = identifier(p, "id");
+                    sp.price = p.string("price");
+                    if (sp.price.empty() || sp.price.size() > 32)
+                        p.fail("price", "must be 1 to 32 characters");
+                    for (const auto& other : s.store_products)
+                        if (other.id == sp.id) p.fail("id", "names a product listed before");
+                    p.finish();
+                    s.store_products.push_back(std::move(sp));
+                }
+                st.finish();
+            }
             top.finish();
             return std::make_shared<const ServiceSettings>(std::move(s));
         });

@@ -4,6 +4,7 @@
 // at start and checked whole; a bad file stops the game with a message naming file and field.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct ServiceSettings {
     // Adverts.
@@ -15,6 +16,12 @@ struct ServiceSettings {
     float ad_show_seconds = 5;
     // Analytics.
     bool analytics_enabled = false;  // off: the desktop stand-in writes nothing
+    // The store's products: identifier and the price text shown for it.
+    struct StoreProduct {
+        std::string id;
+        std::string price;
+    };
+    std::vector<StoreProduct> store_products;
 };
 
 // Parses settings text; `file` names it in messages. Returns "" or the message.

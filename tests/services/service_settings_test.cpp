@@ -62,6 +62,34 @@ TEST(ServiceSettings, MistakesNameTheFileAndTheField) {
     }
 }
 
+TEST(ServiceSettings, StoreProductsAreReadAndChecked) {
+    ServiceSettings s;
+    ASSERT_EQ(
+        parse_service_settings(
+            with(
+                R"("analytics": {"enabled": false})",
+                R"("analytics": {"enabled": false}, "store": {"products": [{"id": "p.one", "price": "$1"}]})"),
+            "settings.json", s),
+        "");
+    ASSERT_EQ(s.store_products.size(), 1u);
+    EXPECT_EQ(s.store_products[0].id, "p.one");
+    EXPECT_EQ(s.store_products[0].price, "$1");
+    const std::pair<std::string, std::string> bad[] = {
+        {R"([{"id": "p one", "price": "$1"}])", "field \"store.products[0].id\": must be printable ASCII"},
+        {R"([{"id": "p", "price": ""}])", "field \"store.products[0].price\": must be 1 to 32 characters"},
+        {R"([{"id": "p", "price": "$1"}, {"id": "p", "price": "$2"}])",
+         "field \"store.products[1].id\": names a product listed before"},
+        {R"([{"id": "p", "price": "$1", "cost": 1}])", "field \"store.products[0].cost\": unknown field"},
+    };
+    for (const auto& [list, message] : bad) {
+        const std::string error = parse_service_settings(
+            with(R"("analytics": {"enabled": false})",
+                 R"("analytics": {"enabled": false}, "store": {"products": )" + list + "}"),
+            "settings.json", s);
+        EXPECT_NE(error.find(message), std::string::npos) << list << "\n -> " << error;
+    }
+}
+
 TEST(ServiceSettings, AFolderWithoutTheFileRunsWithAdvertsAndAnalyticsOff) {
     pellavo::start_log_capture();
     EXPECT_EQ(load_service_settings("/nonexistent-pellavo/settings.json"), "");

@@ -78,6 +78,47 @@ TEST(ServicesProtocol, BootTakesTheAdvertFieldAndAnalyticsAnswersWhatWasSent) {
     fs::remove_all(dir);
 }
 
+TEST(ServicesProtocol, BootTakesTheStoreFieldAndPurchasesAreAnswered) {
+    const fs::path dir = test_support::fresh_test_dir("pellavo-services-store");
+    json boot = {{"cmd", "boot"},
+                 {"data_dir", (dir / "data").string()},
+                 {"seed", 1},
+                 {"now", 1700000000},
+                 {"level", 3}};
+    json offline = boot, bad = boot;
+    offline["store"] = "offline";
+    bad["store"] = "closed";
+    const json advance = {{"cmd", "advance"}, {"seconds", 4}};
+    const json tap = {{"cmd", "tap_wild_card"}};
+    auto a = run_game(dir, {offline,
+                            advance,
+                            tap,
+                            advance,
+                            {{"cmd", "state"}},
+                            tap,
+                            {{"cmd", "state"}},
+                            bad,
+                            boot,
+                            advance,
+                            tap,
+                            {{"cmd", "state"}},
+                            {{"cmd", "purchase"}, {"result", "success"}},
+                            {{"cmd", "state"}},
+                            {{"cmd", "purchase"}, {"result", "success"}}});
+    ASSERT_EQ(a.size(), 15u);
+    EXPECT_EQ(a[0]["ok"], true) << a[0];
+    EXPECT_EQ(a[4]["store"], (json{{"initialized", false}, {"open", nullptr}}));
+    EXPECT_EQ(a[4]["board"]["wild_card"]["label"], "$0.99") << "the free one is used; no store to ask";
+    EXPECT_EQ(a[6]["dialogs_shown"], 1) << "no store: the failure dialog";
+    EXPECT_EQ(a[7]["error"], "boot: field 'store' must be \"ready\" or \"offline\"");
+    EXPECT_EQ(a[11]["store"]["open"], "com.quorvane.pellavo.wildcard") << "the free use is remembered";
+    EXPECT_EQ(a[11]["board"]["wild_card"]["label"], "$0.99") << "the price from the settings file";
+    EXPECT_EQ(a[12]["ok"], true);
+    EXPECT_EQ(a[13]["store"]["open"], nullptr);
+    EXPECT_EQ(a[14]["error"], "purchase: no purchase is open");
+    fs::remove_all(dir);
+}
+
 // In process: an advert shown by the game is finished by the "ad" command.
 TEST(ServicesProtocol, TheAdCommandFinishesTheShowingAdvert) {
     const fs::path dir = test_support::fresh_test_dir("pellavo-services-ad");

@@ -651,6 +651,9 @@ void add_ui_jobs(std::vector<Job>& jobs) {
     jobs.push_back({"Textures/UI/bonus_2.png", [] { return badge(sym_key, hex(0xFFE07A), hex(0xC08A12)); }});
     jobs.push_back(
         {"Textures/UI/bonus_3.png", [] { return badge(sym_shuffle, hex(0x6FC3FF), hex(0x1F5FB8)); }});
+    // The reward offer's gift.
+    jobs.push_back(
+        {"Textures/UI/gift_box.png", [] { return badge(sym_gift, hex(0xFF8FB1), hex(0xC2185B)); }});
 }
 
 }  // namespace art

@@ -1,0 +1,104 @@
+#include "frontend/message_dialog.hpp"
+
+#include "frontend/dialog_action.hpp"
+#include "platform/resources.hpp"
+
+using namespace pellavo;
+
+namespace {
+
+RectTransform* rect(GameObject* g, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+    auto* rt = g->add_component<RectTransform>();
+    rt->place(anchor, pivot, pos, size);
+    return rt;
+}
+
+Text* text(GameObject* g, const std::string& s, float size, bool bold, Color c) {
+    auto* t = g->add_component<Text>();
+    t->text = s;
+    t->font_size = size;
+    t->bold = bold;
+    t->color = c;
+    return t;
+}
+
+}  // namespace
+
+message_dialog message_dialog::build(const std::string& name, const std::string& title_text,
+                                     const std::string& body, std::vector<button_spec> specs, int order,
+                                     const std::string& badge, bool keep_across_scenes) {
+    message_dialog m;
+    GameObject* root = GameObject::create(name);
+    if (keep_across_scenes) GameObject::dont_destroy_on_load(root);
+    root->add_component<Canvas>()->sorting_order = order;
+    root->add_component<RectTransform>()->stretch();
+    m.canvas = root;
+
+    GameObject* back = GameObject::create("modelPanel", &root->transform());
+    back->add_component<RectTransform>()->stretch();
+    back->add_component<Image>()->color = Color(0, 0, 0, 0.7f);  // takes the taps behind it
+    back->set_active(false);
+    m.modelPanel = back;
+
+    GameObject* panel = GameObject::create("dialog", &root->transform());
+    RectTransform* prt = rect(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 480});
+    auto* img = panel->add_component<Image>();
+    img->sprite = load_sprite("Textures/UI/panel");
+    img->type = Image::Type::sliced;
+    img->slice_border = 40;
+    panel->set_active(false);
+    m.dialog = prt;
+
+    if (!badge.empty()) {
+        GameObject* b = GameObject::create("badge", &panel->transform());
+        rect(b, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {420, 56});
+        b->add_component<Image>()->color = Color::rgb8(214, 60, 40);
+        GameObject* bl = GameObject::create("label", &b->transform());
+        bl->add_component<RectTransform>()->stretch();
+        text(bl, badge, 30, true, Color::white());
+    }
+    GameObject* t = GameObject::create("title", &panel->transform());
+    rect(t, {0.5f, 1}, {0.5f, 1}, {0, -50}, {780, 80});
+    m.title = text(t, title_text, 54, true, Color::rgb8(60, 40, 20));
+    GameObject* msg = GameObject::create("message", &panel->transform());
+    rect(msg, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {760, 180});
+    m.message = text(msg, body, 38, false, Color::rgb8(60, 40, 20));
+
+    const float n = static_cast<float>(specs.size());
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        GameObject* bg = GameObject::create("button_" + std::to_string(i), &panel->transform());
+        const float x = (static_cast<float>(i) - (n - 1) / 2) * 300;
+        rect(bg, {0.5f, 0}, {0.5f, 0}, {x, 40}, {260, 96});
+        auto* bimg = bg->add_component<Image>();
+        bimg->sprite = load_sprite(i == 0 ? "Textures/UI/button_green" : "Textures/UI/button_orange");
+        bimg->preserve_aspect = false;
+        GameObject* label = GameObject::create("label", &bg->transform());
+        label->add_component<RectTransform>()->stretch();
+        text(label, specs[i].label, 40, true, Color::white());
+        auto* button = bg->add_component<Button>();
+        Ref<GameObject> pref(back);
+        Ref<RectTransform> dref(prt);
+        button->add_listener([pref, dref, f = specs[i].on_click] {
+            GameObject* p = pref.get();
+            RectTransform* d = dref.get();
+            if (!p || !d) return;
+            // Once it is on its way out, a second press does nothing.
+            bool open = false;
+            for (const auto& s : DialogAction::shown())
+                if (s.dialog.get() == d) open = true;
+            if (!open) return;
+            DialogAction::MoveOut(p, d);
+            if (f) f();
+        });
+        m.buttons.emplace_back(button);
+    }
+    return m;
+}
+
+void message_dialog::show() const { DialogAction::MoveIn(modelPanel.get(), dialog.get()); }
+void message_dialog::hide() const { DialogAction::MoveOut(modelPanel.get(), dialog.get()); }
+bool message_dialog::shown() const {
+    for (const auto& s : DialogAction::shown())
+        if (s.dialog.get() == dialog.get() && dialog) return true;
+    return false;
+}

@@ -5,7 +5,9 @@
 #include "app/demo_scene.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/dialog_action.hpp"
+#include "frontend/dialog_registry.hpp"
 #include "frontend/launcher.hpp"
+#include "frontend/main_menu.hpp"
 #include "platform/ads.hpp"
 #include "platform/analytics.hpp"
 #include "platform/data_dir.hpp"
@@ -55,6 +57,7 @@ void register_game() {
     DataManager::set_sound_loader(SoundClips::load);
     // First, so a run that names no scene starts in the launcher.
     frontend::register_launcher_scene();
+    frontend::register_main_menu_scene();
     profile::register_profile_state_sections();
     // Content is checked whole at start: a bad file stops the game with its message.
     if (std::string error = board::register_play_scenes(); !error.empty()) {
@@ -71,6 +74,8 @@ void register_game() {
     register_ads_commands();
     register_analytics_commands();
     register_dialog_commands();
+    frontend::register_dialog_registry_commands();
+    frontend::register_menu_commands();
     // The layer's demo until the first real scene exists; the real first scene goes above it.
     register_demo_scene();
 }

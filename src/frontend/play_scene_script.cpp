@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/circle_transition.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/log.hpp"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -337,6 +338,24 @@ TEST_F(MenuTest, TheCirclesTimingsAndSounds) {
     EXPECT_FLOAT_EQ(menu()->mask->size_delta.x, 1000);
     EXPECT_TRUE(frontend::transition_state().is_null());
     EXPECT_EQ(SoundManager::Instance().TakeSoundsReport()["music"], "musicMain");
+
+    // A closing: the circle-out sound, the mask shut after 1 s, then the after-close step, once
+    // however often the close is asked for.
+    effects();
+    int closed = 0;
+    GameObject& owner = menu()->game_object();
+    EXPECT_TRUE(frontend::close_circle(owner, menu()->mask.get(), "area_1", [&closed] { ++closed; }));
+    EXPECT_FALSE(frontend::close_circle(owner, menu()->mask.get(), "area_2", [&closed] { ++closed; }));
+    fx = effects();
+    EXPECT_EQ(std::count(fx.begin(), fx.end(), "soundCircleOut"), 1);
+    EXPECT_EQ(frontend::transition_state()["to"], "area_1");
+    wait(0.5);
+    EXPECT_GT(menu()->mask->size_delta.x, 0);
+    EXPECT_LT(menu()->mask->size_delta.x, 1000);
+    EXPECT_EQ(closed, 0);
+    wait(0.55);
+    EXPECT_FLOAT_EQ(menu()->mask->size_delta.x, 0);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(MenuTest, ACellNumbersItsButtonsFromItsIndex) {

@@ -16,6 +16,7 @@
 #include "profile/profile_state.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
+#include "services/noti_manager.hpp"
 #include "services/service_settings.hpp"
 #include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
@@ -103,8 +104,12 @@ std::string game_boot(const Json& request) {
     // boot reads it itself before setting the level.
     frontend::boot_profile(request.contains("scene") && !level);
     boot_services(request);
-    // The launcher starts analytics on its first frame; a run straight into a scene does it here.
-    if (request.contains("scene") || level) AnalyticsEvents::Init();
+    // The launcher starts analytics and notifications on its first frame; a run straight into a
+    // scene does it here.
+    if (request.contains("scene") || level) {
+        AnalyticsEvents::Init();
+        NotiManager::Instance().Initialize();
+    }
     if (level) return board::boot_with_level(request);
     return frontend::kLauncherScene;
 }

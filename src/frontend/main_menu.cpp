@@ -376,9 +376,12 @@ void MainMenuScript::StartToPlay() {
         DataManager::Data.Golds -= playCost;
     DataManager::Save();
     Ref<MainMenuScript> self(this);
-    close_circle(game_object(), mask.get(), "area_" + std::to_string(areaChoose), [self] {
-        if (self) self->AfterClose();
-    });
+    if (!close_circle(game_object(), mask.get(), "area_" + std::to_string(areaChoose), [self] {
+            if (self) self->AfterClose();
+        }))
+        return;
+    // The list stops following drags and the wheel too: nothing moves on the way out.
+    if (ScrollList* l = list.get()) l->set_enabled(false);
 }
 
 void MainMenuScript::ShowMessage(const std::string& title, const std::string& text) {

@@ -554,6 +554,8 @@ TEST_F(MenuTest, AClosingMenuTakesNoTapsOrKeysAndTheNextSceneStartsWithNoDialog)
     tap_level(6);  // locked
     key("right");
     key("escape");
+    input_wheel({960, 700}, 1);
+    Engine::step(kFixedStep);
     tap_object(*menu()->optionButton.get());
     Engine::step(kFixedStep);
     EXPECT_TRUE(effects().empty());

@@ -114,7 +114,7 @@ DialogParts make_dialog(GameObject* canvas, const std::string& name, Vec2 size) 
     auto* rt = add_rect(dialog, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
     Image* panel = add_image(dialog, "Textures/UI/panel", true);
     panel->type = Image::Type::sliced;
-    panel->slice_border = 60;
+    panel->slice_border = 64;
     backdrop->set_active(false);
     dialog->set_active(false);
     return {backdrop, rt, dialog};

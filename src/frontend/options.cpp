@@ -39,7 +39,7 @@ void build_options() {
     auto* panel = dialog->add_component<Image>();
     panel->sprite = load_sprite("Textures/UI/panel");
     panel->type = Image::Type::sliced;
-    panel->slice_border = 60;
+    panel->slice_border = 64;
 
     GameObject* title = GameObject::create("title", &dialog->transform());
     title->add_component<RectTransform>()->place({0.5f, 1}, {0.5f, 1}, {0, -50}, {660, 100});

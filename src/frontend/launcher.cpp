@@ -306,6 +306,9 @@ void LauncherScript::awake() {
         seq->append(tween::size(*m, kMaskOpen, 1.0f));
     else
         seq->append_interval(1.0f);
+    seq->append_callback([self] {
+        if (self) end_transition(self->game_object());
+    });
     seq->append_interval(2.0f);
     seq->append_callback([self] {
         if (self) self->Close();

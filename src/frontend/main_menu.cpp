@@ -528,11 +528,8 @@ GameObject* make_logo_cell() {
     GameObject* cell = GameObject::create("logo_cell");
     cell->add_component<RectTransform>();
     GameObject* logo = GameObject::create("logo", &cell->transform());
-    add_rect(logo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1280, 480});
+    add_rect(logo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1280, 480});
     add_image(logo, "Textures/UI/logo")->preserve_aspect = true;
-    GameObject* line = GameObject::create("line", &cell->transform());
-    add_rect(line, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330}, {1400, 80});
-    add_text(line, "More areas are on the way", 48, false);
     cell->add_component<LogoCellScript>();
     cell->add_component<ScrollLogoCallback>();
     return cell;

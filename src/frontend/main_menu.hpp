@@ -13,14 +13,15 @@
 #include "platform/object.hpp"
 #include "platform/scroll_list.hpp"
 #include "platform/ui.hpp"
+#include "profile/constants.hpp"
 
 namespace frontend {
 
 inline constexpr const char* kMenuScene = "MainMenu";
 // Items of the list: the areas' cells, then the logo cell.
-inline constexpr int kMenuAreaCells = 3;
+inline constexpr int kLevelsPerCell = Constants::levelsPerArea;
+inline constexpr int kMenuAreaCells = Constants::totalLevel / kLevelsPerCell;
 inline constexpr int kMenuItems = kMenuAreaCells + 1;
-inline constexpr int kLevelsPerCell = 20;
 // The reference screen is this wide; cut-outs are measured in its units.
 inline constexpr float kMenuScreenUnits = 1920;
 

@@ -124,6 +124,15 @@ TEST_F(MenuScreen, TheLevelGrid) {
     EXPECT_GT(open.g, open.r + 30);
 }
 
+TEST_F(MenuScreen, TheLogoPageFollowsTheAreas) {
+    Picture p(shoot("logo_page", 100, 13000, 0, [](int frame) {
+        if (frame == 70) frontend::MainMenuScript::this_main->list->go_to_page(3);
+    }));
+    ASSERT_TRUE(p.ok());
+    const Rgb word = p.at(1035, 580);  // a stem of the gold wordmark
+    EXPECT_GT(word.r, 150);
+}
+
 TEST_F(MenuScreen, TheConfirmationWithCoinsAndWithATicket) {
     for (int tickets : {0, 2}) {
         SCOPED_TRACE(tickets);

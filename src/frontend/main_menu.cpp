@@ -275,6 +275,7 @@ void MainMenuScript::on_destroy() {
 
 void MainMenuScript::start() {
     if (Text* t = coinText.get()) t->text = profile::format_n0(DataManager::Data.Golds);
+    if (GameObject* shop = shopButton.get()) shop->set_active(static_cast<bool>(g_shop));
     const float x = safe_area_cutout();
     if (RectTransform* l = buttonLeft.get()) l->anchored_position.x = x;
     if (RectTransform* r = buttonRigh.get()) r->anchored_position.x = -x;
@@ -564,6 +565,15 @@ void build_main_menu_scene() {
     Text* coin_label = add_text(coin_text, "", 46);
     coin_label->align = Text::Align::left;
 
+    Button* shop = add_button(canvas, "shopButton", "Textures/UI/button_round_green", {0, 1}, {0, 1},
+                              {444, -18}, {96, 96});
+    GameObject* cart = filled("icon", &shop->game_object());
+    cart->get_component<RectTransform>()->set_left(14);
+    cart->get_component<RectTransform>()->set_right(14);
+    cart->get_component<RectTransform>()->set_top(12);
+    cart->get_component<RectTransform>()->set_bottom(16);
+    add_image(cart, "Textures/UI/icon_shop")->preserve_aspect = true;
+
     Button* options = add_button(canvas, "optionButton", "Textures/UI/button_round_blue", {1, 1}, {1, 1},
                                  {-28, -20}, {110, 110});
     GameObject* gear = filled("icon", &options->game_object());
@@ -640,6 +650,7 @@ void build_main_menu_scene() {
     m->dialogTitle = Ref<Text>(title);
     m->description = Ref<Text>(desc);
     m->list = Ref<ScrollList>(list);
+    m->shopButton = Ref<GameObject>(&shop->game_object());
 
     Ref<MainMenuScript> self(m);
     auto bind = [self](Button* b, void (MainMenuScript::*handler)()) {
@@ -648,6 +659,13 @@ void build_main_menu_scene() {
         });
     };
     bind(options, &MainMenuScript::OnOptionButtonClicked);
+    shop->add_listener([self] {
+        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog) {
+            s->PlaySoundButton();
+            s->ShowIAPDialog();
+        }
+    });
+    register_scene_button("shop", shop);
     bind(left, &MainMenuScript::PageLeft);
     bind(right, &MainMenuScript::PageRight);
     bind(yes, &MainMenuScript::OnYesConfirmButtonClicked);

@@ -36,7 +36,8 @@ ScreenSafeArea screen_safe_area();
 // 1920 / screen width x (screen width - safe width): the cut-out in reference units.
 float safe_area_cutout();
 
-// Opens the coin shop. Without a shop installed nothing opens (the request is still counted).
+// Opens the coin shop. Without a shop installed nothing opens (the request is still counted) and
+// the menu shows no shop button.
 void set_shop_opener(std::function<void()> open);
 int shop_requests();
 
@@ -124,6 +125,8 @@ class MainMenuScript : public pellavo::Component, public pellavo::KeyHandler {
     pellavo::Ref<pellavo::Text> dialogTitle;
     pellavo::Ref<pellavo::Text> description;
     pellavo::Ref<pellavo::ScrollList> list;
+    // Beside the coins; shown only while a coin shop is installed.
+    pellavo::Ref<pellavo::GameObject> shopButton;
 
     void awake() override;
     void start() override;

@@ -296,6 +296,29 @@ TEST_F(MenuTest, ShortOfCoinsTheOKOpensTheShopOnlyFromTheNotEnoughMessage) {
     press("ok");
     wait(0.4);
     EXPECT_EQ(shop_opened, 1);
+
+    // The shop button beside the coins opens it too, with its click event.
+    ASSERT_TRUE(menu()->shopButton->active_self());
+    analytics_service().take_sent();
+    tap_object(*menu()->shopButton.get());
+    Engine::step(kFixedStep);
+    EXPECT_EQ(shop_opened, 2);
+    std::vector<std::string> clicks;
+    for (const auto& e : analytics_service().take_sent())
+        if (e.name == "track_click")
+            for (const auto& p : e.parameters)
+                if (p.name == "ButtonName") clicks.push_back(std::get<std::string>(p.value));
+    EXPECT_EQ(clicks, std::vector<std::string>{"Shop Button"});
+
+    // With no shop installed there is no button, and a request opens nothing.
+    frontend::set_shop_opener(nullptr);
+    ASSERT_NE(open_menu(), nullptr);
+    EXPECT_FALSE(menu()->shopButton->active_self());
+    const int before = frontend::shop_requests();
+    menu()->ShowIAPDialog();
+    EXPECT_EQ(frontend::shop_requests(), before + 1);
+    EXPECT_EQ(shop_opened, 2);
+    EXPECT_EQ(top(), "");
 }
 
 TEST_F(MenuTest, FromAPlaySceneTheMenuReopensTheConfirmationAndIgnoresLevelTapsMeanwhile) {

@@ -115,7 +115,9 @@ class MenuScreen : public ::testing::Test {
 };
 
 TEST_F(MenuScreen, TheLevelGrid) {
+    frontend::set_shop_opener([] {});  // shows the shop button
     Picture p(shoot("menu", 80, 13000, 0));
+    frontend::set_shop_opener(nullptr);
     ASSERT_TRUE(p.ok());
     EXPECT_FALSE(dark(p.at(960, 540))) << "the circle is open";
     EXPECT_FALSE(dark(p.at(20, 20))) << "corners too";

@@ -156,10 +156,10 @@ class MainMenuScript : public pellavo::Component, public pellavo::KeyHandler {
     int badge_count() const { return badge_; }
 
     // The open confirmation (for reports).
-    int areaChoose_() const { return areaChoose; }
-    int levelChoose_() const { return levelChoose; }
-    int playCost_() const { return playCost; }
-    bool canPlay_() const { return canPlay; }
+    int confirm_area() const { return areaChoose; }
+    int confirm_level() const { return levelChoose; }
+    int confirm_cost() const { return playCost; }
+    bool confirm_can_play() const { return canPlay; }
     bool confirm_uses_ticket() const { return confirm_ticket_; }
     bool asking_more_coins() const { return isAskMoreCoins; }
 

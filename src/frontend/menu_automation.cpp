@@ -48,11 +48,11 @@ Json menu_state() {
     out["cells"] = cells;
     out["badge"] = m->badge_count();
     if (dialog_is_up(m->dialogConfirm.get())) {
-        Json cost = m->confirm_uses_ticket() ? Json{{"tickets", 1}} : Json{{"coins", m->playCost_()}};
-        out["confirm"] = {{"area", m->areaChoose_()},
-                          {"level", m->levelChoose_()},
+        Json cost = m->confirm_uses_ticket() ? Json{{"tickets", 1}} : Json{{"coins", m->confirm_cost()}};
+        out["confirm"] = {{"area", m->confirm_area()},
+                          {"level", m->confirm_level()},
                           {"cost", cost},
-                          {"can_play", m->canPlay_()}};
+                          {"can_play", m->confirm_can_play()}};
     } else {
         out["confirm"] = nullptr;
     }

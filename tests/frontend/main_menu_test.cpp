@@ -174,8 +174,8 @@ TEST_F(MenuTest, LevelsUnlockInTurnAndLockedOnesSayWhy) {
         wait(0.5);
         tap_level(c.open_level);
         EXPECT_EQ(top(), "confirm");
-        EXPECT_EQ(menu()->levelChoose_(), c.open_level);
-        EXPECT_EQ(menu()->areaChoose_(), c.area);
+        EXPECT_EQ(menu()->confirm_level(), c.open_level);
+        EXPECT_EQ(menu()->confirm_area(), c.area);
     }
 }
 
@@ -204,14 +204,14 @@ TEST_F(MenuTest, TheConfirmationShowsWhatALevelCosts) {
         EXPECT_EQ(top(), "confirm");
         EXPECT_EQ(menu()->headerText->text, "Level " + std::to_string(c.level));
         EXPECT_EQ(menu()->dialogTitle->text, " Level " + std::to_string(c.level)) << "with the leading space";
-        EXPECT_EQ(menu()->playCost_(), c.coins_cost);
+        EXPECT_EQ(menu()->confirm_cost(), c.coins_cost);
         EXPECT_EQ(menu()->amountCoinText->text, std::to_string(c.coins_cost));
         EXPECT_EQ(menu()->costTicket->active_self(), c.ticket_shown);
         EXPECT_EQ(menu()->costCoin->active_self(), !c.ticket_shown);
         if (c.ticket_shown) {
             EXPECT_EQ(menu()->amountTicketText->text, std::to_string(c.tickets));
         }
-        EXPECT_EQ(menu()->canPlay_(), c.can_play);
+        EXPECT_EQ(menu()->confirm_can_play(), c.can_play);
         press("no");
         wait(0.5);
         EXPECT_EQ(DialogAction::NumDialogShown, 0);
@@ -334,8 +334,8 @@ TEST_F(MenuTest, FromAPlaySceneTheMenuReopensTheConfirmationAndIgnoresLevelTapsM
     wait(0.9);
     EXPECT_FALSE(DataManager::GoToPlaying);
     EXPECT_EQ(top(), "confirm");
-    EXPECT_EQ(menu()->levelChoose_(), 10);
-    EXPECT_EQ(menu()->playCost_(), 500);
+    EXPECT_EQ(menu()->confirm_level(), 10);
+    EXPECT_EQ(menu()->confirm_cost(), 500);
 
     // Without the flag the menu opens with no dialog.
     DataManager::GoToPlaying = false;
@@ -499,8 +499,8 @@ TEST_F(MenuTest, ListCellsAreLaidOutOnceAndARecycledCellOpensItsOwnLevels) {
     EXPECT_EQ(cb->layouts(), 1) << "laid out once, however often it is reused";
     tap_level(1);
     EXPECT_EQ(top(), "confirm");
-    EXPECT_EQ(menu()->levelChoose_(), 1);
-    EXPECT_EQ(menu()->areaChoose_(), 1);
+    EXPECT_EQ(menu()->confirm_level(), 1);
+    EXPECT_EQ(menu()->confirm_area(), 1);
     press("no");
     wait(0.5);
     tap_level(2);

@@ -359,7 +359,9 @@ void MainMenuScript::OnYesConfirmButtonClicked() {
     DialogAction::MoveOut(modelConfirm.get(), dialogConfirm.get(), [self] {
         MainMenuScript* m = self.get();
         if (!m || !m->takes_input()) return;
-        if (m->canPlay) {
+        // What the confirmation promised must still be there: a balance never goes below 0.
+        const bool affordable = DataManager::Data.freeTick > 0 || DataManager::Data.Golds >= m->playCost;
+        if (m->canPlay && affordable) {
             m->StartToPlay();
         } else {
             AnalyticsEvents::TrackEventNotEnoughCoins(Track::Category::SCENE_MENU_HOME, "Play New Level");

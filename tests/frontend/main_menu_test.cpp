@@ -727,3 +727,25 @@ TEST_F(MenuTest, FirstLaunchGoesStraightIntoAreaOneAtFourSecondsPayingNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuTest, AYesNeverTakesTheBalanceBelowZero) {
+    // The confirmation opened with a ticket; the ticket is gone by the time Yes lands.
+    DataManager::Data.MaxLevel = 5;
+    DataManager::Data.Golds = 0;
+    DataManager::Data.freeTick = 1;
+    ASSERT_NE(open_menu(), nullptr);
+    tap_level(3);
+    wait(1.0);
+    ASSERT_TRUE(menu()->confirm_can_play());
+    DataManager::Data.freeTick = 0;
+    press("yes");
+    wait(0.4);
+    EXPECT_EQ(DataManager::Data.Golds, 0);
+    EXPECT_FALSE(frontend::scene_closing());
+    EXPECT_EQ(top(), "message");
+    EXPECT_EQ(menu()->description->text, "Not enought coin");
+}
+
+}  // namespace

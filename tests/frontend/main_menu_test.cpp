@@ -726,10 +726,6 @@ TEST_F(MenuTest, FirstLaunchGoesStraightIntoAreaOneAtFourSecondsPayingNothing) {
     EXPECT_EQ(DataManager::Data.CurrentLevel, 1);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(MenuTest, AYesNeverTakesTheBalanceBelowZero) {
     // The confirmation opened with a ticket; the ticket is gone by the time Yes lands.
     DataManager::Data.MaxLevel = 5;

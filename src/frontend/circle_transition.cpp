@@ -28,7 +28,7 @@ bool closing_for(const GameObject& owner) {
 }  // namespace
 
 void note_transition(GameObject& owner, RectTransform* mask, TransitionPhase phase, std::string to) {
-    g_now = {Ref<GameObject>(&owner), Ref<RectTransform>(mask), phase, std::move(to), true};
+    g_now = {Ref<GameObject>(&owner), Ref<RectTransform>(mask), phase, std::move(to), true, {}};
 }
 
 void end_transition(GameObject& owner) {

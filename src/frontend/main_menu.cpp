@@ -143,11 +143,6 @@ Text* cost_group(GameObject* body, const std::string& name, const std::string& i
     return t;
 }
 
-Ref<MainMenuScript> menu_of(const Ref<GameObject>& obj) {
-    GameObject* g = obj.get();
-    return Ref<MainMenuScript>(g ? g->get_component<MainMenuScript>() : nullptr);
-}
-
 }  // namespace
 
 // ---- safe area and shop hooks --------------------------------------------------------------------

@@ -5,8 +5,10 @@
 #include "app/demo_scene.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/dialog_action.hpp"
+#include "frontend/dialog_registry.hpp"
 #include "frontend/flow_dialog.hpp"
 #include "frontend/launcher.hpp"
+#include "frontend/main_menu.hpp"
 #include "frontend/safe_area.hpp"
 #include "frontend/test_store.hpp"
 #include "platform/ads.hpp"
@@ -23,6 +25,7 @@
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
 #include "services/iap_manager.hpp"
+#include "services/noti_manager.hpp"
 #include "services/reward_part.hpp"
 #include "services/service_settings.hpp"
 #include "services/sound_clips.hpp"
@@ -78,6 +81,7 @@ void register_game() {
     DataManager::set_sound_loader(SoundClips::load);
     // First, so a run that names no scene starts in the launcher.
     frontend::register_launcher_scene();
+    frontend::register_main_menu_scene();
     profile::register_profile_state_sections();
     // Content is checked whole at start: a bad file stops the game with its message.
     if (std::string error = board::register_play_scenes(); !error.empty()) {
@@ -96,10 +100,11 @@ void register_game() {
     register_analytics_commands();
     register_dialog_commands();
     register_end_commands();
-    frontend::register_flow_dialog_commands();
     frontend::register_safe_area_commands();
     register_store_commands();
     register_reward_commands();
+    frontend::register_dialog_registry_commands();
+    frontend::register_menu_commands();
     // The layer's demo until the first real scene exists; the real first scene goes above it.
     register_demo_scene();
 }
@@ -133,8 +138,12 @@ std::string game_boot(const Json& request) {
     frontend::boot_profile(request.contains("scene") && !level);
     boot_services(request);
     reset_screen_area();
-    // The launcher starts analytics on its first frame; a run straight into a scene does it here.
-    if (request.contains("scene") || level) AnalyticsEvents::Init();
+    // The launcher starts analytics and notifications on its first frame; a run straight into a
+    // scene does it here.
+    if (request.contains("scene") || level) {
+        AnalyticsEvents::Init();
+        NotiManager::Instance().Initialize();
+    }
     if (level) return board::boot_with_level(request);
     return frontend::kLauncherScene;
 }

@@ -39,53 +39,9 @@ Text* add_text_line(GameObject* parent, const std::string& name, float y, float 
 
 }  // namespace
 
-bool DialogInfo::press(const std::string& button) {
-    for (auto& [n, b] : buttons) {
-        if (n != button) continue;
-        Button* btn = b.get();
-        if (!btn || !btn->game_object().active_in_hierarchy()) return false;
-        btn->click();
-        return true;
-    }
-    return false;
-}
-
-Json DialogInfo::describe() const {
-    Json names = Json::array();
-    for (auto& [n, b] : buttons)
-        if (b && b->game_object().active_in_hierarchy()) names.push_back(n);
-    Json out{{"name", name},
-             {"title", title ? title->text : std::string()},
-             {"text", text ? text->text : std::string()},
-             {"buttons", names},
-             {"main", main.empty() ? Json() : Json(main)},
-             {"back", back.empty() ? Json() : Json(back)}};
-    if (extra) extra(out);
-    return out;
-}
-
-std::vector<DialogInfo*> shown_dialog_infos() {
-    std::vector<DialogInfo*> out;
-    for (const auto& s : DialogAction::shown())
-        if (RectTransform* rt = s.dialog.get())
-            if (auto* info = rt->game_object().get_component<DialogInfo>()) out.push_back(info);
-    return out;
-}
-
 bool dialog_key(const KeyPress& key) {
-    if (key.ctrl || key.alt) return false;
-    if (key.name != "enter" && key.name != "escape") return false;
-    const auto& shown = DialogAction::shown();
-    if (shown.empty() || !shown.back().dialog) return false;
-    auto* info = shown.back().dialog->game_object().get_component<DialogInfo>();
-    if (!info) return false;
-    const std::string& button = key.name == "enter" ? info->main : info->back;
-    if (!button.empty())
-        info->press(button);
-    else if (key.name == "escape" && info->on_escape)
-        info->on_escape();
-    // A dialog on top takes both keys, even one it has no answer for: nothing under it moves.
-    return true;
+    DialogInfo* top = top_dialog();
+    return top && top->on_key(key);
 }
 
 built_dialog make_dialog(const std::string& name, Vec2 size) {
@@ -138,7 +94,7 @@ Button* add_dialog_button(built_dialog& d, const std::string& name, const std::s
     t->font_size = 38;
     t->bold = true;
     t->outline = Color(0, 0, 0, 0.45f);
-    d.info->buttons.emplace_back(name, Ref<Button>(b));
+    d.info->buttons.push_back({name, Ref<Button>(b)});
     return b;
 }
 
@@ -149,41 +105,8 @@ Image* add_icon_switch(built_dialog& d, const std::string& name, Vec2 at, std::f
     img->preserve_aspect = true;
     auto* b = g->add_component<Button>();
     b->add_listener(std::move(on_click));
-    d.info->buttons.emplace_back(name, Ref<Button>(b));
+    d.info->buttons.push_back({name, Ref<Button>(b)});
     return img;
-}
-
-void register_scene_button(const std::string& name, Button* button) {
-    scene_buttons()[name] = Ref<Button>(button);
-}
-
-void register_flow_dialog_commands() {
-    register_state_section("dialogs", [] {
-        Json out = Json::array();
-        for (DialogInfo* info : shown_dialog_infos()) out.push_back(info->describe());
-        return out;
-    });
-    register_command("press", [](const Json& req) {
-        const std::string button = json_string(req, "button");
-        if (GameObject::find("closing_shield"))
-            throw std::invalid_argument("the scene is closing: it takes no presses");
-        auto infos = shown_dialog_infos();
-        if (!infos.empty()) {
-            DialogInfo* top = infos.back();
-            if (!top->press(button))
-                throw std::invalid_argument("the dialog '" + top->name + "' shows no button '" + button +
-                                            "'");
-        } else {
-            auto it = scene_buttons().find(button);
-            Button* b = it == scene_buttons().end() ? nullptr : it->second.get();
-            if (!b || !b->game_object().active_in_hierarchy())
-                throw std::invalid_argument("no dialog is open and the scene has no button '" + button + "'");
-            if (!tap_object(b->game_object()))
-                throw std::invalid_argument("the scene's button '" + button + "' takes no taps now");
-        }
-        Engine::step(kFixedStep);
-        return Json{{"ok", true}, {"button", button}};
-    });
 }
 
 }  // namespace frontend

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/dialog_registry.hpp"
 #include "platform/automation.hpp"
 #include "platform/input.hpp"
 #include "platform/object.hpp"
@@ -13,32 +14,8 @@
 
 namespace frontend {
 
-// Sits on a dialog's rectangle object. Names the dialog, its visible buttons (the real Button
-// objects, so a key or a press clicks exactly what a tap would) and which of them Enter (main)
-// and Escape (back) press.
-class DialogInfo : public pellavo::Component {
-  public:
-    std::string name;
-    pellavo::Ref<pellavo::Text> title;
-    pellavo::Ref<pellavo::Text> text;
-    std::vector<std::pair<std::string, pellavo::Ref<pellavo::Button>>> buttons;
-    std::string main;
-    std::string back;
-    // Escape with no back button: what the dialog does instead (a loss that may be cancelled).
-    // Answers whether it acted.
-    std::function<bool()> on_escape;
-    // More fields for the automation entry (icon paths, the version line).
-    std::function<void(pellavo::Json&)> extra;
-
-    // Clicks the named button when it is shown; false when there is none.
-    bool press(const std::string& button);
-    // The automation entry: {"name","title","text","buttons","main","back"} and the extras.
-    pellavo::Json describe() const;
-};
-
-// The shown dialogs with a DialogInfo, oldest first; the last is on top.
-std::vector<DialogInfo*> shown_dialog_infos();
-// Enter presses the top dialog's main button, Escape its back button. True when a dialog took it.
+// Enter presses the top dialog's main button, Escape its back button (or its escape action).
+// True when a dialog took it.
 bool dialog_key(const pellavo::KeyPress& key);
 
 struct built_dialog {
@@ -63,11 +40,5 @@ pellavo::Button* add_dialog_button(built_dialog& d, const std::string& name, con
 // A round switch button showing an icon; returns the icon image (the switch swaps its sprite).
 pellavo::Image* add_icon_switch(built_dialog& d, const std::string& name, pellavo::Vec2 at,
                                 std::function<void()> on_click);
-
-// Automation: state["dialogs"] (the shown dialogs with a DialogInfo, oldest first) and
-// {"cmd":"press","button":NAME} (the top dialog's button, else a scene button registered below).
-void register_flow_dialog_commands();
-// A scene button the press command reaches when no dialog is up ("pause", "options").
-void register_scene_button(const std::string& name, pellavo::Button* button);
 
 }  // namespace frontend

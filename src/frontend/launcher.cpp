@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "frontend/circle_transition.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
@@ -15,6 +16,7 @@
 #include "profile/data_manager.hpp"
 #include "profile/save/profile_file.hpp"
 #include "services/analytics_events.hpp"
+#include "services/noti_manager.hpp"
 #include "services/sound_manager.hpp"
 
 using namespace pellavo;
@@ -32,8 +34,6 @@ constexpr const char* kSolid = "Textures/UI/table_0";
 // Mask sizes the launcher animates to.
 constexpr Vec2 kMaskOpen{250, 250};
 constexpr Vec2 kMaskClosed{0, 0};
-// The size the menu and play scenes open their masks to.
-constexpr Vec2 kCircleOpen{1000, 1000};
 
 // The logo: 1024 x 384 art shown a little smaller, above the middle.
 constexpr Vec2 kLogoSize{9.6f, 3.6f};
@@ -290,20 +290,10 @@ void CircleMask::layout_ui() {
         if (RectTransform* q = quads_[i].get()) q->game_object().get_component<Image>()->set_enabled(false);
 }
 
-void open_circle(GameObject& owner, RectTransform* mask, std::function<void()> after_open) {
-    SoundManager::Instance().PlaySoundCircleIn();
-    auto seq = tween::sequence();
-    if (mask)
-        seq->append(tween::size(*mask, kCircleOpen, 1.0f));
-    else
-        seq->append_interval(1.0f);
-    seq->append_callback(std::move(after_open));
-    seq->set_target(&owner);
-}
-
 // ---- LauncherScript ------------------------------------------------------------------------
 
 void LauncherScript::awake() {
+    note_transition(game_object(), mask.get(), TransitionPhase::opening);
     if (GameObject* l = logo.get()) {
         tween::scale(l->transform(), 1.0f, 1.0f);
         // Two whole turns while it grows: it ends upright.
@@ -316,6 +306,9 @@ void LauncherScript::awake() {
         seq->append(tween::size(*m, kMaskOpen, 1.0f));
     else
         seq->append_interval(1.0f);
+    seq->append_callback([self] {
+        if (self) end_transition(self->game_object());
+    });
     seq->append_interval(2.0f);
     seq->append_callback([self] {
         if (self) self->Close();
@@ -325,6 +318,7 @@ void LauncherScript::awake() {
 
 void LauncherScript::start() {
     AnalyticsEvents::Init();
+    NotiManager::Instance().Initialize();
     // A save that reads means the player has seen this screen before: once the profile is loaded
     // there is nothing left to wait for. (A new player, or one whose save is damaged and gets
     // kept aside, sees the whole launcher.)
@@ -348,7 +342,9 @@ void LauncherScript::GoOn() {
 }
 
 void LauncherScript::Close() {
+    if (gone_) return;
     SoundManager::Instance().PlaySoundCircleOut();
+    note_transition(game_object(), mask.get(), TransitionPhase::closing, launcher_next_scene());
     if (SpriteRenderer* img = image.get()) tween::fade(*img, 1.0f, 1.0f);
     Ref<LauncherScript> self(this);
     auto next = [self] {
@@ -360,12 +356,7 @@ void LauncherScript::Close() {
         tween::delay(1.0f)->set_target(&game_object()).on_complete(next);
 }
 
-std::string launcher_next_scene() {
-    // The menu is not built yet: until it is registered, a returning player also starts in
-    // the first area.
-    if (DataManager::Data.MaxLevel != 0 && scene_exists("MainMenu")) return "MainMenu";
-    return "area_1";
-}
+std::string launcher_next_scene() { return DataManager::Data.MaxLevel != 0 ? "MainMenu" : "area_1"; }
 
 void build_launcher_scene() {
     GameObject* table = GameObject::create("table");

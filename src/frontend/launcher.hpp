@@ -67,11 +67,6 @@ class CircleMask : public pellavo::Component {
     std::vector<pellavo::Ref<pellavo::RectTransform>> quads_;  // UI layer, grown on demand
 };
 
-// The opening half of the menu and play scenes' circle transition: the circle-in sound, the mask
-// to 1000 x 1000 over 1 s with the default ease, then after_open. The sequence dies with owner.
-// Without a mask the wait is the same.
-void open_circle(pellavo::GameObject& owner, pellavo::RectTransform* mask, std::function<void()> after_open);
-
 // Controller of the launcher scene.
 class LauncherScript : public pellavo::Component {
   public:

@@ -129,10 +129,12 @@ void ShowOptions() {
         script->versionText = vt;
         d.info->main = "close";
         d.info->back = "close";
-        d.info->extra = [ref](Json& out) {
-            if (!ref) return;
+        d.info->extra = [ref]() {
+            Json out = Json::object();
+            if (!ref) return out;
             out["icons"] = {{"sound", sprite_path(ref->soundImage)}, {"music", sprite_path(ref->musicImage)}};
             out["version"] = ref->versionText ? ref->versionText->text : std::string();
+            return out;
         };
         g_options = script;
     }
@@ -215,9 +217,11 @@ PauseScript* build_pause_dialog() {
     });
     d.info->main = "continue";
     d.info->back = "continue";
-    d.info->extra = [ref](Json& out) {
-        if (!ref) return;
+    d.info->extra = [ref]() {
+        Json out = Json::object();
+        if (!ref) return out;
         out["icons"] = {{"sound", sprite_path(ref->soundImage)}, {"music", sprite_path(ref->musicImage)}};
+        return out;
     };
     return script;
 }

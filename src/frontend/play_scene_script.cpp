@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/circle_transition.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
 #include "frontend/launcher.hpp"
@@ -23,32 +24,7 @@ namespace {
 // The profile's done flag of the how-to-play tutorial step.
 constexpr std::size_t kHowToPlayStep = 3;
 
-// Takes every key while a scene closes.
-class KeyShield : public Component, public KeyHandler {
-  public:
-    bool on_key(const KeyPress&) override { return true; }
-};
-
 }  // namespace
-
-void close_circle(GameObject& owner, RectTransform* mask, std::function<void()> after_close) {
-    GameObject* shield = GameObject::create("closing_shield");
-    shield->add_component<Canvas>()->sorting_order = CircleMask::kCanvasOrder + 1;
-    shield->add_component<RectTransform>()->stretch();
-    auto* img = shield->add_component<Image>();
-    img->sprite = load_sprite("Textures/UI/table_0");
-    img->color = Color(0, 0, 0, 0);
-    shield->add_component<KeyShield>();
-
-    SoundManager::Instance().PlaySoundCircleOut();
-    auto seq = tween::sequence();
-    if (mask)
-        seq->append(tween::size(*mask, {0, 0}, 1.0f));
-    else
-        seq->append_interval(1.0f);
-    seq->append_callback(std::move(after_close));
-    seq->set_target(&owner);
-}
 
 void PlaySceneScript::awake() {
     DialogAction::ResetForNewScene();
@@ -127,7 +103,7 @@ void PlaySceneScript::Close() {
     if (closing_) return;
     closing_ = true;
     Ref<PlaySceneScript> self(this);
-    close_circle(game_object(), mask.get(), [self] {
+    close_circle(game_object(), mask.get(), next_scene(), [self] {
         if (self) self->AfterClose();
     });
 }

@@ -77,10 +77,4 @@ inline constexpr float kPlayMaskDiameterPerUnit = 2.3f;
 // on `owner`, the board controller's object. Returns the controller.
 PlaySceneScript* add_play_scene_script(pellavo::GameObject& owner);
 
-// The closing half of the circle transition: the circle-out sound, the mask to 0 x 0 over 1 s,
-// then after_close. From its start a full-screen shield on the mask's canvas takes every tap and
-// key, so nothing in the closing scene answers any more. The sequence dies with owner.
-void close_circle(pellavo::GameObject& owner, pellavo::RectTransform* mask,
-                  std::function<void()> after_close);
-
 }  // namespace frontend

@@ -17,7 +17,7 @@ class FlowProtocol : public ::testing::Test {
         set_assets_dir(PELLAVO_ASSETS_DIR);
         ASSERT_EQ(board::register_play_scenes(), "");
         board::register_board_automation();
-        frontend::register_flow_dialog_commands();
+        frontend::register_dialog_registry_commands();
         frontend::register_safe_area_commands();
         set_boot_hook([](const json& req) {
             reset_screen_area();

@@ -92,15 +92,13 @@ TEST_F(LauncherTest, FirstFrameReadsTheProfileAndANewPlayerGoesStraightToArea1Af
     EXPECT_EQ(DataManager::Data.Golds, Constants::beginGold);
 }
 
-TEST_F(LauncherTest, RoutesByTheSavedProfileAndTheScenesThatExist) {
+TEST_F(LauncherTest, RoutesByTheSavedProfile) {
     struct Case {
         int max_level;
         bool menu_registered;
         const char* expected;
     };
-    // A registered scene cannot be taken back, so the cases without a menu come first.
     const Case cases[] = {
-        {3, false, "area_1"},   // until the menu exists, everyone starts in the first area
         {0, true, "area_1"},    // never won a level: no menu, no fee
         {3, true, "MainMenu"},  // a returning player sees the menu
         {60, true, "MainMenu"},

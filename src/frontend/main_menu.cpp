@@ -1,0 +1,703 @@
+#include "frontend/main_menu.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontend/circle_transition.hpp"
+#include "frontend/dialog_action.hpp"
+#include "frontend/dialog_registry.hpp"
+#include "frontend/launcher.hpp"
+#include "frontend/options.hpp"
+#include "platform/clock.hpp"
+#include "platform/log.hpp"
+#include "platform/resources.hpp"
+#include "platform/scene.hpp"
+#include "platform/tween.hpp"
+#include "profile/constants.hpp"
+#include "profile/data_manager.hpp"
+#include "profile/number_format.hpp"
+#include "services/ads_manager.hpp"
+#include "services/analytics_events.hpp"
+#include "services/sound_clips.hpp"
+#include "services/sound_manager.hpp"
+
+using namespace pellavo;
+
+namespace frontend {
+
+namespace {
+
+std::function<ScreenSafeArea()> g_safe_area;
+std::function<void()> g_shop;
+int g_shop_requests = 0;
+
+// The mask covers the whole screen, corners too, once open at 1000 x 1000.
+constexpr float kMaskDiameterPerUnit = 2.3f;
+constexpr int kMenuCanvasOrder = 0;
+constexpr int kDialogCanvasOrder = 10;
+
+const Color kText = Color::rgb8(255, 255, 255);
+const Color kDark = Color::rgb8(74, 44, 12);
+const Color kShadow = Color(0, 0, 0, 0.55f);
+
+// Unix seconds -> year * 10000 + month * 100 + day of the UTC date.
+int utc_date_number(double unix_seconds) {
+    long long days = static_cast<long long>(std::floor(unix_seconds / 86400.0));
+    // Civil date from days since 1970-01-01 (proleptic Gregorian).
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long y = yoe + era * 400;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long d = doy - (153 * mp + 2) / 5 + 1;
+    const long long m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2) ++y;
+    return static_cast<int>(y * 10000 + m * 100 + d);
+}
+
+RectTransform* add_rect(GameObject* g, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+    auto* rt = g->add_component<RectTransform>();
+    rt->place(anchor, pivot, pos, size);
+    return rt;
+}
+
+Image* add_image(GameObject* g, const std::string& sprite, bool catches = false) {
+    auto* img = g->add_component<Image>();
+    if (!sprite.empty()) img->sprite = load_sprite(sprite);
+    img->raycast_target = catches;
+    return img;
+}
+
+Text* add_text(GameObject* g, const std::string& s, float size, bool bold = true, Color c = kText,
+               Color outline = kShadow) {
+    auto* t = g->add_component<Text>();
+    t->text = s;
+    t->font_size = size;
+    t->bold = bold;
+    t->color = c;
+    t->outline = outline;
+    return t;
+}
+
+// A child filling its parent.
+GameObject* filled(const std::string& name, GameObject* parent) {
+    GameObject* g = GameObject::create(name, &parent->transform());
+    g->add_component<RectTransform>()->stretch();
+    return g;
+}
+
+// A button with art and a caption (or none).
+Button* add_button(GameObject* parent, const std::string& name, const std::string& art, Vec2 anchor,
+                   Vec2 pivot, Vec2 pos, Vec2 size, const std::string& caption = {}, float font = 44) {
+    GameObject* g = GameObject::create(name, &parent->transform());
+    add_rect(g, anchor, pivot, pos, size);
+    Image* img = add_image(g, art, true);
+    img->preserve_aspect = caption.empty();
+    if (!caption.empty()) add_text(filled("label", g), caption, font);
+    return g->add_component<Button>();
+}
+
+struct DialogParts {
+    GameObject* backdrop;
+    RectTransform* dialog;
+    GameObject* body;
+};
+
+// A hidden backdrop and dialog panel, ready for DialogAction.
+DialogParts make_dialog(GameObject* canvas, const std::string& name, Vec2 size) {
+    GameObject* backdrop = filled("model" + name, canvas);
+    auto* dim = add_image(backdrop, "", true);
+    dim->color = Color(0, 0, 0, 0);
+    GameObject* dialog = GameObject::create("dialog" + name, &canvas->transform());
+    auto* rt = add_rect(dialog, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    Image* panel = add_image(dialog, "Textures/UI/panel", true);
+    panel->type = Image::Type::sliced;
+    panel->slice_border = 64;
+    backdrop->set_active(false);
+    dialog->set_active(false);
+    return {backdrop, rt, dialog};
+}
+
+Text* dialog_line(GameObject* body, const std::string& name, Vec2 pos, Vec2 size, float font, Color c,
+                  bool bold = true) {
+    GameObject* g = GameObject::create(name, &body->transform());
+    add_rect(g, {0.5f, 1}, {0.5f, 1}, pos, size);
+    return add_text(g, "", font, bold, c, Color::clear());
+}
+
+// A cost group: an icon and its amount.
+Text* cost_group(GameObject* body, const std::string& name, const std::string& icon, GameObject*& group) {
+    group = GameObject::create(name, &body->transform());
+    add_rect(group, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {360, 110});
+    GameObject* pic = GameObject::create("icon", &group->transform());
+    add_rect(pic, {0, 0.5f}, {0, 0.5f}, {20, 0}, {110, 110});
+    add_image(pic, icon)->preserve_aspect = true;
+    GameObject* amount = GameObject::create("amount", &group->transform());
+    auto* rt = amount->add_component<RectTransform>();
+    rt->stretch();
+    rt->set_left(140);
+    Text* t = add_text(amount, "", 72, true, kDark, Color::clear());
+    t->align = Text::Align::left;
+    return t;
+}
+
+}  // namespace
+
+// ---- safe area and shop hooks --------------------------------------------------------------------
+
+void set_safe_area_source(std::function<ScreenSafeArea()> source) { g_safe_area = std::move(source); }
+
+ScreenSafeArea screen_safe_area() { return g_safe_area ? g_safe_area() : ScreenSafeArea{}; }
+
+float safe_area_cutout() {
+    const ScreenSafeArea s = screen_safe_area();
+    if (!(s.screen_width > 0)) return 0;
+    return kMenuScreenUnits / s.screen_width * (s.screen_width - s.safe_width);
+}
+
+void set_shop_opener(std::function<void()> open) { g_shop = std::move(open); }
+int shop_requests() { return g_shop_requests; }
+
+int play_cost(int area, int level) {
+    if (level < 3) return Constants::playCost2;
+    const int i = std::clamp(area, 1, static_cast<int>(Constants::playCostArea.size()) - 1);
+    return Constants::playCostArea[static_cast<std::size_t>(i)];
+}
+
+// ---- level buttons and area cells ---------------------------------------------------------------
+
+void LevelButtonScript::setLevelText(int area_, int level_) {
+    area = area_;
+    level = level_;
+    IsLock = !DataManager::FreeForPlay(area_, level_);
+    if (GameObject* l = imgLock.get()) l->set_active(IsLock);
+    if (Text* t = text.get()) {
+        t->game_object().set_active(!IsLock);
+        t->text = std::to_string(level_);
+    }
+}
+
+MainMenuScript* AreaCellScript::menu() const {
+    GameObject* g = MainObject.get();
+    return g ? g->get_component<MainMenuScript>() : nullptr;
+}
+
+void AreaCellScript::InitArea(int index, GameObject* mainObject) {
+    MyIndex = index - 1;
+    MainObject = Ref<GameObject>(mainObject);
+    if (Text* t = areaText.get()) t->text = std::to_string(index);
+    RectTransform* box = container.get();
+    if (!box) return;
+    const int n = box->transform().child_count();
+    int level = first_level_of_cell(index, n);
+    Ref<AreaCellScript> self(this);
+    for (int i = 0; i < n; ++i) {
+        GameObject& b = box->transform().child(i)->game_object();
+        if (auto* script = b.get_component<LevelButtonScript>()) script->setLevelText(index, level);
+        if (auto* button = b.get_component<Button>()) {
+            button->remove_all_listeners();
+            const bool locked =
+                b.get_component<LevelButtonScript>() && b.get_component<LevelButtonScript>()->IsLock;
+            button->add_listener([self, index, level, locked] {
+                if (AreaCellScript* cell = self.get()) {
+                    if (locked)
+                        cell->OnLockedLevelClicked(index, level);
+                    else
+                        cell->OnLevelClicked(index, level);
+                }
+            });
+        }
+        ++level;
+    }
+}
+
+void AreaCellScript::OnLevelClicked(int area, int level) {
+    MainMenuScript* m = menu();
+    if (DataManager::GoToPlaying || !m || !m->takes_input()) return;
+    m->PlaySoundButton();
+    m->GoPlay(area, level);
+}
+
+void AreaCellScript::OnLockedLevelClicked(int area, int level) {
+    MainMenuScript* m = menu();
+    if (DataManager::GoToPlaying || !m || !m->takes_input()) return;
+    m->PlaySoundButton();
+    m->ShowLockDialog(area, level);
+}
+
+void ScrollAreaCallback::ScrollCellIndex(Vec2 size) {
+    if (inited) return;
+    const float W = size.x, H = size.y;
+    if (LayoutElement* e = element.get()) {
+        e->preferred_width = W;
+        e->preferred_height = H;
+    }
+    const float top = 336 / (1080 / H);
+    const float side = 60 + safe_area_cutout();
+    if (RectTransform* c = container.get()) {
+        c->set_top(top);
+        c->set_bottom(2);
+        c->set_left(side);
+        c->set_right(side);
+    }
+    const float cell = std::min((W - 80) / 9, (H - 70) / 5);
+    if (GridLayout* g = content.get()) {
+        g->cell_size = {cell, cell};
+        g->spacing.x = ((W - 80) - 2 * side - 7 * cell - 40) / 6;
+        const float free = H - top - 2;
+        g->spacing.y = free > 5 * cell ? (free - 5 * cell) / 3 : -8;
+    }
+    inited = true;
+    ++layouts_;
+}
+
+// ---- the menu controller ------------------------------------------------------------------------
+
+void MainMenuScript::awake() {
+    DialogAction::ResetForNewScene();
+    this_main = this;
+    Ref<MainMenuScript> self(this);
+    open_circle(game_object(), mask.get(), [self] {
+        if (self) self->AfterOpen();
+    });
+}
+
+void MainMenuScript::on_destroy() {
+    if (this_main == this) this_main = nullptr;
+}
+
+void MainMenuScript::start() {
+    if (Text* t = coinText.get()) t->text = profile::format_n0(DataManager::Data.Golds);
+    if (GameObject* shop = shopButton.get()) shop->set_active(static_cast<bool>(g_shop));
+    const float x = safe_area_cutout();
+    if (RectTransform* l = buttonLeft.get()) l->anchored_position.x = x;
+    if (RectTransform* r = buttonRigh.get()) r->anchored_position.x = -x;
+    UpdateBadge();
+}
+
+void MainMenuScript::update() { UpdateBadge(); }
+
+void MainMenuScript::UpdateBadge() {
+    const double now = wall_clock_now();
+    int count = 0;
+    if (now - DataManager::Data.timeBonusCoinBegin >= Constants::TimeBonusClaimMinute) ++count;
+    if (DataManager::Data.lastDailyBonusDate < utc_date_number(now)) ++count;
+    badge_ = count;
+    if (GameObject* b = inBox.get()) b->set_active(count > 0);
+    if (Text* t = inBoxText.get()) t->text = std::to_string(count);
+}
+
+bool MainMenuScript::takes_input() const { return !scene_closing(); }
+
+void MainMenuScript::AfterOpen() {
+    SoundManager::Instance().PlayMusic(SoundClips::musicMain);
+    if (DataManager::GoToPlaying) {
+        DataManager::GoToPlaying = false;
+        GoPlay(DataManager::Data.currentArea, DataManager::Data.CurrentLevel);
+    }
+}
+
+void MainMenuScript::AfterClose() { load_scene("area_" + std::to_string(areaChoose)); }
+
+bool MainMenuScript::on_key(const KeyPress& key) {
+    if (!takes_input()) return true;
+    if (DataManager::IsShowDialog || key.ctrl || key.alt) return false;
+    if (key.name == "left") {
+        PageLeft();
+        return true;
+    }
+    if (key.name == "right") {
+        PageRight();
+        return true;
+    }
+    return false;
+}
+
+void MainMenuScript::PageLeft() {
+    if (!takes_input() || DataManager::IsShowDialog) return;
+    if (ScrollList* l = list.get()) l->previous_page();
+}
+
+void MainMenuScript::PageRight() {
+    if (!takes_input() || DataManager::IsShowDialog) return;
+    if (ScrollList* l = list.get()) l->next_page();
+}
+
+void MainMenuScript::GoPlay(int area, int level) {
+    areaChoose = area;
+    levelChoose = level;
+    if (Text* t = headerText.get()) t->text = "Level " + std::to_string(level);
+    if (Text* t = dialogTitle.get()) t->text = " Level " + std::to_string(level);
+    playCost = play_cost(area, level);
+    if (Text* t = amountCoinText.get()) t->text = std::to_string(playCost);
+    const int tickets = DataManager::Data.freeTick;
+    canPlay = tickets > 0 || DataManager::Data.Golds >= playCost;
+    confirm_ticket_ = tickets > 0;
+    if (GameObject* g = costCoin.get()) g->set_active(tickets <= 0);
+    if (GameObject* g = costTicket.get()) g->set_active(tickets > 0);
+    if (tickets > 0)
+        if (Text* t = amountTicketText.get()) t->text = std::to_string(tickets);
+    DialogAction::MoveIn(modelConfirm.get(), dialogConfirm.get(), nullptr, true);
+}
+
+void MainMenuScript::OnNoConfirmButtonClicked() {
+    if (!takes_input() || !dialog_is_up(dialogConfirm.get())) return;
+    DialogAction::MoveOut(modelConfirm.get(), dialogConfirm.get(), nullptr, true);
+}
+
+void MainMenuScript::OnYesConfirmButtonClicked() {
+    // Once per showing: a second Yes while it slides out must not pay again.
+    if (!takes_input() || !dialog_is_up(dialogConfirm.get())) return;
+    Ref<MainMenuScript> self(this);
+    DialogAction::MoveOut(modelConfirm.get(), dialogConfirm.get(), [self] {
+        MainMenuScript* m = self.get();
+        if (!m || !m->takes_input()) return;
+        // What the confirmation promised must still be there: a balance never goes below 0.
+        const bool affordable = DataManager::Data.freeTick > 0 || DataManager::Data.Golds >= m->playCost;
+        if (m->canPlay && affordable) {
+            m->StartToPlay();
+        } else {
+            AnalyticsEvents::TrackEventNotEnoughCoins(Track::Category::SCENE_MENU_HOME, "Play New Level");
+            m->ShowNotEnoughCoins();
+        }
+    });
+}
+
+void MainMenuScript::StartToPlay() {
+    DataManager::Data.currentArea = areaChoose;
+    DataManager::Data.CurrentLevel = levelChoose;
+    if (DataManager::Data.freeTick > 0)
+        DataManager::Data.freeTick -= 1;
+    else
+        DataManager::Data.Golds -= playCost;
+    DataManager::Save();
+    Ref<MainMenuScript> self(this);
+    if (!close_circle(game_object(), mask.get(), "area_" + std::to_string(areaChoose), [self] {
+            if (self) self->AfterClose();
+        }))
+        return;
+    // The list stops following drags and the wheel too: nothing moves on the way out.
+    if (ScrollList* l = list.get()) l->set_enabled(false);
+}
+
+void MainMenuScript::ShowMessage(const std::string& title, const std::string& text) {
+    if (Text* t = dialogTitle.get()) t->text = title;
+    if (Text* t = description.get()) t->text = text;
+    DialogAction::MoveIn(modelOK.get(), dialogOK.get(), nullptr, true);
+}
+
+void MainMenuScript::ShowLockDialog(int, int level) {
+    ShowMessage(" Level " + std::to_string(level), "Complete previous\nlevel to unlock");
+}
+
+void MainMenuScript::ShowNotEnoughCoins() {
+    isAskMoreCoins = true;
+    if (Text* t = description.get()) t->text = "Not enought coin";
+    DialogAction::MoveIn(modelOK.get(), dialogOK.get(), nullptr, true);
+}
+
+void MainMenuScript::OnOKButtonClicked() {
+    if (!takes_input() || !dialog_is_up(dialogOK.get())) return;
+    if (isAskMoreCoins) {
+        isAskMoreCoins = false;
+        Ref<MainMenuScript> self(this);
+        DialogAction::MoveOut(modelOK.get(), dialogOK.get(), [self] {
+            if (MainMenuScript* m = self.get(); m && m->takes_input()) m->ShowIAPDialog();
+        });
+    } else {
+        DialogAction::MoveOut(modelOK.get(), dialogOK.get());
+    }
+}
+
+void MainMenuScript::OnOptionButtonClicked() {
+    if (!takes_input() || DataManager::IsShowDialog) return;
+    AnalyticsEvents::TrackEventClick(Track::Category::SCENE_MENU_HOME, "Setting Button");
+    ShowOptions();
+}
+
+void MainMenuScript::ShowIAPDialog() {
+    AnalyticsEvents::TrackEventClick(Track::Category::SCENE_MENU_HOME, "Shop Button");
+    ++g_shop_requests;
+    if (g_shop)
+        g_shop();
+    else
+        log_info("menu: no coin shop is installed; nothing opens");
+}
+
+void MainMenuScript::ShowPurchaseFailDialog() { ShowMessage("Purchase", "Purchasing Fail"); }
+
+void MainMenuScript::UpdateCoins(int coins) {
+    if (coins == 0) return;
+    const int old = DataManager::Data.Golds;
+    DataManager::Data.Golds += coins;
+    DataManager::Save();
+    Text* t = coinText.get();
+    if (!t) return;
+    const int now = DataManager::Data.Golds;
+    Transform& tr = t->transform();
+    Ref<Text> text(t);
+    auto seq = tween::sequence();
+    seq->append(tween::scale(tr, 1.2f, 0.2f));
+    seq->append(tween::int_value(old, now, 1.0f, [text](int v) {
+        if (Text* x = text.get()) x->text = profile::format_n0(v);
+    }));
+    seq->append(tween::scale(tr, 1.0f, 0.2f));
+    seq->set_target(&t->game_object());
+}
+
+void MainMenuScript::ClaimVideoBonus(std::function<void()> callback) {
+    AdsManager& ads = AdsManager::Instance();
+    Ref<MainMenuScript> self(this);
+    if (ads.IsRewardAdLoaded()) {
+        ads.ShowRewardedAd(
+            "",
+            [callback] {
+                if (callback) callback();
+            },
+            [self] {
+                if (MainMenuScript* m = self.get()) m->ShowMessage("VIDEO", "Cancel watching video");
+            });
+    } else {
+        AnalyticsEvents::TrackEventWatch(Track::Category::SCENE_MENU_HOME, Track::Result::Watch::NOVIDEO);
+        ShowMessage("VIDEO", "No video availble");
+    }
+}
+
+void MainMenuScript::PlaySoundButton() { SoundManager::Instance().PlaySoundButton(); }
+
+// ---- building the scene -------------------------------------------------------------------------
+
+namespace {
+
+GameObject* make_level_button(GameObject* parent, int i) {
+    GameObject* b = GameObject::create("level_" + std::to_string(i), &parent->transform());
+    b->add_component<RectTransform>();
+    add_image(b, "Textures/UI/level_button", true);
+    GameObject* number = filled("text", b);
+    Text* t = add_text(number, "", 88, true, kText, Color::rgb8(20, 60, 16, 220));
+    GameObject* lock = filled("imgLock", b);
+    add_image(lock, "Textures/UI/level_locked");
+    auto* script = b->add_component<LevelButtonScript>();
+    script->text = Ref<Text>(t);
+    script->imgLock = Ref<GameObject>(lock);
+    b->add_component<Button>();
+    return b;
+}
+
+GameObject* make_area_cell() {
+    GameObject* cell = GameObject::create("area_cell");
+    cell->add_component<RectTransform>();
+    auto* element = cell->add_component<LayoutElement>();
+    GameObject* area = filled("areaObject", cell);
+    // The area's title above its grid.
+    GameObject* title = GameObject::create("title", &area->transform());
+    add_rect(title, {0.5f, 1}, {0.5f, 1}, {0, -150}, {560, 130});
+    Image* plate = add_image(title, "Textures/UI/board_panel");
+    plate->type = Image::Type::sliced;
+    plate->slice_border = 50;
+    GameObject* word = GameObject::create("word", &title->transform());
+    add_rect(word, {0.5f, 0.5f}, {1, 0.5f}, {60, 0}, {300, 120});
+    Text* w = add_text(word, "AREA", 72);
+    w->align = Text::Align::right;
+    GameObject* number = GameObject::create("areaText", &title->transform());
+    add_rect(number, {0.5f, 0.5f}, {0, 0.5f}, {84, 0}, {160, 120});
+    Text* n = add_text(number, "", 84, true, Color::rgb8(255, 214, 92));
+    n->align = Text::Align::left;
+
+    GameObject* box = filled("container", area);
+    auto* grid = box->add_component<GridLayout>();
+    grid->child_alignment = {0.5f, 1};
+    for (int i = 0; i < kLevelsPerCell; ++i) make_level_button(box, i);
+
+    auto* script = cell->add_component<AreaCellScript>();
+    script->areaObject = Ref<GameObject>(area);
+    script->container = Ref<RectTransform>(box->get_component<RectTransform>());
+    script->areaText = Ref<Text>(n);
+    auto* callback = cell->add_component<ScrollAreaCallback>();
+    callback->element = Ref<LayoutElement>(element);
+    callback->container = script->container;
+    callback->content = Ref<GridLayout>(grid);
+    return cell;
+}
+
+GameObject* make_logo_cell() {
+    GameObject* cell = GameObject::create("logo_cell");
+    cell->add_component<RectTransform>();
+    GameObject* logo = GameObject::create("logo", &cell->transform());
+    add_rect(logo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1280, 480});
+    add_image(logo, "Textures/UI/logo")->preserve_aspect = true;
+    cell->add_component<LogoCellScript>();
+    cell->add_component<ScrollLogoCallback>();
+    return cell;
+}
+
+}  // namespace
+
+void build_main_menu_scene() {
+    GameObject* canvas = GameObject::create("MenuCanvas");
+    canvas->add_component<Canvas>()->sorting_order = kMenuCanvasOrder;
+    canvas->add_component<RectTransform>()->stretch();
+    add_image(filled("table", canvas), "Textures/UI/table_0");
+
+    // The list of areas spans the screen; cells are made as they come into view.
+    GameObject* list_obj = filled("AreaList", canvas);
+    auto* list = list_obj->add_component<ScrollList>();
+
+    // Top bar: coins on the left, the bonus badge and the options button on the right.
+    GameObject* coins = GameObject::create("coins", &canvas->transform());
+    add_rect(coins, {0, 1}, {0, 1}, {70, -24}, {360, 84});
+    Image* pill = add_image(coins, "Textures/UI/board_panel");
+    pill->type = Image::Type::sliced;
+    pill->slice_border = 40;
+    GameObject* coin = GameObject::create("coin", &coins->transform());
+    add_rect(coin, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    add_image(coin, "Textures/UI/coin")->preserve_aspect = true;
+    GameObject* coin_text = GameObject::create("coinText", &coins->transform());
+    auto* ct_rt = coin_text->add_component<RectTransform>();
+    ct_rt->stretch();
+    ct_rt->set_left(66);
+    ct_rt->set_right(20);
+    Text* coin_label = add_text(coin_text, "", 46);
+    coin_label->align = Text::Align::left;
+
+    Button* shop = add_button(canvas, "shopButton", "Textures/UI/button_round_green", {0, 1}, {0, 1},
+                              {444, -18}, {96, 96});
+    GameObject* cart = filled("icon", &shop->game_object());
+    cart->get_component<RectTransform>()->set_left(14);
+    cart->get_component<RectTransform>()->set_right(14);
+    cart->get_component<RectTransform>()->set_top(12);
+    cart->get_component<RectTransform>()->set_bottom(16);
+    add_image(cart, "Textures/UI/icon_shop")->preserve_aspect = true;
+
+    Button* options = add_button(canvas, "optionButton", "Textures/UI/button_round_blue", {1, 1}, {1, 1},
+                                 {-28, -20}, {110, 110});
+    GameObject* gear = filled("icon", &options->game_object());
+    gear->get_component<RectTransform>()->set_left(16);
+    gear->get_component<RectTransform>()->set_right(16);
+    gear->get_component<RectTransform>()->set_top(14);
+    gear->get_component<RectTransform>()->set_bottom(18);
+    add_image(gear, "Textures/UI/icon_settings")->preserve_aspect = true;
+
+    GameObject* gift = GameObject::create("bonus", &canvas->transform());
+    add_rect(gift, {1, 1}, {1, 1}, {-160, -24}, {100, 100});
+    add_image(gift, "Textures/UI/icon_gift")->preserve_aspect = true;
+    GameObject* in_box = GameObject::create("inBox", &gift->transform());
+    add_rect(in_box, {1, 1}, {0.5f, 0.5f}, {-10, -14}, {52, 52});
+    add_image(in_box, "Textures/UI/badge_count");
+    Text* in_box_text = add_text(filled("inBoxText", in_box), "0", 32);
+
+    // Paging buttons at the screen's edges, moved inward by any cut-out at start.
+    Button* left = add_button(canvas, "buttonLeft", "Textures/UI/arrow_left", {0, 0.5f}, {0, 0.5f}, {0, -40},
+                              {130, 150});
+    Button* right = add_button(canvas, "buttonRigh", "Textures/UI/arrow_right", {1, 0.5f}, {1, 0.5f},
+                               {0, -40}, {130, 150});
+
+    // Dialogs sit on their own canvas over the list and the bar.
+    GameObject* dialogs = GameObject::create("MenuDialogs");
+    dialogs->add_component<Canvas>()->sorting_order = kDialogCanvasOrder;
+    dialogs->add_component<RectTransform>()->stretch();
+
+    DialogParts confirm = make_dialog(dialogs, "Confirm", {820, 600});
+    Text* header = dialog_line(confirm.body, "headerText", {0, -50}, {700, 100}, 76, kDark);
+    Text* ask = dialog_line(confirm.body, "ask", {0, -160}, {700, 60}, 40, kDark, false);
+    ask->text = "Start this level for";
+    GameObject* cost_coin = nullptr;
+    GameObject* cost_ticket = nullptr;
+    Text* amount_coin = cost_group(confirm.body, "costCoin", "Textures/UI/coin", cost_coin);
+    Text* amount_ticket = cost_group(confirm.body, "costTicket", "Textures/UI/ticket", cost_ticket);
+    Button* yes = add_button(confirm.body, "yes", "Textures/UI/button_green", {0.5f, 0}, {0.5f, 0}, {170, 50},
+                             {290, 110}, "Yes");
+    Button* no = add_button(confirm.body, "no", "Textures/UI/button_grey", {0.5f, 0}, {0.5f, 0}, {-170, 50},
+                            {290, 110}, "No");
+
+    DialogParts ok = make_dialog(dialogs, "OK", {820, 520});
+    Text* title = dialog_line(ok.body, "dialogTitle", {0, -50}, {700, 100}, 72, kDark);
+    Text* desc = dialog_line(ok.body, "description", {0, -170}, {720, 180}, 52, kDark, false);
+    Button* ok_button = add_button(ok.body, "ok", "Textures/UI/button_green", {0.5f, 0}, {0.5f, 0}, {0, 50},
+                                   {300, 110}, "OK");
+
+    // The mask goes over everything, dialogs included.
+    GameObject* mask = GameObject::create("mask");
+    auto* mask_rt = mask->add_component<RectTransform>();
+    mask_rt->size_delta = kCircleShutSize;
+    auto* circle = mask->add_component<CircleMask>(CircleMask::Layer::ui);
+    circle->diameter_per_unit = kMaskDiameterPerUnit;
+    circle->layout();
+
+    GameObject* controller = GameObject::create("MainMenuScript");
+    auto* m = controller->add_component<MainMenuScript>(Ref<RectTransform>(mask_rt));
+    // The opening has started; the scene's other references follow, as the designer's would.
+    m->coinText = Ref<Text>(coin_label);
+    m->buttonLeft = Ref<RectTransform>(left->game_object().get_component<RectTransform>());
+    m->buttonRigh = Ref<RectTransform>(right->game_object().get_component<RectTransform>());
+    m->optionButton = Ref<GameObject>(&options->game_object());
+    m->modelConfirm = Ref<GameObject>(confirm.backdrop);
+    m->dialogConfirm = Ref<RectTransform>(confirm.dialog);
+    m->headerText = Ref<Text>(header);
+    m->costCoin = Ref<GameObject>(cost_coin);
+    m->amountCoinText = Ref<Text>(amount_coin);
+    m->costTicket = Ref<GameObject>(cost_ticket);
+    m->amountTicketText = Ref<Text>(amount_ticket);
+    m->inBox = Ref<GameObject>(in_box);
+    m->inBoxText = Ref<Text>(in_box_text);
+    m->modelOK = Ref<GameObject>(ok.backdrop);
+    m->dialogOK = Ref<RectTransform>(ok.dialog);
+    m->dialogTitle = Ref<Text>(title);
+    m->description = Ref<Text>(desc);
+    m->list = Ref<ScrollList>(list);
+    m->shopButton = Ref<GameObject>(&shop->game_object());
+
+    Ref<MainMenuScript> self(m);
+    auto bind = [self](Button* b, void (MainMenuScript::*handler)()) {
+        b->add_listener([self, handler] {
+            if (MainMenuScript* s = self.get()) (s->*handler)();
+        });
+    };
+    bind(options, &MainMenuScript::OnOptionButtonClicked);
+    shop->add_listener([self] {
+        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog) {
+            s->PlaySoundButton();
+            s->ShowIAPDialog();
+        }
+    });
+    register_scene_button("shop", shop);
+    bind(left, &MainMenuScript::PageLeft);
+    bind(right, &MainMenuScript::PageRight);
+    bind(yes, &MainMenuScript::OnYesConfirmButtonClicked);
+    bind(no, &MainMenuScript::OnNoConfirmButtonClicked);
+    bind(ok_button, &MainMenuScript::OnOKButtonClicked);
+    register_scene_button("options", options);
+    register_scene_button("page_left", left);
+    register_scene_button("page_right", right);
+
+    auto* confirm_info = confirm.body->add_component<DialogInfo>();
+    confirm_info->name = "confirm";
+    confirm_info->title = Ref<Text>(header);
+    confirm_info->text = Ref<Text>(ask);
+    confirm_info->buttons = {{"yes", Ref<Button>(yes)}, {"no", Ref<Button>(no)}};
+    confirm_info->main = "yes";
+    confirm_info->back = "no";
+    auto* ok_info = ok.body->add_component<DialogInfo>();
+    ok_info->name = "message";
+    ok_info->title = Ref<Text>(title);
+    ok_info->text = Ref<Text>(desc);
+    ok_info->buttons = {{"ok", Ref<Button>(ok_button)}};
+    ok_info->main = "ok";
+    ok_info->back = "ok";
+
+    Ref<GameObject> menu_obj(controller);
+    list->set_cells(
+        kMenuItems, [](int index) { return index < kMenuAreaCells ? make_area_cell() : make_logo_cell(); },
+        [menu_obj](int index, GameObject& cell) {
+            if (auto* area = cell.get_component<AreaCellScript>()) area->InitArea(index + 1, menu_obj.get());
+        },
+        [](int index) { return index < kMenuAreaCells ? 0 : 1; });
+    const int area = std::clamp(DataManager::Data.currentArea, 1, kMenuAreaCells);
+    list->go_to_page(area - 1, false);
+}
+
+void register_main_menu_scene() { register_scene(kMenuScene, build_main_menu_scene); }
+
+}  // namespace frontend

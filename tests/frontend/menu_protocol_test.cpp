@@ -1,0 +1,155 @@
+// The menu through the automation protocol of the real binary: state["menu"], ["dialogs"] and
+// ["transition"], and the key, press, tap_level, wheel and drag commands, down to the paid level
+// start and the area scene it closes into.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/automation.hpp"
+#include "profile/data_manager.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pellavo::Json;
+
+class MenuProtocol : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("pellavo-menu-protocol-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        DataManager::set_data_dir(dir / "data");
+        DataManager::reset();
+        DataManager::Data.IAmNew = true;
+        DataManager::Data.MaxLevel = 5;
+        DataManager::Data.CurrentLevel = 6;
+        DataManager::Data.Golds = 13000;
+        DataManager::Data.timeBonusCoinBegin = 1700000000;
+        DataManager::Data.lastDailyBonusDate = 20231114;
+        ASSERT_TRUE(DataManager::Save());
+        DataManager::reset();
+    }
+    void TearDown() override {
+        DataManager::reset();
+        DataManager::set_data_dir({});
+        fs::remove_all(dir);
+    }
+
+    // Runs the headless binary on the requests; `refused` lists the requests that must fail.
+    std::vector<Json> run(const std::vector<Json>& requests, const std::set<std::size_t>& refused) {
+        const fs::path in = dir / "in.jsonl", out = dir / "out.jsonl", err = dir / "err.txt";
+        {
+            std::ofstream f(in);
+            for (const Json& r : requests) f << r.dump() << "\n";
+            f << R"({"cmd":"quit"})"
+              << "\n";
+        }
+        const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                                std::string(PELLAVO_BINARY) + "' --headless --assets-dir '" +
+                                PELLAVO_ASSETS_DIR + "' < '" + in.string() + "' > '" + out.string() +
+                                "' 2> '" + err.string() + "'";
+        const int rc = std::system(cmd.c_str());
+        std::ifstream e(err);
+        std::stringstream err_text;
+        err_text << e.rdbuf();
+        EXPECT_EQ(rc, 0) << err_text.str();
+        std::vector<Json> answers;
+        std::ifstream o(out);
+        for (std::string line; std::getline(o, line);) answers.push_back(Json::parse(line, nullptr, false));
+        EXPECT_EQ(answers.size(), requests.size() + 1) << err_text.str();
+        answers.resize(requests.size() + 1);
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            EXPECT_EQ(answers[i].value("ok", false), !refused.count(i))
+                << requests[i].dump() << " -> " << answers[i].dump();
+        return answers;
+    }
+    static Json advance(double s) { return {{"cmd", "advance"}, {"seconds", s}}; }
+    static Json state() { return {{"cmd", "state"}}; }
+    static Json key(const char* k) { return {{"cmd", "key"}, {"key", k}}; }
+
+    fs::path dir;
+};
+
+TEST_F(MenuProtocol, PagesPicksALevelAndPaysForIt) {
+    std::vector<Json> r = {
+        {{"cmd", "boot"}, {"data_dir", (dir / "data").string()}, {"scene", "MainMenu"}, {"now", 1700000000}},
+        state(),  // 1: opening
+        advance(1.1),
+        state(),  // 3: open
+        key("right"),
+        advance(0.5),
+        state(),  // 6: page 1
+        {{"cmd", "drag"}, {"from", {1500, 600}}, {"to", {300, 600}}, {"seconds", 0.3}},
+        advance(0.5),
+        state(),  // 9: page 2
+        {{"cmd", "wheel"}, {"x", 960}, {"y", 600}, {"steps", -1}},
+        advance(0.5),
+        {{"cmd", "press"}, {"button", "page_left"}},
+        advance(0.5),
+        state(),                                // 14: page 0
+        {{"cmd", "tap_level"}, {"level", 25}},  // 15: refused, off screen
+        {{"cmd", "tap_level"}, {"level", 3}},
+        advance(1.0),
+        state(),                                    // 18: the confirmation
+        {{"cmd", "press"}, {"button", "options"}},  // 19: refused, a dialog is up
+        key("escape"),
+        advance(0.5),
+        state(),  // 22: closed, nothing paid
+        {{"cmd", "tap_level"}, {"level", 3}},
+        advance(1.0),
+        key("enter"),
+        advance(0.6),
+        state(),  // 27: closing
+        advance(1.0),
+        state(),  // 29: the area
+    };
+    auto a = run(r, {15, 19});
+    EXPECT_EQ(a[1]["transition"]["phase"], "opening");
+    EXPECT_EQ(a[1]["menu"]["coins_text"], "13,000");
+    EXPECT_TRUE(a[3]["transition"].is_null());
+    EXPECT_EQ(a[3]["menu"]["page"], 0);
+    EXPECT_EQ(a[3]["dialogs"], Json::array());
+    EXPECT_EQ(a[3]["menu"]["confirm"], nullptr);
+    EXPECT_EQ(a[3]["menu"]["badge"], 0);
+    const Json& first = a[3]["menu"]["cells"][0];
+    EXPECT_EQ(first["area"], 1);
+    EXPECT_EQ(first["levels"][0], 1);
+    EXPECT_EQ(first["levels"][19], 20);
+    EXPECT_EQ(first["locks"][5], false) << "level 6 is open";
+    EXPECT_EQ(first["locks"][6], true) << "level 7 is locked";
+    EXPECT_EQ(a[6]["menu"]["page"], 1);
+    EXPECT_EQ(a[9]["menu"]["page"], 2);
+    EXPECT_EQ(a[14]["menu"]["page"], 0);
+    EXPECT_NE(a[15]["error"].get<std::string>().find("off screen"), std::string::npos) << a[15];
+    ASSERT_EQ(a[18]["dialogs"].size(), 1u);
+    EXPECT_EQ(a[18]["dialogs"][0], (Json{{"name", "confirm"},
+                                         {"title", "Level 3"},
+                                         {"text", "Start this level for"},
+                                         {"buttons", {"yes", "no"}},
+                                         {"main", "yes"},
+                                         {"back", "no"}}));
+    EXPECT_EQ(a[18]["menu"]["confirm"],
+              (Json{{"area", 1}, {"level", 3}, {"cost", {{"coins", 500}}}, {"can_play", true}}));
+    EXPECT_EQ(a[22]["dialogs"], Json::array());
+    EXPECT_EQ(a[22]["profile"]["Golds"], 13000);
+    EXPECT_EQ(a[27]["transition"]["phase"], "closing");
+    EXPECT_EQ(a[27]["transition"]["to"], "area_1");
+    EXPECT_EQ(a[27]["profile"]["Golds"], 12500);
+    EXPECT_EQ(a[27]["profile"]["CurrentLevel"], 3);
+    EXPECT_EQ(a[27]["scene"], "MainMenu");
+    EXPECT_EQ(a[29]["scene"], "area_1");
+    EXPECT_TRUE(a[29]["menu"].is_null());
+    EXPECT_EQ(a[29]["profile"]["Golds"], 12500) << "paid once";
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The menu as the desktop host draws it (SDL's offscreen driver, software renderer): the level
+// grid, the confirmation with a coin cost and with a ticket, and the circle half shut. The
+// pictures stay in $TMPDIR/pellavo-menu-shots for a look.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "board/play_scene.hpp"
+#include "frontend/dialog_registry.hpp"
+#include "frontend/main_menu.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl/sdl_host.hpp"
+#include "profile/data_manager.hpp"
+#include "services/sound_clips.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pellavo;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class Picture {
+  public:
+    explicit Picture(const fs::path& file) {
+        if (SDL_Surface* s = IMG_Load(file.c_str())) {
+            s_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(s);
+        }
+    }
+    ~Picture() {
+        if (s_) SDL_FreeSurface(s_);
+    }
+    bool ok() const { return s_ != nullptr; }
+    // At a point of the 1920 x 1080 reference screen.
+    Rgb at(float x, float y) const {
+        const int px = static_cast<int>(x / 1920 * s_->w), py = static_cast<int>(y / 1080 * s_->h);
+        const auto* p = static_cast<const Uint8*>(s_->pixels) + py * s_->pitch + px * 4;
+        return {p[0], p[1], p[2]};
+    }
+
+  private:
+    SDL_Surface* s_ = nullptr;
+};
+
+class MenuScreen : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        shots = fs::temp_directory_path() / "pellavo-menu-shots";
+        fs::create_directories(shots);
+    }
+    void TearDown() override {
+        Engine::shutdown();
+        detail::clear_scene_registry();
+        DataManager::reset();
+    }
+
+    // Runs the menu for `frames` frames with a profile of `golds` coins and `tickets`; `at` is
+    // called before each frame.
+    fs::path shoot(const std::string& name, int frames, int golds, int tickets,
+                   std::function<void(int frame)> at = {}) {
+        const fs::path data = fs::temp_directory_path() / ("pellavo-menu-shot-data-" + name);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        const fs::path file = shots / (name + ".png");
+        fs::remove(file);
+        sdl::HostOptions o;
+        o.width = 1600;
+        o.height = 900;
+        o.fit_display = false;
+        o.screenshot = file.string();
+        o.frames = frames;
+        o.before_frame = std::move(at);
+        const int rc = sdl::run(o, [&] {
+            EngineConfig config;
+            config.data_dir = data;
+            config.assets_dir = PELLAVO_ASSETS_DIR;
+            config.seed = 3;
+            config.now = 1700000000;
+            Engine::boot(config);
+            DataManager::set_data_dir(data);
+            DataManager::set_sound_loader(SoundClips::load);
+            DataManager::reset();
+            DataManager::Load();
+            DataManager::Data.MaxLevel = 6;
+            DataManager::Data.Golds = golds;
+            DataManager::Data.freeTick = tickets;
+            detail::clear_scene_registry();
+            frontend::register_main_menu_scene();
+            EXPECT_EQ(board::register_play_scenes(), "");
+            load_scene(frontend::kMenuScene);
+        });
+        EXPECT_EQ(rc, sdl::kExitOk);
+        fs::remove_all(data);
+        return file;
+    }
+    static void press(const std::string& button) {
+        if (frontend::DialogInfo* d = frontend::top_dialog()) d->press(button);
+    }
+    static bool dark(Rgb c) { return c.r + c.g + c.b < 30; }
+    static bool light(Rgb c) { return c.r > 200 && c.g > 180 && c.b > 140; }
+
+    static inline fs::path shots;
+};
+
+TEST_F(MenuScreen, TheLevelGrid) {
+    frontend::set_shop_opener([] {});  // shows the shop button
+    Picture p(shoot("menu", 80, 13000, 0));
+    frontend::set_shop_opener(nullptr);
+    ASSERT_TRUE(p.ok());
+    EXPECT_FALSE(dark(p.at(960, 540))) << "the circle is open";
+    EXPECT_FALSE(dark(p.at(20, 20))) << "corners too";
+    // Level 1's button is green.
+    const Rgb open = p.at(180, 505);
+    EXPECT_GT(open.g, open.r + 30);
+}
+
+TEST_F(MenuScreen, TheLogoPageFollowsTheAreas) {
+    Picture p(shoot("logo_page", 100, 13000, 0, [](int frame) {
+        if (frame == 70) frontend::MainMenuScript::this_main->list->go_to_page(3);
+    }));
+    ASSERT_TRUE(p.ok());
+    const Rgb word = p.at(1035, 580);  // a stem of the gold wordmark
+    EXPECT_GT(word.r, 150);
+}
+
+TEST_F(MenuScreen, TheConfirmationWithCoinsAndWithATicket) {
+    for (int tickets : {0, 2}) {
+        SCOPED_TRACE(tickets);
+        Picture p(shoot(tickets ? "confirm_ticket" : "confirm_coins", 150, 13000, tickets, [](int frame) {
+            if (frame == 70) frontend::MainMenuScript::this_main->GoPlay(1, 3);
+        }));
+        ASSERT_TRUE(p.ok());
+        EXPECT_TRUE(light(p.at(960, 400))) << "the panel is up, in the middle";
+        EXPECT_LT(p.at(100, 900).g, 90) << "the backdrop dims the list";
+    }
+}
+
+TEST_F(MenuScreen, TheCircleHalfShut) {
+    Picture p(shoot("circle_half", 178, 13000, 0, [](int frame) {
+        if (frame == 70) frontend::MainMenuScript::this_main->GoPlay(1, 2);
+        if (frame == 140) press("yes");
+    }));
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(dark(p.at(30, 30)));
+    EXPECT_TRUE(dark(p.at(1890, 1050)));
+    EXPECT_FALSE(dark(p.at(960, 540)));
+}
+
+}  // namespace

@@ -256,7 +256,8 @@ void deck::end_move() {
 void deck::Check_how_many_card_remain_on_board() {
     if (current_total_card_on_board + current_total_padlock_hp_on_board != 0) return;
     board_cleared_goals();
-    open_end_screen();
+    // A goal met by this clearing may have ended the board already: one result per board.
+    if (!game_end) Show_end_screen(true);
 }
 
 card* deck::GetCardByIndex(int index) {

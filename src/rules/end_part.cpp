@@ -40,8 +40,6 @@ void play_area_music() {
 
 // ---- the result ---------------------------------------------------------------------------------
 
-void end_part::open_end_screen() { Show_end_screen(true); }
-
 void end_part::hide_end_screen() {
     if (end_screen* es = my_end_screen.get()) es->Show_end_screen(false, false);
 }
@@ -161,7 +159,8 @@ void end_part::FreeFiveCard() {
     SoundManager::Instance().PlaySoundButton();
     hide_end_game_offers();
     add_stock_cards(d, 5);
-    d.CalculateNewScore(-DataManager::MoreCardFee);
+    // A fee, not a move's score: kept out of the newest undo record, whose undo would refund it.
+    d.UpdateCoins(-DataManager::MoreCardFee);
 }
 
 void end_part::FreeThreeCard() {

@@ -41,8 +41,6 @@ class end_part : public deck_part<end_part> {
 
     void hide_end_game_offers();
     void hide_end_screen();
-    // The board was cleared.
-    void open_end_screen();
 
   protected:
     // The offers' buttons, made once per play scene when the scene gives none.

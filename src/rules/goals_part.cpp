@@ -87,7 +87,7 @@ bool goals_part::Check_if_show_win_screen_now() {
     if (d.game_end || play_until_no_more_cards_then_check_win_condition) return false;
     if (!may_finish()) return false;
     // The result screen decides won or lost from the goals met.
-    d.open_end_screen();
+    d.Show_end_screen(true);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
 #include "profile/data_manager.hpp"
+#include "rules/score_automation.hpp"
 #include "services/sound_clips.hpp"
 #include "support/game_env.hpp"
 
@@ -128,6 +129,7 @@ class ProtocolTest : public ::testing::Test {
         pellavo::set_assets_dir(PELLAVO_ASSETS_DIR);
         ASSERT_EQ(board::register_play_scenes(), "");
         board::register_board_automation();
+        rules::register_score_automation();
         pellavo::set_boot_hook([](const nlohmann::json& req) { return board::boot_with_level(req); });
         pellavo::set_boot_check([](const nlohmann::json& req) { return board::boot_level_scene(req); });
         DataManager::set_sound_loader([] {});

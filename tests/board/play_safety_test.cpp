@@ -24,6 +24,7 @@ class PlayProtocol : public ProtocolTest {
         });
     }
     static json board_state() { return ask({{"cmd", "state"}})["board"]; }
+    static bool goals_open() { return ask({{"cmd", "state"}})["goals"].value("open", false); }
     static void advance(double s) { ask({{"cmd", "advance"}, {"seconds", s}}); }
 };
 
@@ -137,10 +138,14 @@ TEST_P(Soak, RandomTapsNeverCorruptTheBoard) {
             std::ostringstream where;
             where << sc.name << " seed " << seed << " tap " << t;
             // Half the taps go to cards the last state offered as moves, so that plays, picks
-            // and pairs happen often enough to overlap; the rest land anywhere.
+            // and pairs happen often enough to overlap; the rest land anywhere. While the goals
+            // window is open some taps go to its OK, as a player closes it after a look.
             const int w = what(rng);
             const json& moves = b["moves"];
-            if (w < 5 && !moves.empty())
+            const bool window_open = goals_open();
+            if (window_open && w >= 7) {
+                ASSERT_TRUE(ask({{"cmd", "goals_ok"}})["ok"]) << where.str();
+            } else if (w < 5 && !moves.empty())
                 ask({{"cmd", "tap_card"},
                      {"index", moves[static_cast<std::size_t>(which(rng)) % moves.size()]}});
             else if (w < 7)
@@ -149,6 +154,16 @@ TEST_P(Soak, RandomTapsNeverCorruptTheBoard) {
                 ask({{"cmd", "tap_stock"}});
             else
                 ask({{"cmd", "tap_pile"}});
+            if (window_open && w < 7) {
+                // A tap under the open window moves nothing and leaves it open.
+                const json now = board_state();
+                ASSERT_TRUE(goals_open()) << where.str();
+                ASSERT_FALSE(now["player_can_move"].get<bool>()) << where.str();
+                ASSERT_EQ(now["current_total_card_on_board"], b["current_total_card_on_board"])
+                    << where.str();
+                ASSERT_EQ(now["stock_left"], b["stock_left"]) << where.str();
+                ASSERT_EQ(now["pile"], b["pile"]) << where.str();
+            }
             advance(pause(rng));
             b = board_state();
             ASSERT_GE(b["current_total_card_on_board"].get<int>(), 0) << where.str();
@@ -159,6 +174,11 @@ TEST_P(Soak, RandomTapsNeverCorruptTheBoard) {
             }
             if (t % 50 == 49 || t + 1 == taps || b["game_end"].get<bool>()) {
                 advance(3.0);
+                // The open goals window holds control until its OK, which gives it back.
+                if (goals_open()) {
+                    ASSERT_TRUE(ask({{"cmd", "goals_ok"}})["ok"]) << where.str();
+                    advance(3.0);
+                }
                 expect_settled(board_state(), where.str());
                 if (HasFailure()) return;
             }

@@ -67,8 +67,10 @@ fs::path render(const fs::path& dir, Show what, int frames_after) {
         if (frame != kEndAt) return;
         deck* d = deck::this_deck;
         if (!d) return;
+        // The first board's goals window has had its look: closed as a player would.
+        if (d->goals_window_is_open) d->Goals_window_ok_button();
         if (what == Show::message) return d->showNoVideoDialog("No video availble");
-        if (what == Show::win) d->current_total_card_on_board = 0;
+        if (what == Show::win) d->This_win_condition_is_satisfied(win_condition::collect_all_cards);
         d->Show_end_screen(true);
     };
     const int rc = sdl::run(o, [&] {

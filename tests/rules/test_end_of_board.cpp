@@ -83,6 +83,10 @@ TEST_F(EndOfBoard, AWinShowsItsLinesAndPaysTheAwardOnceSlidIn) {
         ASSERT_EQ(d->deck_card_left, c.stock);
         tap_card(0);
         settle_for_result();
+        // The last card paid its streak value as it left; the award is paid on top of it.
+        const int paid = DataManager::Data.Golds;
+        const int score = d->current_score;
+        EXPECT_EQ(paid, 1000 + 4);
         ASSERT_TRUE(d->my_end_screen);
         EXPECT_TRUE(d->game_end);
         EXPECT_TRUE(d->player_win);
@@ -98,15 +102,15 @@ TEST_F(EndOfBoard, AWinShowsItsLinesAndPaysTheAwardOnceSlidIn) {
         EXPECT_FALSE(shown(screen().retry_button));
         EXPECT_FALSE(shown(screen().quit_button));
 
-        EXPECT_EQ(DataManager::Data.Golds, 1000) << "nothing is paid while the dialog slides in";
+        EXPECT_EQ(DataManager::Data.Golds, paid) << "nothing is paid while the dialog slides in";
         EXPECT_EQ(live_coins(), 0);
         advance(1.0);
-        EXPECT_EQ(DataManager::Data.Golds, 1000 + c.award);
-        EXPECT_EQ(d->current_score, c.award);
+        EXPECT_EQ(DataManager::Data.Golds, paid + c.award);
+        EXPECT_EQ(d->current_score, score + c.award);
         EXPECT_EQ(live_coins(), 30);
         advance(2.5);
         EXPECT_EQ(live_coins(), 0) << "each coin goes when it lands";
-        EXPECT_EQ(DataManager::Data.Golds, 1000 + c.award) << "paid once";
+        EXPECT_EQ(DataManager::Data.Golds, paid + c.award) << "paid once";
         EXPECT_GE(DataManager::Data.MaxLevel, DataManager::Data.CurrentLevel);
 
         // A win is not dismissed by a press outside.
@@ -297,9 +301,11 @@ TEST_F(EndOfBoard, TheResultButtonsDealAgainOrGoOnToTheNextLevel) {
         SCOPED_TRACE(level);
         DataManager::Data.CurrentLevel = level;
         DataManager::Data.currentArea = (level - 1) / Constants::levelsPerArea + 1;
-        d->current_total_card_on_board = 0;
+        // Won as a cleared board is: its goal is met, then the result comes.
+        d->This_win_condition_is_satisfied(win_condition::collect_all_cards);
         d->Show_end_screen(true);
         settle_for_result();
+        ASSERT_TRUE(d->player_win);
         advance(1.5);
         pellavo::tap_object(*screen().continue_button);
         advance(1.0);
@@ -339,9 +345,26 @@ TEST_F(EndOfBoard, TheEndOfABoardReportsItsEvents) {
     EXPECT_EQ(events(), (std::vector<std::string>{"track_dialog scene_menu/Free Five Cards",
                                                   "track_watch scene_menu/watch_no_ads",
                                                   "track_play scene_playing/play_fail"}));
-    d->current_total_card_on_board = 0;
-    d->game_end = false;
-    d->Show_end_screen(true);
+
+    // A board cleared by play, where the clearing also meets a goal that ends the board at once:
+    // one result, one event.
+    pellavo::Engine::shutdown();
+    test_support::boot_game(dir, 11);
+    AnalyticsEvents::Init();
+    step();
+    play(deck::main_rule::chain, {at(0, 0, 5)}, {{0, 4}, {1, 9}}, [](deck& dk) {
+        dk.win_condition_selected = {win_condition::collect_all_cards_in_n_boards,
+                                     win_condition::collect_all_cards};
+        dk.number_of_win_conditions = 2;
+        dk.win_conditions_indispensable_selected = win_conditions_indispensable::just_one;
+        dk.collect_all_cards_in_n_boards_target = 1;
+        dk.create_goal_arrays();
+    });
+    events();
+    tap_card(0);
+    settle_for_result();
+    advance(1.5);
+    EXPECT_TRUE(d->player_win);
     EXPECT_EQ(events(), std::vector<std::string>{"track_play scene_playing/play_completed"});
     pellavo::Engine::shutdown();
     pellavo::set_ads_service(nullptr);

@@ -3,6 +3,7 @@
 // pile's spin-out beside the next pick's marker; jokers in the chain move list; what covered_by
 // reports.
 #include "platform/automation.hpp"
+#include "rules/score_automation.hpp"
 #include "rules_support.hpp"
 
 using namespace rules_test;
@@ -15,6 +16,7 @@ class PlaySafety : public RulesTest {
     void SetUp() override {
         RulesTest::SetUp();
         board::register_board_automation();
+        rules::register_score_automation();
     }
     void TearDown() override {
         pellavo::detail::clear_automation_registry();
@@ -85,9 +87,14 @@ TEST_P(TapsDuringTheDeal, DoNothingUntilTheFirstFlip) {
                                           at(3, 3, 6),  wild,        over(0, 1, 7)};
     start_deal(GetParam().rule, cards, {{1, 3}, {2, 9}, {3, 10}}, [](deck&) {});
     const int n = static_cast<int>(cards.size());
-    // Taps all through the deal and the first flip, each in its own frame.
-    int taps = 0;
+    // Taps all through the deal, the goals window that opens when it lands and the first flip,
+    // each in its own frame; the window is closed by its OK once it has taken some taps.
+    int taps = 0, taps_on_window = 0;
     while (!d->game_started && taps < 1000) {
+        if (d->goals_window_is_open && ++taps_on_window > 20) {
+            ASSERT_TRUE(ask({{"cmd", "goals_ok"}})["ok"]);
+            continue;
+        }
         const int k = taps++ % (n + 2);
         if (k < n)
             p_tap_card(k);
@@ -97,6 +104,7 @@ TEST_P(TapsDuringTheDeal, DoNothingUntilTheFirstFlip) {
             p_tap_pile();
     }
     ASSERT_GT(taps, 60);
+    ASSERT_GT(taps_on_window, 20) << "the shipped default opens the goals window on the first board";
     settle_until_can_move();
     settle();
     const json b = board_state();

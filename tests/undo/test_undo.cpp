@@ -26,15 +26,6 @@ class Undo : public RulesTest {
         pellavo::tap_object(d->undo_button->game_object());
         step();
     }
-    // What the scoring pays for a move that it has not paid on this build (it pays from its own
-    // hooks once it is in): the coins into the balance and the newest record, and the streak.
-    void pay_like_scoring(int coins_before, int coins, int streak) {
-        if (DataManager::Data.Golds != coins_before) return;
-        d->UpdateCoins(coins);
-        d->last_Moves.back().LastScore = coins;
-        DataManager::Streak = streak;
-    }
-    bool scoring_pays_plays() const { return d->last_Moves.empty() || d->last_Moves.back().LastScore > 0; }
 };
 
 }  // namespace
@@ -89,7 +80,7 @@ TEST_F(Undo, APlayFliesBackWithItsCoinsAndStreak) {
     ASSERT_EQ(DataManager::Streak, 2);
     ASSERT_EQ(d->target_deck_cards.size(), 3u);
     const int coins = DataManager::Data.Golds;
-    const int paid = d->last_Moves.back().LastScore;  // 6 once the scoring pays
+    ASSERT_EQ(d->last_Moves.back().LastScore, 6) << "the second card of the streak";
     const pellavo::Vec3 place = planned_card(0).transform().position();
 
     tap_undo();
@@ -105,8 +96,7 @@ TEST_F(Undo, APlayFliesBackWithItsCoinsAndStreak) {
     EXPECT_EQ(d->target_deck_cards.size(), 2u);
     EXPECT_EQ(d->target_new_card->sprite, d->Assign_the_sprite_of_this_card(*d->current_deck_card));
     EXPECT_EQ(DataManager::UndoFee, 500);
-    if (paid == 0) GTEST_SKIP() << "the coins and streak of a play come back through Undo_score (scoring)";
-    EXPECT_EQ(DataManager::Data.Golds, coins - 250 - paid);
+    EXPECT_EQ(DataManager::Data.Golds, coins - 250 - 6);
     EXPECT_EQ(DataManager::Streak, 1);
 }
 
@@ -116,8 +106,7 @@ TEST_F(Undo, ADrawGoesBackWithTheStockCountAndTheCombo) {
     const int left = d->deck_card_left;
     const std::string label = d->deck_card_left_text->text;
     draw();
-    // The draw ends the combo (the scoring's end of combo; done here when it is not in yet).
-    d->combo_count = 0;
+    ASSERT_EQ(d->combo_count, 0) << "the draw ends the combo";
     ASSERT_EQ(d->current_deck_card->rank, 2);
     ASSERT_EQ(d->deck_card_left, left - 1);
 
@@ -217,7 +206,7 @@ struct PairUndoCase {
     std::vector<int> taps;   // plan entries tapped; -1 is the pile
     std::vector<int> leave;  // plan entries that leave the board
     bool pile_card_leaves;
-    int coins;   // what the removal pays by the design
+    int coins;   // what the removal pays: each board card its streak value, the pile's card 4
     int streak;  // the streak after it
 };
 
@@ -248,7 +237,7 @@ const PairUndoCase kPairUndoCases[] = {
      {0, -1},
      {0},
      true,
-     4,
+     4 + 4,
      1},
     {"sum13_lone_king",
      deck::main_rule::sum13,
@@ -286,8 +275,9 @@ TEST_P(PairUndo, TheRemovalComesBackWhole) {
     for (int n : pc.taps) n < 0 ? tap_pile() : tap_card(n);
     ASSERT_EQ(d->last_Moves.size(), pc.pile_card_leaves ? 2u : 1u);
     settle();
-    pay_like_scoring(coins_before, pc.coins, pc.streak);
-    if (pc.taps.size() > 1) d->combo_count = 3;  // the pair's combo
+    EXPECT_EQ(d->last_Moves.back().LastScore, pc.coins);
+    EXPECT_EQ(DataManager::Streak, pc.streak);
+    EXPECT_EQ(d->combo_count, pc.taps.size() > 1 ? 3 : 2) << "a pair extends the combo, a lone King does not";
     for (int n : pc.leave) ASSERT_FALSE(active(n)) << pc.name << " card " << n;
     ASSERT_EQ(d->current_total_card_on_board, cards_before - static_cast<int>(pc.leave.size()));
     ASSERT_EQ(DataManager::Data.Golds, coins_before + pc.coins);
@@ -361,4 +351,26 @@ TEST_F(Undo, AWildCardPlayedOntoAnEmptyPileGoesBackAndLeavesItEmpty) {
     EXPECT_TRUE(d->current_deck_card->is_empty());
     EXPECT_FALSE(d->target_new_card->enabled()) << "an empty pile shows no face";
     EXPECT_EQ(d->current_total_card_on_board, 2);
+}
+
+TEST_F(Undo, FiveBoughtCardsStayPaidWhenThePlayBeforeThemIsTakenBack) {
+    // The 5 fits the last drawn 6, and then nothing fits: the offers come with the play newest.
+    start(deck::main_rule::chain, {at(0, 0, 5), at(1, 1, 2)}, {{0, 0}, {1, 9}, {2, 6}});
+    draw();
+    draw();
+    tap_card(0);
+    settle();
+    ASSERT_TRUE(offers_shown());
+    ASSERT_EQ(d->last_Moves.back().LastScore, 4);
+    const int coins = DataManager::Data.Golds;
+    const int fee = DataManager::MoreCardFee;
+    d->freeFiveCardButton->Click_me();
+    ASSERT_EQ(DataManager::Data.Golds, coins - fee);
+    EXPECT_EQ(d->last_Moves.back().LastScore, 4) << "the fee is no part of the play's coins";
+
+    tap_undo();
+    settle();
+    EXPECT_TRUE(active(0));
+    EXPECT_EQ(DataManager::Data.Golds, coins - fee - 250 - 4)
+        << "the play's coins go back, the fee stays paid";
 }

@@ -74,7 +74,12 @@ struct board_template {
 // Design values of the board controller of one play scene. Each feature with design values has
 // a typed section of its own (declared with its part of the controller, read by a
 // read_design overload); the rest is the board's own: its rule, its boards, its stock, its images.
-struct scene_design : motion_design, composition_design, draw_design, scoring_design, goals_design, bonus_design,
+struct scene_design : motion_design,
+                      composition_design,
+                      draw_design,
+                      scoring_design,
+                      goals_design,
+                      bonus_design,
                       wild_design {
     std::string name;  // scene name ("area_1")
     std::string file;

@@ -281,38 +281,29 @@ TEST_F(EndOfBoard, NoAdvertReadySaysSo) {
     pellavo::set_ads_service(nullptr);
 }
 
-TEST_F(EndOfBoard, TheResultButtonsDealAgainOrGoOnToTheNextLevel) {
+// Replay deals the same board again in place; Retry, Continue and Quit hand over to the scene
+// flow (tested with the play scene in tests/flow).
+TEST_F(EndOfBoard, ReplayDealsTheBoardAgainInPlace) {
     DataManager::Data.Tutorials[kHowToPlay] = true;
     stalemate();
-    d->gameEndButton->Click_me();
+    d->This_win_condition_is_satisfied(win_condition::collect_all_cards);
+    d->Show_end_screen(true);
     settle_for_result();
-    ASSERT_TRUE(shown(screen().retry_button));
-    pellavo::tap_object(*screen().retry_button);
+    ASSERT_TRUE(d->player_win);
+    advance(1.5);
+    const int coins = DataManager::Data.Golds;
+    ASSERT_TRUE(shown(screen().replay_button));
+    pellavo::tap_object(*screen().replay_button);
+    pellavo::tap_object(*screen().replay_button);  // a second press while it slides out does nothing
     advance(1.0);
     EXPECT_FALSE(screen().showing());
     EXPECT_FALSE(d->game_end);
     EXPECT_EQ(DialogAction::NumDialogShown, 0);
     settle_until_can_move();
     EXPECT_EQ(d->current_total_card_on_board, 2) << "the board is dealt again";
+    EXPECT_EQ(d->current_score, 0);
+    EXPECT_EQ(DataManager::Data.Golds, coins) << "a replay keeps the coins";
     EXPECT_FALSE(offers_shown());
-
-    // Continue goes on to the next level (the last level has none after it).
-    for (int level : {7, Constants::totalLevel}) {
-        SCOPED_TRACE(level);
-        DataManager::Data.CurrentLevel = level;
-        DataManager::Data.currentArea = (level - 1) / Constants::levelsPerArea + 1;
-        // Won as a cleared board is: its goal is met, then the result comes.
-        d->This_win_condition_is_satisfied(win_condition::collect_all_cards);
-        d->Show_end_screen(true);
-        settle_for_result();
-        ASSERT_TRUE(d->player_win);
-        advance(1.5);
-        pellavo::tap_object(*screen().continue_button);
-        advance(1.0);
-        EXPECT_EQ(DataManager::Data.CurrentLevel, std::min(level + 1, Constants::totalLevel));
-        d->Restart(true);
-        settle_until_can_move();
-    }
 }
 
 TEST_F(EndOfBoard, TheEndOfABoardReportsItsEvents) {

@@ -115,9 +115,8 @@ TEST_F(WildProtocol, TheRewardWindowIsReportedAndAnswered) {
     EXPECT_TRUE(state()["reward"].is_null());
 }
 
-// The undo button's replay is not in this branch: the test runs the steps it takes for each
-// record kind, newest first (the booster's reversal, then the wild-deck takes: the pile entry
-// below becomes current and the top entry goes), through the operations it calls.
+// Each use pushes its own record; three presses of the undo button take them back, newest
+// first, and leave the board as it was.
 TEST_F(WildProtocol, ARowCardTheBoardWildCardAndAShuffleTakenBackLeaveTheBoardAsItWas) {
     DataManager::set_data_dir(dir);
     ASSERT_TRUE(boot(3)["ok"]);
@@ -140,17 +139,11 @@ TEST_F(WildProtocol, ARowCardTheBoardWildCardAndAShuffleTakenBackLeaveTheBoardAs
     EXPECT_EQ(played["wild_card"]["label"], "$0.99");
     EXPECT_TRUE(played["used_free"]);
 
-    auto undo_wild_take = [&] {
-        auto& pile = d.target_deck_cards;
-        card_record below = pile.size() > 1 ? pile[pile.size() - 2] : new_card_class();
-        d.New_current_deck_card(below, board::last_move::take_card_from_wild_deck, true);
-        if (!pile.empty()) pile.pop_back();
-        advance(1.0);
-    };
-    d.Undo_use_bonus();
-    advance(3.0);
-    undo_wild_take();
-    undo_wild_take();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(board()["undo"]["offered"]) << "undo " << i;
+        ok({{"cmd", "tap_undo"}});
+        advance(3.0);
+    }
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(board()["player_can_move"]);
 }

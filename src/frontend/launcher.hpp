@@ -83,7 +83,7 @@ class LauncherScript : public pellavo::Component {
     void awake() override;
     // First frame: the services and the profile.
     void start() override;
-    // A tap or a key skips the rest.
+    // A tap or a key skips the rest: the closing starts at once.
     void update() override;
 
   private:
@@ -92,6 +92,7 @@ class LauncherScript : public pellavo::Component {
     void GoOn();
 
     bool loaded_ = false;
+    bool closing_ = false;
     bool gone_ = false;
 };
 

@@ -71,7 +71,11 @@ SDL_Color pixel_at(const fs::path& png, float lx, float ly) {
 
 TEST(FlowScreens, PauseAndOptionsDrawOnTheirPanel) {
     if (!sdl::display_expected()) GTEST_SKIP() << "no display";
-    const fs::path pause = shoot("pause", 240, [] { input_key({"escape"}); });
+    // The first Escape answers the goals window that opens level 1, the second pauses.
+    const fs::path pause = shoot("pause", 240, [] {
+        input_key({"escape"});
+        input_key({"escape"});
+    });
     const fs::path options = shoot("options", 240, [] { frontend::ShowOptions(); });
     for (const fs::path& p : {pause, options}) {
         SCOPED_TRACE(p.string());

@@ -1,8 +1,9 @@
 #pragma once
 // The launcher scene: the logo comes in on the table, the profile is read on the first frame,
 // and four seconds after start the player goes on to the menu, or straight into level 1 when
-// they have never won a level. Any tap or key goes on at once; so does a returning player (one
-// whose save file was there), as soon as the profile is read.
+// they have never won a level. Any tap or key starts the closing at once; so does a returning
+// player (one whose save file was there), as soon as the profile is read. Either way the next
+// scene loads only once the circle has shut.
 #include <functional>
 #include <string>
 #include <vector>

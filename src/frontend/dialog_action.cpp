@@ -173,6 +173,13 @@ const std::vector<DialogAction::Shown>& DialogAction::shown() {
     return g_shown;
 }
 
+void DialogAction::List(GameObject* modelPanel, RectTransform* dialog, bool up) {
+    if (!dialog) return;
+    forget_gone();
+    std::erase_if(g_shown, [dialog](const Shown& s) { return s.dialog.get() == dialog; });
+    if (up) g_shown.push_back({Ref<GameObject>(modelPanel), Ref<RectTransform>(dialog)});
+}
+
 void DialogAction::ResetForNewScene() {
     NumDialogShown = 0;
     // Whatever was up went with the old scene; left set, it would block the new board for good.

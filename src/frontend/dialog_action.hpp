@@ -37,6 +37,9 @@ class DialogAction {
         pellavo::Ref<pellavo::RectTransform> dialog;
     };
     static const std::vector<Shown>& shown();
+    // A window that shows and hides without the slide (the goals window) joins the list while
+    // up, so the keys and automation find it; it does not count in NumDialogShown.
+    static void List(pellavo::GameObject* modelPanel, pellavo::RectTransform* dialog, bool up);
 
     // A new scene has no dialog up: the count and the flag start over.
     static void ResetForNewScene();

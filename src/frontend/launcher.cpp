@@ -34,6 +34,7 @@ constexpr const char* kSolid = "Textures/UI/table_0";
 // Mask sizes the launcher animates to.
 constexpr Vec2 kMaskOpen{250, 250};
 constexpr Vec2 kMaskClosed{0, 0};
+constexpr float kAudibleClosing = 0.1f;  // seconds
 
 // The logo: 1024 x 384 art shown a little smaller, above the middle.
 constexpr Vec2 kLogoSize{9.6f, 3.6f};
@@ -326,13 +327,13 @@ void LauncherScript::start() {
     const bool returning = !save.empty() && profile_file::read(save).status == profile_file::ReadStatus::ok;
     DataManager::Load();
     loaded_ = true;
-    if (returning) GoOn();
+    if (returning) Close();
 }
 
 void LauncherScript::update() {
-    if (!loaded_ || gone_) return;
+    if (!loaded_ || closing_) return;
     const InputState& in = input();
-    if (in.pointer_pressed_this_frame || in.key_pressed_this_frame) GoOn();
+    if (in.pointer_pressed_this_frame || in.key_pressed_this_frame) Close();
 }
 
 void LauncherScript::GoOn() {
@@ -341,19 +342,32 @@ void LauncherScript::GoOn() {
     load_scene(launcher_next_scene());
 }
 
+// The timer, a skip and a returning player all leave through this closing: the next scene loads
+// only once the circle has shut. A skip closes from wherever the circle is, at the speed of the
+// full closing, so a tap on the first frames does not keep the player in the dark for a second.
 void LauncherScript::Close() {
-    if (gone_) return;
-    SoundManager::Instance().PlaySoundCircleOut();
+    if (closing_) return;
+    closing_ = true;
+    // The opening stops where it is, and its timer can no longer close a second time.
+    kill_tweens(game_object());
+    RectTransform* m = mask.get();
+    const float seconds = m ? std::clamp(m->size_delta.x / kMaskOpen.x, 0.0f, 1.0f) : 1.0f;
+    // A circle still too small to see (a returning player's first frame) shuts without a sound.
+    if (seconds >= kAudibleClosing) SoundManager::Instance().PlaySoundCircleOut();
     note_transition(game_object(), mask.get(), TransitionPhase::closing, launcher_next_scene());
-    if (SpriteRenderer* img = image.get()) tween::fade(*img, 1.0f, 1.0f);
+    if (SpriteRenderer* img = image.get()) tween::fade(*img, 1.0f, std::max(seconds, 1e-3f));
     Ref<LauncherScript> self(this);
     auto next = [self] {
         if (LauncherScript* l = self.get()) l->GoOn();
     };
-    if (RectTransform* m = mask.get())
-        tween::size(*m, kMaskClosed, 1.0f)->on_complete(next);
-    else
+    if (m && seconds > 0) {
+        kill_tweens(m->game_object());
+        tween::size(*m, kMaskClosed, seconds)->on_complete(next);
+    } else if (m) {
+        next();
+    } else {
         tween::delay(1.0f)->set_target(&game_object()).on_complete(next);
+    }
 }
 
 std::string launcher_next_scene() { return DataManager::Data.MaxLevel != 0 ? "MainMenu" : "area_1"; }

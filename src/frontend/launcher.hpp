@@ -1,8 +1,9 @@
 #pragma once
 // The launcher scene: the logo comes in on the table, the profile is read on the first frame,
 // and four seconds after start the player goes on to the menu, or straight into level 1 when
-// they have never won a level. Any tap or key goes on at once; so does a returning player (one
-// whose save file was there), as soon as the profile is read.
+// they have never won a level. Any tap or key starts the closing at once; so does a returning
+// player (one whose save file was there), as soon as the profile is read. Either way the next
+// scene loads only once the circle has shut.
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,7 +84,7 @@ class LauncherScript : public pellavo::Component {
     void awake() override;
     // First frame: the services and the profile.
     void start() override;
-    // A tap or a key skips the rest.
+    // A tap or a key skips the rest: the closing starts at once.
     void update() override;
 
   private:
@@ -92,6 +93,7 @@ class LauncherScript : public pellavo::Component {
     void GoOn();
 
     bool loaded_ = false;
+    bool closing_ = false;
     bool gone_ = false;
 };
 

@@ -1,6 +1,9 @@
 #include "frontend/message_dialog.hpp"
 
+#include <cctype>
+
 #include "frontend/dialog_action.hpp"
+#include "frontend/dialog_registry.hpp"
 #include "platform/resources.hpp"
 
 using namespace pellavo;
@@ -20,6 +23,14 @@ Text* text(GameObject* g, const std::string& s, float size, bool bold, Color c) 
     t->bold = bold;
     t->color = c;
     return t;
+}
+
+// "Try Again" -> "try_again": the name automation presses.
+std::string button_name(const std::string& label) {
+    std::string out;
+    for (char c : label)
+        out += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 }  // namespace
@@ -91,6 +102,17 @@ message_dialog message_dialog::build(const std::string& name, const std::string&
             if (f) f();
         });
         m.buttons.emplace_back(button);
+    }
+    // Keys and automation: Enter presses the first button, Escape the last (Cancel, or the only one).
+    auto* info = panel->add_component<frontend::DialogInfo>();
+    info->name = name;
+    info->title = m.title;
+    info->text = m.message;
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        info->buttons.push_back({button_name(specs[i].label), m.buttons[i]});
+    if (!info->buttons.empty()) {
+        info->main = info->buttons.front().name;
+        info->back = info->buttons.back().name;
     }
     return m;
 }

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "board/deck.hpp"
+#include "frontend/dialog_action.hpp"
+#include "frontend/dialog_registry.hpp"
 #include "platform/resources.hpp"
 #include "platform/tween.hpp"
 #include "rules/goals_part.hpp"
@@ -153,6 +155,12 @@ void goals_part::make_goals_screen() {
     if (!goals_screen_list) goals_screen_list = Ref<Transform>(&list->transform());
     if (!goal_toggle) goal_toggle = Ref<GameObject>(line);
     if (!goals_ok_button) goals_ok_button = Ref<Button>(button);
+    // Keys and automation: Enter and Escape both press OK.
+    auto* info = panel->add_component<frontend::DialogInfo>();
+    info->name = "goals";
+    info->title = Ref<Text>(title->get_component<Text>());
+    info->buttons = {{"ok", Ref<Button>(button)}};
+    info->main = info->back = "ok";
     canvas->set_active(false);
 }
 
@@ -205,6 +213,11 @@ void goals_part::show_goals_screen(bool show) {
     if (!screen) return;
     const bool was = screen->active_self();
     screen->set_active(show);
+    if (Transform* list = goals_screen_list.get())
+        if (Transform* panel = list->parent())
+            if (Transform* backdrop = screen->transform().find("modelPanel"))
+                DialogAction::List(&backdrop->game_object(),
+                                   panel->game_object().get_component<RectTransform>(), show);
     if (!show || was || !goals_screen_list) return;
     // A short pop of the panel as it appears.
     if (Transform* list = goals_screen_list.get())

@@ -96,11 +96,15 @@ TEST_F(FlowTest, OnlyTheNotEnoughCoinsOkOpensTheShop) {
 }
 
 // Enter presses a dialog's main button, Escape its back; with no dialog Escape pauses the board.
+// The result dialog has no back: Enter continues a win and retries a loss, Escape cancels a loss
+// that may be cancelled and does nothing else.
 TEST_F(FlowTest, EachDialogAnswersEnterAndEscape) {
     struct Case {
         const char* dialog;
         const char* key;
         const char* then_scene;  // null: the scene stays
+        bool closes = true;
+        int level_after = 6;
     };
     const Case cases[] = {
         {"message", "enter", nullptr},
@@ -111,22 +115,44 @@ TEST_F(FlowTest, EachDialogAnswersEnterAndEscape) {
         {"congratulation", "escape", "MainMenu"},
         {"options", "enter", nullptr},
         {"options", "escape", nullptr},
+        {"goals", "enter", nullptr},
+        {"goals", "escape", nullptr},
+        {"result won", "enter", "MainMenu", true, 7},
+        {"result won", "escape", nullptr, false},
+        {"result lost", "enter", "MainMenu"},
+        {"result lost", "escape", nullptr, false},
+        {"result lost, may be cancelled", "enter", "MainMenu"},
+        {"result lost, may be cancelled", "escape", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dialog) + " " + c.key);
         boot();
+        DataManager::Data.Tutorials[3] = true;
         open_level(6);
         const std::string name = c.dialog;
+        std::string shown = name;
         if (name == "message") board()->show_message("Level 6", "Not enought coin", true);
         if (name == "pause") key("escape");
         if (name == "congratulation") board()->showCongratulationDialog();
         if (name == "options") frontend::ShowOptions();
-        run(1.1);
-        ASSERT_EQ(top_name(), name);
+        if (name == "goals") start_routine(*board(), board()->Update_goals_window(-1));
+        if (name.starts_with("result")) {
+            shown = "result";
+            if (name == "result won")
+                board()->This_win_condition_is_satisfied(win_condition::collect_all_cards);
+            board()->Show_end_screen(name == "result lost, may be cancelled");
+        }
+        run(2.5);
+        ASSERT_EQ(top_name(), shown);
         key(c.key);
         run(1.5);
+        if (!c.closes) {
+            EXPECT_EQ(top_name(), shown) << "the key does nothing here";
+            continue;
+        }
         EXPECT_EQ(top_name(), "") << "closed";
         EXPECT_EQ(active_scene_name(), c.then_scene ? c.then_scene : "area_1");
+        EXPECT_EQ(DataManager::Data.CurrentLevel, c.level_after);
         if (!c.then_scene) {
             key("escape");
             EXPECT_EQ(top_name(), "pause") << "back in play, Escape pauses";

@@ -135,8 +135,8 @@ TEST_F(FlowTest, FromTheClosingsStartTheSceneTakesNoTapsNorKeys) {
     EXPECT_EQ(active_scene_name(), "MainMenu");
 }
 
-// Every board of every area can be continued from: a fresh profile goes from level 1 to the
-// congratulation after 60, through each area's scene, saving each step and never 61.
+// Every board of every shipped area can be won and continued from: a fresh profile goes from
+// level 1 to the congratulation after 60, through each area's scene, saving each step and never 61.
 TEST_F(FlowTest, AFreshProfileContinuesThroughAllSixtyLevels) {
     menu_goes_on = true;
     ASSERT_EQ(DataManager::Data.CurrentLevel, 1);
@@ -149,6 +149,10 @@ TEST_F(FlowTest, AFreshProfileContinuesThroughAllSixtyLevels) {
         EXPECT_EQ(active_scene_name(), "area_" + std::to_string(area));
         EXPECT_EQ(DataManager::Data.CurrentLevel, level);
         EXPECT_EQ(board()->current_board, (level - 1) % Constants::levelsPerArea);
+        // Clearing this board wins the level: the goals count per board, not summed over the
+        // area's twenty, where only the last board could ever be won.
+        board()->board_cleared_goals();
+        EXPECT_TRUE(board()->All_win_condition_are_satisfied());
         // What a win records: the level unlocked, and for level 1 the how-to-play step.
         DataManager::Data.Tutorials[3] = true;
         DataManager::updateMaxLevel();

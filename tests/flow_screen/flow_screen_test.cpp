@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "board/deck.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/launcher.hpp"
 #include "frontend/options.hpp"
@@ -71,8 +72,16 @@ SDL_Color pixel_at(const fs::path& png, float lx, float ly) {
 
 TEST(FlowScreens, PauseAndOptionsDrawOnTheirPanel) {
     if (!sdl::display_expected()) GTEST_SKIP() << "no display";
-    const fs::path pause = shoot("pause", 240, [] { input_key({"escape"}); });
-    const fs::path options = shoot("options", 240, [] { frontend::ShowOptions(); });
+    // The first Escape answers the goals window that opens level 1, the second pauses.
+    const fs::path pause = shoot("pause", 240, [] {
+        input_key({"escape"});
+        input_key({"escape"});
+    });
+    // Over a board in play, not over the goals window of level 1.
+    const fs::path options = shoot("options", 240, [] {
+        if (deck* d = deck::this_deck) d->Goals_window_ok_button();
+        frontend::ShowOptions();
+    });
     for (const fs::path& p : {pause, options}) {
         SCOPED_TRACE(p.string());
         ASSERT_TRUE(fs::exists(p));

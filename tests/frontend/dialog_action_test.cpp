@@ -9,6 +9,8 @@
 #include <string>
 
 #include "board/board_support.hpp"
+#include "frontend/dialog_registry.hpp"
+#include "frontend/message_dialog.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
@@ -232,6 +234,39 @@ TEST_F(DialogActionTest, TheProtocolTapsOutsideTheNewestOpenDialogAndCountsDialo
     EXPECT_EQ(tapped["dialog"], "dialogs/first");
     EXPECT_EQ(send({{"cmd", "state"}})["dialogs_shown"], 0);
     detail::clear_automation_registry();
+}
+
+// The small message dialogs (the desktop's test-store sheet, the purchase failure) answer the
+// keys too: Enter the first button, Escape the last; a lone OK is both.
+TEST_F(DialogActionTest, AMessageDialogAnswersEnterWithItsFirstButtonAndEscapeWithItsLast) {
+    struct Case {
+        const char* key;
+        int buttons;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {"enter", 2, "Confirm"}, {"escape", 2, "Cancel"}, {"enter", 1, "Confirm"}, {"escape", 1, "Confirm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " with " + std::to_string(c.buttons) + " buttons");
+        std::vector<std::string> pressed;
+        std::vector<message_dialog::button_spec> specs = {{"Confirm", [&] { pressed.push_back("Confirm"); }}};
+        if (c.buttons == 2) specs.push_back({"Cancel", [&] { pressed.push_back("Cancel"); }});
+        message_dialog m = message_dialog::build("sheet", "Buy $0.99?", "No money is charged.", specs);
+        m.show();
+        Engine::advance(1.1);
+        const nlohmann::json listed = frontend::dialogs_state().back();
+        EXPECT_EQ(listed["name"], "sheet");
+        EXPECT_EQ(listed["main"], "confirm");
+        EXPECT_EQ(listed["back"], c.buttons == 2 ? "cancel" : "confirm");
+        input_key({c.key});
+        input_key({c.key});  // a second press while it slides out does nothing
+        Engine::step(kFixedStep);
+        EXPECT_EQ(pressed, std::vector<std::string>{c.pressed});
+        Engine::advance(0.6);
+        EXPECT_FALSE(m.shown());
+        GameObject::destroy(m.canvas.get());
+        Engine::step(kFixedStep);
+    }
 }
 
 TEST_F(DialogActionTest, ANewSceneStartsWithNoDialogUp) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "frontend/circle_transition.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/object.hpp"
@@ -120,17 +121,20 @@ TEST_F(LauncherTest, RoutesByTheSavedProfile) {
     }
 }
 
-TEST_F(LauncherTest, AnyTapOrKeyGoesOnAtOnce) {
+// A skip starts the closing at once, from wherever the circle is; the next scene loads only once
+// it has shut, and a second tap changes nothing.
+TEST_F(LauncherTest, AnyTapOrKeyClosesTheCircleAtOnceAndTheNextSceneLoadsWhenItHasShut) {
     struct Case {
         const char* name;
         double at;  // seconds since start
         bool key;
+        double loaded_by;  // the scene has loaded at this time, and not 0.1 s before
     };
     const Case cases[] = {
-        {"a tap on the first frame", 0, false},
-        {"a tap while the logo turns", 0.5, false},
-        {"a key while the logo turns", 1.5, true},
-        {"a tap while it closes", 3.5, false},
+        {"a tap on the first frame", 0, false, 0.1},
+        {"a tap while the logo turns", 0.5, false, 0.5 + 0.75 + 0.05},
+        {"a key while the logo turns", 1.5, true, 1.5 + 1.0 + 0.05},
+        {"a tap while it closes", 3.5, false, 4.05},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +149,16 @@ TEST_F(LauncherTest, AnyTapOrKeyGoesOnAtOnce) {
         else
             tap_point({400, 300});
         Engine::step(kFixedStep);
+        if (active_scene_name() == frontend::kLauncherScene) {
+            EXPECT_EQ(frontend::transition_state()["phase"], "closing");
+            tap_point({400, 300});
+            Engine::step(kFixedStep);
+        }
+        if (c.loaded_by > 0.2) {
+            run_until(c.loaded_by - 0.1);
+            EXPECT_EQ(active_scene_name(), frontend::kLauncherScene) << "the circle is still closing";
+        }
+        run_until(c.loaded_by);
         EXPECT_EQ(active_scene_name(), "area_1");
         EXPECT_TRUE(fs::exists(DataManager::save_path())) << "the profile was read before going on";
         EXPECT_EQ(DataManager::Data.Golds, Constants::beginGold);
@@ -156,8 +170,10 @@ TEST_F(LauncherTest, AReturningPlayerGoesOnAsSoonAsTheProfileIsRead) {
     save_profile(4);
     start_launcher();
     Engine::step(kFixedStep);
-    EXPECT_EQ(active_scene_name(), "MainMenu");
+    run_until(0.1);
+    EXPECT_EQ(active_scene_name(), "MainMenu") << "the circle had hardly opened";
     EXPECT_EQ(DataManager::Data.MaxLevel, 4);
+    EXPECT_EQ(SoundManager::Instance().TakeSoundsReport()["effects"].size(), 0u) << "no closing sound";
 
     // A save that cannot be read is kept aside: that player starts afresh, with the whole launcher.
     Engine::boot(EngineConfig{dir, PELLAVO_ASSETS_DIR, 7, 1700000000.0});

@@ -1,9 +1,11 @@
 // The menu as the desktop host draws it (SDL's offscreen driver, software renderer): the level
 // grid, the confirmation with a coin cost and with a ticket, and the circle half shut. The
-// pictures stay in $TMPDIR/pellavo-menu-shots for a look.
+// pictures stay in the build's menu_screens/ for a look (per build: several checkouts may run
+// their tests at once).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +59,7 @@ class MenuScreen : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_RENDER_DRIVER", "software", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        shots = fs::temp_directory_path() / "pellavo-menu-shots";
+        shots = fs::path(PELLAVO_ASSETS_DIR).parent_path() / "menu_screens";
         fs::create_directories(shots);
     }
     void TearDown() override {
@@ -70,7 +72,8 @@ class MenuScreen : public ::testing::Test {
     // called before each frame.
     fs::path shoot(const std::string& name, int frames, int golds, int tickets,
                    std::function<void(int frame)> at = {}) {
-        const fs::path data = fs::temp_directory_path() / ("pellavo-menu-shot-data-" + name);
+        const fs::path data =
+            fs::temp_directory_path() / ("pellavo-menu-shot-data-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(data);
         fs::create_directories(data);
         const fs::path file = shots / (name + ".png");

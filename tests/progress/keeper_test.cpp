@@ -1,0 +1,254 @@
+// The progress keeper's stage records, icons, sound switch and skins, on a headless engine.
+#include <gtest/gtest.h>
+
+#include "board/board_support.hpp"
+#include "platform/kv_store.hpp"
+#include "platform/time.hpp"
+#include "progress/game_master.hpp"
+#include "progress/skin_manager.hpp"
+
+using namespace pellavo;
+using save_type = keeper_design::save_type;
+
+namespace {
+
+struct KeeperTest : board_test::BoardTest {
+    void SetUp() override {
+        BoardTest::SetUp();
+        GameMaster::my_GameMaster = nullptr;
+    }
+    void TearDown() override {
+        GameMaster::my_GameMaster = nullptr;
+        BoardTest::TearDown();
+    }
+    GameMaster* make(std::vector<int> boards, save_type bonus = save_type::different_saves_for_each_stage,
+                     save_type wild = save_type::different_saves_for_each_stage, bool per_board = false) {
+        GameObject* g = GameObject::create("keeper");
+        g->add_component<AudioSource>();
+        auto* k = g->add_component<GameMaster>(std::function<void(GameMaster&)>([&](GameMaster& m) {
+            m.boards_in_each_stage = boards;
+            m.save_bonus_selected = bonus;
+            m.save_wild_cards_selected = wild;
+            m.create_a_stage_icon_for_each_board = per_board;
+            m.max_number_of_wildcards = 5;
+            m.sfx_source = Ref<AudioSource>(g->get_component<AudioSource>());
+            m.tap_sfx = AudioClip("SoundOgg/soundButton");
+            m.tap_error_sfx = AudioClip("SoundOgg/soundWrongCard");
+        }));
+        return k;
+    }
+    static KeyValueStore& kv() { return prefs(); }
+};
+
+TEST_F(KeeperTest, FirstLaunchWritesTheWholeStateBeforeTheFirstFrame) {
+    GameMaster* k = make({3, 4, 3});
+    EXPECT_TRUE(k->audio_on);
+    EXPECT_TRUE(k->exist_a_save_state);
+    EXPECT_EQ(kv().get_int("savestate"), 1);
+    EXPECT_EQ(kv().get_int("audio_on"), 1);
+    EXPECT_EQ(kv().get_int("total_boards"), 10);
+    EXPECT_EQ(kv().get_int("padlock_0"), 1);
+    EXPECT_EQ(kv().get_int("padlock_1"), 0);
+    EXPECT_TRUE(kv().has_key("number_of_win_conditons_in_stage2"));
+    EXPECT_TRUE(kv().has_key("star_score_stage1_board3"));
+    EXPECT_FALSE(kv().has_key("star_score_stage0_board3"));
+    EXPECT_TRUE(kv().has_key("2bonus3"));
+    EXPECT_TRUE(kv().has_key("0wild_card4"));
+    EXPECT_EQ(k->max_board, 4);
+    EXPECT_EQ(k->total, 3);
+    EXPECT_EQ(k->stageButton_array.size(), 3u);
+}
+
+TEST_F(KeeperTest, KeysKeepTheirNamesAndTypes) {
+    GameMaster* k = make({3, 3});
+    k->score_multiplier[1] = 1.5f;
+    k->number_of_win_conditons[1] = 2;
+    k->win_conditions_satisfied[1][1] = true;
+    k->current_board_in_this_stage[1] = 2;
+    k->all_cards_collected_in_this_board[1][2] = true;
+    k->Save_this_stage(1);
+    EXPECT_FLOAT_EQ(kv().get_float("score_multiplier_1"), 1.5f);
+    EXPECT_EQ(kv().get_int("score_multiplier_1"), 0);  // a float: read as an int it is 0
+    EXPECT_EQ(kv().get_int("number_of_win_conditons_in_stage1"), 2);
+    EXPECT_EQ(kv().get_int("stage1win_condition_n1"), 1);
+    EXPECT_EQ(kv().get_int("stage1win_condition_n0"), 0);
+    EXPECT_EQ(kv().get_int("current_progress_in_stage_1"), 2);
+    EXPECT_EQ(kv().get_int("all_cards_collected_in_this_board1_board2"), 1);
+    for (const char* key : {"best_combo_1", "combo_count_1", "total_combo_sum_1", "total_star_score_1",
+                            "current_stage_total_score_1", "collect_all_cards_in_n_boards_current_count_1",
+                            "collect_all_gold_cards_in_n_boards_current_count_1",
+                            "total_gold_cards_taken_in_all_boards_1", "1bonus0", "1wild_card0"})
+        EXPECT_TRUE(kv().has_key(key)) << key;
+}
+
+TEST_F(KeeperTest, RoundTripPerModeAndTheGuardLeavesTheStoreAlone) {
+    for (auto [mode, per_board] :
+         {std::pair{save_type::no, false}, std::pair{save_type::different_saves_for_each_stage, false},
+          std::pair{save_type::only_one_save_to_keep_among_stages, true}}) {
+        kv().delete_all();
+        GameMaster::my_GameMaster = nullptr;
+        GameMaster* k = make({3, 2}, mode, mode, per_board);
+        k->current_stage = 1;
+        k->current_board_in_this_stage[1] = 1;
+        k->best_combo[0] = 7;
+        k->score_multiplier[0] = 2.25f;
+        k->star_score[1][1] = 3;
+        if (mode == save_type::different_saves_for_each_stage) {
+            k->bonus_quantity[1][2] = 4;
+            k->wild_cards[0][1] = 100;
+        }
+        k->Save_everything();
+        GameObject::destroy(&k->game_object());
+        GameMaster::my_GameMaster = nullptr;
+        GameMaster* back = make({3, 2}, mode, mode, per_board);
+        EXPECT_EQ(back->current_stage, 1);
+        EXPECT_EQ(back->current_board_in_this_stage[1], 1);
+        EXPECT_EQ(back->best_combo[0], 7);
+        EXPECT_FLOAT_EQ(back->score_multiplier[0], 2.25f);
+        EXPECT_EQ(back->star_score[1][1], 3);
+        EXPECT_EQ(back->total, per_board ? 5 : 2);
+        if (mode == save_type::different_saves_for_each_stage) {
+            EXPECT_EQ(back->bonus_quantity[1][2], 4);
+            EXPECT_EQ(back->wild_cards[0][1], 100);
+        }
+        const int keys_before = kv().get_int("best_combo_0");
+        back->Save_this_stage(2);
+        back->Save_this_stage(-1);
+        EXPECT_FALSE(kv().has_key("best_combo_2"));
+        EXPECT_EQ(kv().get_int("best_combo_0"), keys_before);
+        GameObject::destroy(&back->game_object());
+    }
+}
+
+TEST_F(KeeperTest, SolvedIconUnlocksItsSuccessorAtStartUp) {
+    kv().set_int("savestate", 1);
+    kv().set_int("stage_solved3", 1);
+    kv().set_int("padlock_3", 1);
+    GameMaster* k = make({1, 1, 1, 1, 1, 1});
+    EXPECT_TRUE(k->padlock_open[4]);
+    EXPECT_EQ(kv().get_int("padlock_4"), 1);
+    EXPECT_EQ(kv().get_int("stage_solved3"), 1);
+    EXPECT_FALSE(k->padlock_open[5]);
+}
+
+TEST_F(KeeperTest, ASecondKeeperRemovesItself) {
+    GameMaster* first = make({3});
+    GameMaster* second = make({3});
+    EXPECT_EQ(GameMaster::my_GameMaster.get(), first);
+    (void)second;
+    step();
+    int keepers = 0;
+    for (GameObject* g : Engine::world().objects())
+        if (g->get_component<GameMaster>()) ++keepers;
+    EXPECT_EQ(keepers, 1);
+}
+
+TEST_F(KeeperTest, NoLogoShowsHomeAtOnce) {
+    GameMaster* k = make({3});
+    step();
+    EXPECT_EQ(k->current_screen_selected, GameMaster::current_screen::home);
+}
+
+TEST_F(KeeperTest, StoredNumbersPastTheGridsAreMended) {
+    kv().set_int("savestate", 1);
+    kv().set_int("current_stage", 9);
+    kv().set_int("current_progress_in_stage_0", 7);
+    kv().set_int("number_of_win_conditons_in_stage1", 40);
+    kv().set_int("general_wild_cards_quantity", 99);
+    GameMaster* k = make({3, 3}, save_type::only_one_save_to_keep_among_stages,
+                         save_type::only_one_save_to_keep_among_stages);
+    EXPECT_EQ(k->current_stage, 0);
+    EXPECT_EQ(k->current_board_in_this_stage[0], 0);
+    EXPECT_EQ(k->number_of_win_conditons[1], GameMaster::kMaxGoals);
+    kv().set_int("general_wild_cards_quantity", 99);
+    k->Load_general_wild_cards();
+    EXPECT_EQ(k->general_wild_cards_quantity, 5);
+}
+
+TEST_F(KeeperTest, ErasesTable) {
+    GameMaster* k = make({3, 3});
+    k->general_wild_cards_quantity = 3;
+    k->star_score[0][1] = 3;
+    k->current_board_in_this_stage[0] = 3;
+    k->bonus_quantity[0][0] = 5;
+    k->Save_everything();
+
+    k->Erase_this_board_save(0, 1);  // memory only
+    EXPECT_EQ(k->star_score[0][1], 0);
+    EXPECT_EQ(kv().get_int("star_score_stage0_board1"), 3);
+
+    k->Erase_this_stage_save(0);
+    EXPECT_EQ(k->general_wild_cards_quantity, 0);
+    EXPECT_EQ(kv().get_int("current_progress_in_stage_0"), 0);
+    EXPECT_EQ(kv().get_int("0bonus0"), 0);
+    EXPECT_EQ(kv().get_int("0wild_card2"), -99);
+    EXPECT_EQ(k->stageButton_array[0]->progress, 0);
+
+    kv().set_int("skin_selected_card", 2);
+    k->Erase_saves();
+    EXPECT_FALSE(kv().has_key("skin_selected_card"));
+    EXPECT_FALSE(kv().has_key("savestate"));
+    EXPECT_FALSE(k->exist_a_save_state);
+}
+
+TEST_F(KeeperTest, IconTaps) {
+    GameMaster* k = make({3, 3});
+    std::string loaded;
+    k->load_scene_hook = [&](const std::string& s) {
+        loaded = s;
+        return true;
+    };
+    k->current_board_in_this_stage[0] = 3;
+    k->best_combo[0] = 9;
+    k->stageButton_array[0]->Update_progress(3);
+    k->stageButton_array[0]->Click_me();
+    EXPECT_EQ(k->current_board_in_this_stage[0], 0);
+    EXPECT_EQ(k->best_combo[0], 0);
+    Engine::advance(0.6);
+    EXPECT_EQ(loaded, "stage_0");
+    EXPECT_EQ(k->current_screen_selected, GameMaster::current_screen::loading);
+
+    loaded.clear();
+    const int before = plays_of("SoundOgg/soundWrongCard");
+    k->stageButton_array[1]->Click_me();  // locked
+    Engine::advance(0.6);
+    EXPECT_EQ(loaded, "");
+    EXPECT_EQ(plays_of("SoundOgg/soundWrongCard"), before + 1);
+}
+
+TEST_F(KeeperTest, SoundSwitchMutesAndStores) {
+    GameMaster* k = make({3});
+    GameObject* m = GameObject::create("music");
+    k->music_source = Ref<AudioSource>(m->add_component<AudioSource>());
+    k->Sfx_on_off();
+    EXPECT_TRUE(k->sfx_source->mute());
+    EXPECT_TRUE(k->music_source->mute());
+    EXPECT_EQ(kv().get_int("audio_on"), 0);
+    const int before = plays_of("SoundOgg/soundButton");
+    k->Gui_sfx(k->tap_sfx);
+    EXPECT_EQ(plays_of("SoundOgg/soundButton"), before);
+    k->Sfx_on_off();
+    EXPECT_FALSE(k->music_source->mute());
+    EXPECT_EQ(kv().get_int("audio_on"), 1);
+}
+
+TEST_F(KeeperTest, StoredSkinIndexOutsideItsListUsesTheFirst) {
+    for (auto [stored, want] : {std::pair{0, 0}, {2, 2}, {3, 0}, {-1, 0}})
+        EXPECT_EQ(checked_skin_index(stored, 3, "k"), want);
+}
+
+TEST_F(KeeperTest, TransactionCommitsTogether) {
+    {
+        KeyValueStore::Transaction t(kv());
+        kv().set_int("a", 1);
+        {
+            KeyValueStore::Transaction inner(kv());
+            kv().set_int("b", 2);
+        }
+        EXPECT_TRUE(kv().in_transaction());
+    }
+    EXPECT_FALSE(kv().in_transaction());
+    EXPECT_EQ(kv().get_int("a") + kv().get_int("b"), 3);
+}
+
+}  // namespace

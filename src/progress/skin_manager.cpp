@@ -31,7 +31,9 @@ int SkinManager::stored_background() const {
 
 void SkinManager::build_section(Transform* container, GameObject* tpl, const std::vector<Sprite>& faces,
                                 std::vector<Ref<Toggle>>& out, Ref<ToggleGroup>& group) {
-    Transform* parent = container ? container : &transform();
+    // Each section needs a group of its own: without a container it gets a holder object.
+    Transform* parent =
+        container ? container : &GameObject::create("skin_section", &transform())->transform();
     ToggleGroup* g = parent->game_object().get_component<ToggleGroup>();
     if (!g) g = parent->game_object().add_component<ToggleGroup>();
     group = Ref<ToggleGroup>(g);

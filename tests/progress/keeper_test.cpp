@@ -252,3 +252,150 @@ TEST_F(KeeperTest, TransactionCommitsTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+struct KeeperBoardTest : KeeperTest {
+    deck* board_with_keeper(GameMaster* k, int progress) {
+        k->current_board_in_this_stage[0] = progress;
+        return build_board(board_test::spread_board(4), 10, [](board::scene_design& s) {
+            s.current_bonus_quantity = {1, 1, 1, 1};
+        });
+    }
+};
+
+TEST_F(KeeperBoardTest, ModeOneChargesFirstBoardKeepsItsOwn) {
+    GameMaster* k = make({3});
+    k->bonus_quantity[0] = {5, 6, 7, 8};
+    deck* d = board_with_keeper(k, 0);
+    EXPECT_EQ(d->current_bonus_quantity, (std::vector<int>{1, 1, 1, 1}));
+    GameObject::destroy(&d->game_object());
+    step();
+    k->bonus_quantity[0] = {5, 6, 7, 8};
+    d = board_with_keeper(k, 1);
+    EXPECT_EQ(d->current_bonus_quantity, (std::vector<int>{5, 6, 7, 8}));
+}
+
+TEST_F(KeeperBoardTest, ModeTwoReReadsEachBoardAndNeverWrites) {
+    prefs().set_int("general_bonus1", 9);
+    GameMaster* k = make({3}, save_type::only_one_save_to_keep_among_stages,
+                         save_type::only_one_save_to_keep_among_stages);
+    deck* d = board_with_keeper(k, 0);
+    EXPECT_EQ(d->current_bonus_quantity[1], 9);
+    deal();
+    d->current_bonus_quantity[1] = 2;
+    d->Restart(true);
+    EXPECT_EQ(prefs().get_int("general_bonus1"), 9);
+}
+
+TEST_F(KeeperBoardTest, SlotCodesRestoreAndGapsClose) {
+    GameMaster* k = make({3});
+    k->wild_cards[0] = {-99, 0, 12, 100, 13};
+    // -5 and 101 and 13 are no cards; -99 is an empty slot.
+    k->wild_cards[0][4] = -5;
+    deck* d = board_with_keeper(k, 1);
+    step();
+    wild_card_deck* row = d->my_wild_card_deck.get();
+    ASSERT_EQ(row->current_wild_cards, 3);
+    auto card_at = [&](int j) {
+        return row->my_cards[static_cast<std::size_t>(j)]->get_component<wild_card>();
+    };
+    EXPECT_EQ(card_at(0)->my_rank, 0);
+    EXPECT_EQ(card_at(1)->my_rank, 12);
+    EXPECT_EQ(card_at(2)->my_rank, -99);
+    EXPECT_EQ(card_at(2)->my_joker, card_class::joker_type::normal);
+    for (int code : {13, 99, 101, -5}) {
+        k->wild_cards[0] = {code, -99, -99, -99, -99};
+        GameObject::destroy(&d->game_object());
+        step();
+        d = board_with_keeper(k, 1);
+        step();
+        EXPECT_EQ(d->my_wild_card_deck->current_wild_cards, 0) << code;
+    }
+}
+
+TEST_F(KeeperBoardTest, RedJokerSavesAs100) {
+    GameMaster* k = make({3});
+    deck* d = board_with_keeper(k, 0);
+    deal();
+    d->my_wild_card_deck->Add_wild_card(-99, card_class::joker_type::red);
+    d->my_wild_card_deck->Add_wild_card(4, card_class::joker_type::none);
+    d->Save_in_gamemaster(false);
+    EXPECT_EQ(k->wild_cards[0][0], 100);
+    EXPECT_EQ(k->wild_cards[0][1], 4);
+    EXPECT_EQ(k->wild_cards[0][2], -99);
+}
+
+TEST_F(KeeperBoardTest, BoardStartStoresTheStageAndAWinMovesItOn) {
+    GameMaster* k = make({2, 2});
+    deck* d = board_with_keeper(k, 1);
+    deal();
+    EXPECT_EQ(prefs().get_int("current_progress_in_stage_0"), 1);
+    d->keeper_board_won();
+    EXPECT_EQ(k->current_board_in_this_stage[0], 2);
+    EXPECT_EQ(prefs().get_int("current_progress_in_stage_0"), 2);
+    EXPECT_TRUE(k->stage_solved[0]);
+    EXPECT_TRUE(k->padlock_open[1]);
+    EXPECT_EQ(prefs().get_int("padlock_1"), 1);
+}
+
+TEST_F(KeeperBoardTest, ClosePauseGivesBackWhatThePauseFound) {
+    GameMaster* k = make({3});
+    deck* d = board_with_keeper(k, 0);
+    step();  // mid-deal: no taps yet
+    ASSERT_FALSE(d->player_can_move);
+    k->Open_pause();
+    EXPECT_EQ(time().time_scale, 0);
+    k->Close_pause();
+    EXPECT_EQ(time().time_scale, 1);
+    EXPECT_FALSE(d->player_can_move);
+    deal();
+    ASSERT_TRUE(d->player_can_move);
+    k->Open_pause();
+    EXPECT_FALSE(d->player_can_move);
+    k->Close_pause();
+    EXPECT_TRUE(d->player_can_move);
+    k->Open_pause();
+    k->Retry();  // the slide-out runs on scaled time
+    EXPECT_EQ(time().time_scale, 1);
+}
+
+TEST_F(KeeperBoardTest, SkinOkRepaintsTheBoardAndKeepsValues) {
+    prefs().set_int("skin_selected_background", 1);
+    GameObject* g = GameObject::create("keeper");
+    auto* skin = g->add_component<SkinManager>();
+    DeckSprites a, b;
+    board::scene_design design;
+    design.card_back = "Textures/Cards/back_0";
+    deck tmp;
+    board::assign_default_images(tmp, design);
+    static_cast<card_sprite_table&>(a) = tmp;
+    static_cast<card_sprite_table&>(b) = tmp;
+    for (auto& s : b.hearts) s = load_sprite("Textures/Cards/skin1/face_3_0");
+    skin->deckSprite = {a, b};
+    skin->cards_back = {load_sprite("Textures/Cards/back_0"), load_sprite("Textures/Cards/back_1")};
+    skin->backgrounds = {load_sprite("Textures/UI/table_0"), load_sprite("Textures/UI/table_1")};
+    skin->player_can_choose_background = false;
+    g->add_component<GameMaster>(
+        std::function<void(GameMaster&)>([](GameMaster& m) { m.boards_in_each_stage = {3}; }));
+    EXPECT_EQ(skin->chosen(0), 0);
+    EXPECT_EQ(skin->chosen(1), 0);
+    deck* d = build_board(board_test::spread_board(4));
+    deal();
+    const Sprite table_before = d->background_image->sprite;
+    std::vector<int> ranks;
+    for (auto& c : d->cards_on_board) ranks.push_back(c->my_record()->rank);
+    ASSERT_TRUE(skin->choose(0, 1));
+    ASSERT_TRUE(skin->choose(1, 1));
+    skin->OK_button();
+    EXPECT_EQ(prefs().get_int("skin_selected_card"), 1);
+    EXPECT_EQ(prefs().get_int("skin_selected_card_back"), 1);
+    EXPECT_EQ(prefs().get_int("skin_selected_background"), 1);  // untouched: backgrounds are off
+    EXPECT_EQ(d->background_image->sprite, table_before);
+    EXPECT_EQ(d->card_back_sprite, skin->cards_back[1]);
+    EXPECT_EQ(d->card_deck_sprite[3][5], b.hearts[5]);
+    for (std::size_t i = 0; i < ranks.size(); ++i)
+        EXPECT_EQ(d->cards_on_board[i]->my_record()->rank, ranks[i]);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "board/deck.hpp"
+#include "frontend/options.hpp"
 #include "platform/kv_store.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
@@ -41,6 +42,15 @@ void GameMaster::awake() {
     }
     my_GameMaster = Ref<GameMaster>(this);
     GameObject::dont_destroy_on_load(&game_object());
+    navigation_part::open_keeper_pause = [] {
+        if (GameMaster* k = my_GameMaster.get()) k->Open_pause();
+    };
+    frontend::audio_ico::keeper_audio_on = [](bool& on) {
+        GameMaster* k = my_GameMaster.get();
+        if (!k) return false;
+        on = k->audio_on;
+        return true;
+    };
 
     // 2.
     if (auto* skin = game_object().get_component<SkinManager>()) {

@@ -22,6 +22,7 @@
 #include "profile/profile_state.hpp"
 #include "progress/game_master.hpp"
 #include "progress/keeper_automation.hpp"
+#include "progress/stage_scene.hpp"
 #include "rules/end_part.hpp"
 #include "rules/score_automation.hpp"
 #include "services/ads_manager.hpp"
@@ -92,6 +93,8 @@ void register_game() {
             error.replace(at, 1, "\\0");
         throw std::runtime_error(error);
     }
+    if (std::string error = progress::register_stage_mode(board::content_dir()); !error.empty())
+        throw std::runtime_error(error);
     board::register_board_automation();
     rules::register_score_automation();
     register_sound_commands();

@@ -116,6 +116,8 @@ void GameMaster::awake() {
 
     if (sfx_source) sfx_source->set_mute(!audio_on);
     if (music_source) music_source->set_mute(!audio_on);
+    // The stage scenes play the keeper's music, not their area's.
+    frontend::PlaySceneScript::music_elsewhere = [] { return my_GameMaster.get() != nullptr; };
 }
 
 void GameMaster::on_destroy() {
@@ -144,6 +146,53 @@ void GameMaster::end_stage_mode() {
     screens_array.clear();
     my_GameMaster = nullptr;
     GameObject::destroy(&game_object());
+}
+
+void GameMaster::leave_for_menu() {
+    GameMaster* k = my_GameMaster.get();
+    if (!k) return;
+    k->Gui_sfx(k->tap_sfx);
+    k->end_stage_mode();
+    load_scene("MainMenu");
+}
+
+void GameMaster::leave_board_for_stages() {
+    GameMaster* k = my_GameMaster.get();
+    if (!k) return;
+    k->Close_pause();
+    k->Show_this_screen(static_cast<int>(current_screen::stage));
+    load_scene("stages");
+}
+
+bool GameMaster::back() {
+    switch (current_screen_selected) {
+        case current_screen::pause:
+            Close_pause();
+            Show_this_screen(static_cast<int>(current_screen::game));
+            return true;
+        case current_screen::skin:
+            Show_this_screen(static_cast<int>(screen_before_skin));
+            return true;
+        case current_screen::stage:
+            Show_this_screen(static_cast<int>(current_screen::home));
+            return true;
+        case current_screen::home:
+            leave_for_menu();
+            return true;
+        case current_screen::game:
+            return false;
+        default:
+            return true;  // logo, loading, end: nothing to go back to
+    }
+}
+
+bool GameMaster::on_key(const KeyPress& key) {
+    if (key.name != "escape" || key.ctrl || key.alt) return false;
+    return back();
+}
+
+void GameMaster::refresh_sound_icons() {
+    if (frontend::audio_ico* i = sound_icon.get()) i->Update_me();
 }
 
 int GameMaster::current_board_of_stage() const {
@@ -371,6 +420,8 @@ void GameMaster::Show_this_screen(current_screen this_screen) {
         return i < screens_array.size() ? screens_array[i].get() : nullptr;
     };
     if (GameObject* g = screen(current_screen_selected)) g->set_active(false);
+    if (this_screen == current_screen::skin && current_screen_selected != current_screen::skin)
+        screen_before_skin = current_screen_selected;
     current_screen_selected = this_screen;
     if (GameObject* g = screen(this_screen)) g->set_active(true);
 }
@@ -393,6 +444,14 @@ void GameMaster::Generate_stage_screen() {
         g->set_active(true);
         auto* b = g->get_component<stageButton>();
         if (!b) b = g->add_component<stageButton>();
+        // A copy's references still name the template's parts: point them at the copy's own.
+        if (tpl) {
+            b->image = Ref<Image>(g->get_component<Image>());
+            if (Transform* t = g->transform().find("number"))
+                b->stage_number_text = Ref<Text>(t->game_object().get_component<Text>());
+            if (Transform* t = g->transform().find("progress"))
+                b->progress_text = Ref<Text>(t->game_object().get_component<Text>());
+        }
         stageButton_array.emplace_back(b);
         return b;
     };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio.hpp"
+#include "platform/input.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 #include "platform/routine.hpp"
@@ -15,6 +16,9 @@
 
 class SkinManager;
 class stageButton;
+namespace frontend {
+class audio_ico;
+}
 
 namespace pellavo {
 class KeyValueStore;
@@ -37,7 +41,7 @@ struct keeper_design {
     float show_logo_for_n_seconds = 0;
 };
 
-class GameMaster : public pellavo::Component, public keeper_design {
+class GameMaster : public pellavo::Component, public pellavo::KeyHandler, public keeper_design {
   public:
     enum class current_screen : std::int32_t {
         logo = 0,
@@ -96,6 +100,9 @@ class GameMaster : public pellavo::Component, public keeper_design {
     pellavo::Ref<pellavo::AudioSource> sfx_source, music_source;
     pellavo::AudioClip tap_sfx, tap_error_sfx, music;
     pellavo::Ref<SkinManager> skinManager;
+    pellavo::Ref<frontend::audio_ico> sound_icon;
+    // Where the skin screen's OK goes back to.
+    current_screen screen_before_skin = current_screen::home;
     // The stage scenes' names are "stage_" + stage; false when the scene of a stage is missing.
     std::function<bool(const std::string&)> load_scene_hook;
     // Ends the program (the desktop host fills it; headless there is nothing to quit).
@@ -129,6 +136,14 @@ class GameMaster : public pellavo::Component, public keeper_design {
 
     // Ends stage mode: the keeper and its screens go (the menu and areas run without one).
     void end_stage_mode();
+    // The home screen's Back: stage mode ends and the menu opens.
+    static void leave_for_menu();
+    // The pause screen's Stages: the board is left for the stage screen.
+    static void leave_board_for_stages();
+    // Escape: back one screen. False on the game screen (the board then pauses).
+    bool back();
+    bool on_key(const pellavo::KeyPress& key) override;
+    void refresh_sound_icons();
     // The board index the stage scene plays (current_board_in_this_stage of current_stage).
     int current_board_of_stage() const;
     bool stage_valid(int s) const { return s >= 0 && s < max_stages; }

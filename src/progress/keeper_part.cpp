@@ -232,6 +232,11 @@ void keeper_part::keeper_board_won() {
     if (icon + 1 < k->total) k->Unlock_this_stage_icon(icon + 1);
 }
 
+void keeper_part::keeper_escape() {
+    GameMaster* k = keeper();
+    if (k && !k->back()) self().Pause_button();
+}
+
 void keeper_part::keeper_route(frontend::PlaySceneScript::option_next option) {
     using option_next = frontend::PlaySceneScript::option_next;
     GameMaster* k = keeper();

@@ -16,5 +16,7 @@ class keeper_part : public deck_part<keeper_part> {
     // A won stage board: its record moves on to the next board; the stage's last board solves it.
     void keeper_board_won();
     // The result buttons in a stage scene: the next board, the same one, or the stage screen.
+    // Escape on a stage board: back one keeper screen, or the pause screen from the game.
+    void keeper_escape();
     void keeper_route(frontend::PlaySceneScript::option_next option);
 };

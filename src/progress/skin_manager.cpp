@@ -52,6 +52,8 @@ void SkinManager::build_section(Transform* container, GameObject* tpl, const std
         }
         auto* toggle = obj->get_component<Toggle>();
         if (!toggle) toggle = obj->add_component<Toggle>();
+        // A copy's references still name the template's parts: point the mark at the copy's own.
+        if (Transform* on = t.find("on")) toggle->graphic = Ref<GameObject>(&on->game_object());
         toggle->group = g;
         out.emplace_back(toggle);
     }

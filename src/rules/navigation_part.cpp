@@ -221,7 +221,7 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
             deck* live = ref.get();
             if (!live) return;
             if (live->keeper_exists())
-                live->Pause_button();
+                live->keeper_escape();
             else
                 live->showPauseDialog();
         };

@@ -386,6 +386,9 @@ GameMaster* build_keeper(const stages_design& design) {
 
 std::string register_stage_mode(const std::filesystem::path& content_dir) {
     const auto file = content_dir / "scenes" / "stages.json";
+    // A content set without stage mode (a test's small one) simply has no "stages" scene.
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return {};
     if (std::string error = load_stages_design(file, g_design); !error.empty()) return error;
     register_scene("stages", [] {
         // The menu's music gives way to the keeper's.

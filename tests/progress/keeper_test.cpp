@@ -1,11 +1,15 @@
 // The progress keeper's stage records, icons, sound switch and skins, on a headless engine.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "board/board_support.hpp"
 #include "platform/kv_store.hpp"
 #include "platform/time.hpp"
 #include "progress/game_master.hpp"
 #include "progress/skin_manager.hpp"
+#include "progress/stage_scene.hpp"
 
 using namespace pellavo;
 using save_type = keeper_design::save_type;
@@ -396,6 +400,82 @@ TEST_F(KeeperBoardTest, SkinOkRepaintsTheBoardAndKeepsValues) {
     EXPECT_EQ(d->card_deck_sprite[3][5], b.hearts[5]);
     for (std::size_t i = 0; i < ranks.size(); ++i)
         EXPECT_EQ(d->cards_on_board[i]->my_record()->rank, ranks[i]);
+}
+
+}  // namespace
+
+namespace {
+
+// stages.json is checked against the stage scenes: what the keeper would index unchecked.
+TEST(StagesContent, RefusesWhatTheKeeperWouldIndexUnchecked) {
+    namespace fs = std::filesystem;
+    const fs::path content = board::content_dir();
+    ASSERT_EQ(board::register_play_scenes(content), "");
+    progress::stages_design ok;
+    ASSERT_EQ(progress::load_stages_design(content / "scenes" / "stages.json", ok), "");
+    EXPECT_EQ(ok.face_sets.size(), 3u);
+    EXPECT_EQ(ok.cards_back.size(), 4u);
+    EXPECT_EQ(ok.backgrounds.size(), 3u);
+
+    const std::string good = [&] {
+        std::ifstream in(content / "scenes" / "stages.json");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }();
+    struct Case {
+        std::string from, to, field;
+    };
+    const std::vector<Case> cases = {
+        {"[3, 4, 3]", "[3, 4, 3, 2]", "boards_in_each_stage[3]"},  // a stage with no scene
+        {"[3, 4, 3]", "[3, 5, 3]", "boards_in_each_stage[1]"},     // not the scene's board count
+        {"\"cardToShowInPreview\": 0", "\"cardToShowInPreview\": 13", "cardToShowInPreview"},
+        {"\"max_number_of_wildcards\": 5", "\"max_number_of_wildcards\": 9", "max_number_of_wildcards"},
+        {"\"max_number_of_bonuses\": 4", "\"max_number_of_bonuses\": 5", "max_number_of_bonuses"},
+        {"\"save_bonus_selected\": \"different_saves_for_each_stage\"", "\"save_bonus_selected\": \"some\"",
+         "save_bonus_selected"},
+        {"\"Textures/Cards/back_3\"", "\"../back_3\"", "cards_back[3]"},
+    };
+    const fs::path dir = test_support::fresh_test_dir("pellavo-stages-content");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = good;
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        std::ofstream(dir / "stages.json") << text;
+        progress::stages_design out;
+        const std::string error = progress::load_stages_design(dir / "stages.json", out);
+        EXPECT_NE(error.find(c.field), std::string::npos) << error;
+        EXPECT_NE(error.find("stages.json"), std::string::npos) << error;
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(KeeperTest, LeavingForTheMenuEndsStageMode) {
+    GameMaster* k = make({3});
+    (void)k;
+    GameMaster::leave_for_menu();
+    step();
+    EXPECT_EQ(GameMaster::my_GameMaster.get(), nullptr);
+    // An area board afterwards has no keeper to write its board into.
+    deck* d = build_board(board_test::spread_board(4));
+    EXPECT_FALSE(d->keeper_exists());
+}
+
+TEST_F(KeeperBoardTest, StageResultsLeaveTheLevelsAlone) {
+    GameMaster* k = make({2, 2});
+    std::vector<std::string> loads;
+    deck* d = board_with_keeper(k, 0);
+    deal();
+    const DataInfo before = DataManager::Data;
+    d->keeper_board_won();
+    EXPECT_EQ(DataManager::Data.MaxLevel, before.MaxLevel);
+    // Retry after a win plays the same board again, not the next.
+    d->keeper_route(frontend::PlaySceneScript::option_next::retry_game);
+    EXPECT_EQ(k->current_board_in_this_stage[0], 0);
+    EXPECT_EQ(DataManager::Data.CurrentLevel, before.CurrentLevel);
+    EXPECT_EQ(DataManager::Data.currentArea, before.currentArea);
 }
 
 }  // namespace

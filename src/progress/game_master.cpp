@@ -566,6 +566,8 @@ void stageButton::Update_me(int my_number, int my_progress, bool my_padlock, int
 void stageButton::Update_padlock(bool my_padlock) {
     padlock = my_padlock;
     if (Image* img = image.get()) img->sprite = padlock ? padlock_sprite : normal_sprite;
+    // The locked image carries its padlock where the number goes.
+    if (Text* t = stage_number_text.get()) t->game_object().set_active(!padlock);
     if (Text* t = progress_text.get())
         t->game_object().set_active(!padlock && total_boards_in_this_stage > 1);
 }

@@ -287,7 +287,7 @@ GameMaster* build_keeper(const stages_design& design) {
     button(
         home, "skins", "Skins", {0, -20}, [] { show(S::skin); }, "Textures/UI/button_blue");
     button(home, "menu", "Back to the menu", {0, -300}, [] { GameMaster::leave_for_menu(); },
-           "Textures/UI/button_orange", {460, 110});
+           "Textures/UI/button_orange", {540, 110});
     Button* sound = button(home, "sound", "", {0, -160},
                            [] {
                                GameMaster* k = keeper();
@@ -342,7 +342,9 @@ GameMaster* build_keeper(const stages_design& design) {
     auto* panel_img = image(panel, "Textures/UI/panel", true);
     panel_img->type = Image::Type::sliced;
     panel_img->slice_border = 40;
-    title(panel, "Paused", -80);
+    Text* paused = title(panel, "Paused", -80);
+    paused->color = Color::rgb8(74, 44, 12);
+    paused->outline = Color(0, 0, 0, 0);
     button(panel, "resume", "Resume", {0, 130}, [] {
         GameMaster* k = keeper();
         if (!k) return;

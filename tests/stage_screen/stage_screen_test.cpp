@@ -149,4 +149,14 @@ TEST_F(StageScreen, ABoardInEachFaceSet) {
     }
 }
 
+TEST_F(StageScreen, HomeAndPause) {
+    Picture home(shoot("home", 100, {}, {}));
+    ASSERT_TRUE(home.ok());
+    Picture pause(shoot("pause", 420, {}, [](int frame) {
+        if (frame == 80) k().stageButton_array[0]->Click_me();
+        if (frame == 400) k().Open_pause();
+    }));
+    ASSERT_TRUE(pause.ok());
+}
+
 }  // namespace

@@ -139,12 +139,12 @@ Routine GameMaster::Start_me() {
 }
 
 void GameMaster::end_stage_mode() {
-    if (Time* t = &time(); paused_) t->time_scale = pause_found_time_scale_;
+    // A pause left open would keep the menu's time stopped.
+    if (paused_) time().time_scale = pause_found_time_scale_ == 0 ? 1.0f : pause_found_time_scale_;
     paused_ = false;
-    for (auto& s : screens_array)
-        if (GameObject* g = s.get()) GameObject::destroy(g);
-    screens_array.clear();
     my_GameMaster = nullptr;
+    // The screens are children of the keeper's object and go with it.
+    screens_array.clear();
     GameObject::destroy(&game_object());
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "board/board_support.hpp"
+#include "frontend/options.hpp"
 #include "platform/kv_store.hpp"
 #include "platform/time.hpp"
 #include "progress/game_master.hpp"
@@ -481,6 +482,32 @@ TEST_F(KeeperBoardTest, StageResultsLeaveTheLevelsAlone) {
     EXPECT_EQ(k->current_board_in_this_stage[0], 0);
     EXPECT_EQ(DataManager::Data.CurrentLevel, before.CurrentLevel);
     EXPECT_EQ(DataManager::Data.currentArea, before.currentArea);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KeeperBoardTest, PauseButtonAndSoundIconReachTheKeeper) {
+    GameMaster* k = make({3});
+    deck* d = board_with_keeper(k, 0);
+    deal();
+    d->Pause_button();
+    EXPECT_EQ(k->current_screen_selected, GameMaster::current_screen::pause);
+    EXPECT_EQ(time().time_scale, 0);
+    d->keeper_escape();  // Escape on the pause screen resumes
+    EXPECT_EQ(k->current_screen_selected, GameMaster::current_screen::game);
+    EXPECT_EQ(time().time_scale, 1);
+
+    GameObject* g = GameObject::create("audio_ico");
+    auto* img = g->add_component<Image>();
+    auto* ico = g->add_component<frontend::audio_ico>();
+    ico->my_image = Ref<Image>(img);
+    for (auto [on, fill] : {std::pair{false, 0.5f}, {true, 1.0f}}) {
+        if (k->audio_on != on) k->Sfx_on_off();
+        ico->Update_me();
+        EXPECT_FLOAT_EQ(img->fill_amount, fill);
+    }
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 #include "platform/screen.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/profile_state.hpp"
+#include "progress/game_master.hpp"
+#include "progress/keeper_automation.hpp"
+#include "progress/stage_scene.hpp"
 #include "rules/end_part.hpp"
 #include "rules/score_automation.hpp"
 #include "services/ads_manager.hpp"
@@ -90,6 +93,8 @@ void register_game() {
             error.replace(at, 1, "\\0");
         throw std::runtime_error(error);
     }
+    if (std::string error = progress::register_stage_mode(board::content_dir()); !error.empty())
+        throw std::runtime_error(error);
     board::register_board_automation();
     rules::register_score_automation();
     register_sound_commands();
@@ -105,6 +110,7 @@ void register_game() {
     register_reward_commands();
     frontend::register_dialog_registry_commands();
     frontend::register_menu_commands();
+    progress::register_keeper_automation();
     // The layer's demo until the first real scene exists; the real first scene goes above it.
     register_demo_scene();
 }
@@ -136,6 +142,8 @@ std::string game_boot(const Json& request) {
     // A run straight into a scene reads the profile first, as the launcher would have; a level
     // boot reads it itself before setting the level.
     frontend::boot_profile(request.contains("scene") && !level);
+    // The engine reset took the keeper's object: a new run starts without stage mode.
+    GameMaster::my_GameMaster = nullptr;
     boot_services(request);
     reset_screen_area();
     // The launcher starts analytics and notifications on its first frame; a run straight into a

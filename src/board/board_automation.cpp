@@ -62,6 +62,10 @@ json tap_and_step(GameObject* g, const char* what) {
 
 }  // namespace
 
+namespace {
+json sprite_of(const SpriteRenderer* sr) { return sr && sr->sprite ? json(sr->sprite->path) : json(nullptr); }
+}  // namespace
+
 json board_state() {
     deck* dp = deck::this_deck;
     if (!dp) return nullptr;
@@ -125,9 +129,14 @@ json board_state() {
                              {"x", json_float(p.x)},
                              {"y", json_float(p.y)},
                              {"z", json_float(p.z)},
-                             {"covered_by", std::move(covered)}});
+                             {"covered_by", std::move(covered)},
+                             {"image", sprite_of(c->game_object().get_component<SpriteRenderer>())}});
     }
     b["cards"] = std::move(cards);
+    // What the skin shows: the back, the table and the pile's face.
+    b["images"] = {{"card_back", d.card_back_sprite ? json(d.card_back_sprite->path) : json(nullptr)},
+                   {"background", sprite_of(d.background_image.get())},
+                   {"pile", sprite_of(d.target_new_card.get())}};
     // The move list for the selection and the useless-draw count (drawing and match rules).
     b["moves"] = dp->CheckAllAvaibleMoves(*d.selected_card);
     b["unused_card_count"] = d.Unused_card_count();

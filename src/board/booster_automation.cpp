@@ -58,7 +58,12 @@ void add_booster_state(json& b, const deck& d) {
     if (const wild_card_deck* r = d.my_wild_card_deck.get())
         for (int i = 0; i < r->current_wild_cards; ++i)
             if (const wild_card* w = r->slot(i))
-                row.push_back({{"rank", w->my_rank}, {"joker", joker_name(w->my_joker)}});
+                row.push_back({{"rank", w->my_rank},
+                               {"joker", joker_name(w->my_joker)},
+                               {"image", [w]() -> json {
+                                    const auto* sr = w->game_object().get_component<SpriteRenderer>();
+                                    return sr && sr->sprite ? json(sr->sprite->path) : json(nullptr);
+                                }()}});
     b["wild_row"] = std::move(row);
     const GameObject* w = d.wildCardObj.get();
     const WildCard* wc = w ? w->get_component<WildCard>() : nullptr;

@@ -140,7 +140,14 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         s->board_array_length = d.integer("board_array_length", 1, 10000);
         if (d.has("board") && !d.raw("board").is_null()) s->board = board_ref(d.string("board"), "board");
         // The level picks its board by its place in the area, so every place needs one.
-        if (s->boards_to_use_selected == boards_to_use::multiple &&
+        // A stage scene plays its boards in order, one per board of the stage.
+        const bool stage = name.rfind("stage_", 0) == 0;
+        if (stage && s->boards_to_use_selected == boards_to_use::multiple &&
+            s->board_array.size() != static_cast<std::size_t>(s->board_array_length))
+            d.fail("board_array", "a stage names one board per board of the stage: " +
+                                      std::to_string(s->board_array.size()) + " names, board_array_length " +
+                                      std::to_string(s->board_array_length));
+        if (!stage && s->boards_to_use_selected == boards_to_use::multiple &&
             s->board_array.size() < static_cast<std::size_t>(Constants::levelsPerArea))
             d.fail("board_array", "must name " + std::to_string(Constants::levelsPerArea) +
                                       " boards, one per level of the area, when boards_to_use_selected is "

@@ -43,8 +43,10 @@ void deck::awake() {
     if (keeper_exists()) Load_from_gamemaster();
 
     if (boards_to_use_selected == boards_to_use::multiple) {
-        // 0-based place of the level in its area of 20 levels.
-        current_board = DataManager::Data.CurrentLevel - 20 * DataManager::Data.currentArea + 19;
+        // 0-based place of the level in its area of 20 levels; a stage scene plays the board
+        // the keeper's record has reached.
+        if (!keeper_exists())
+            current_board = DataManager::Data.CurrentLevel - 20 * DataManager::Data.currentArea + 19;
         Load_board(current_board);
     }
 

@@ -2,6 +2,7 @@
 #include "board/play_hud.hpp"
 
 #include <cctype>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/resources.hpp"
@@ -142,7 +143,11 @@ play_hud build_play_hud(const scene_design& design) {
         level_rt->set_offset_min({0, 6});
     }
     hud.level_text = add_text(level_line, 36, true, Text::Align::center, Color::white());
-    hud.level_text->text = level_label(DataManager::Data.CurrentLevel);
+    // A stage board is no level of the areas: it names its stage.
+    if (design.name.rfind("stage_", 0) == 0)
+        hud.level_text->text = "Stage " + std::to_string(std::atoi(design.name.c_str() + 6) + 1);
+    else
+        hud.level_text->text = level_label(DataManager::Data.CurrentLevel);
     return hud;
 }
 

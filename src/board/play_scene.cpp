@@ -22,6 +22,7 @@ namespace board {
 namespace {
 
 std::shared_ptr<const scene_design> g_active;
+std::vector<std::shared_ptr<const scene_design>> g_loaded;
 
 std::string card_path(const std::string& leaf) { return "Textures/Cards/" + leaf; }
 
@@ -134,6 +135,8 @@ std::filesystem::path content_dir() {
 }
 
 std::shared_ptr<const scene_design> active_scene_design() { return g_active; }
+
+const std::vector<std::shared_ptr<const scene_design>>& registered_play_scenes() { return g_loaded; }
 
 void assign_default_images(deck& d, const scene_design& design) {
     std::vector<Sprite>* suits[4] = {&d.clubs, &d.spades, &d.diamonds, &d.hearts};
@@ -284,15 +287,18 @@ std::string register_play_scenes(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> files;
     for (auto& e : std::filesystem::directory_iterator(scenes_dir, ec)) {
         const std::string stem = e.path().stem().string();
-        if (e.path().extension() == ".json" && stem.rfind("area_", 0) == 0) files.push_back(e.path());
+        if (e.path().extension() == ".json" && (stem.rfind("area_", 0) == 0 || stem.rfind("stage_", 0) == 0))
+            files.push_back(e.path());
     }
     if (ec) return scenes_dir.string() + ": cannot be listed (" + ec.message() + ")";
-    // area_2 before area_10.
+    // Areas before stages; area_2 before area_10.
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-        auto num = [](const std::filesystem::path& p) {
-            return std::atoi(p.stem().string().substr(5).c_str());
+        auto key = [](const std::filesystem::path& p) {
+            const std::string stem = p.stem().string();
+            const bool stage = stem.rfind("stage_", 0) == 0;
+            return std::pair{stage ? 1 : 0, std::atoi(stem.substr(stage ? 6 : 5).c_str())};
         };
-        return num(a) != num(b) ? num(a) < num(b) : a < b;
+        return key(a) != key(b) ? key(a) < key(b) : a < b;
     });
     board_library boards(dir / "boards");
     std::vector<std::shared_ptr<const scene_design>> loaded_scenes;
@@ -312,6 +318,7 @@ std::string register_play_scenes(const std::filesystem::path& dir) {
                    std::to_string(area * Constants::levelsPerArea) + " are played in it)";
     }
     for (auto& sc : loaded_scenes) register_scene(sc->name, [sc] { build_play_scene(sc); });
+    g_loaded = loaded_scenes;
     return {};
 }
 

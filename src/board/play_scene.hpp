@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
@@ -37,6 +38,9 @@ std::string register_play_scenes(const std::filesystem::path& dir = content_dir(
 
 // Builds the objects of a play scene (what the registered builders run). Returns the controller.
 deck* build_play_scene(std::shared_ptr<const scene_design> design);
+
+// The play scenes register_play_scenes registered (areas, then stages).
+const std::vector<std::shared_ptr<const scene_design>>& registered_play_scenes();
 
 // Design values of the play scene that was built last.
 std::shared_ptr<const scene_design> active_scene_design();

@@ -669,6 +669,16 @@ void build_main_menu_scene() {
     bind(no, &MainMenuScript::OnNoConfirmButtonClicked);
     bind(ok_button, &MainMenuScript::OnOKButtonClicked);
     register_scene_button("options", options);
+    // Stage mode lives in its own scene, "stages".
+    Button* stages = add_button(canvas, "stagesButton", "Textures/UI/button_orange", {0.5f, 1}, {0.5f, 1},
+                                {0, -22}, {300, 96}, "Stages", 44);
+    stages->add_listener([self] {
+        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog) {
+            s->PlaySoundButton();
+            load_scene("stages");
+        }
+    });
+    register_scene_button("stages", stages);
     register_scene_button("page_left", left);
     register_scene_button("page_right", right);
 

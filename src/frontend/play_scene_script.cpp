@@ -62,6 +62,7 @@ void PlaySceneScript::AfterOpen() {
     // Open, the mask covers nothing, yet its canvas keeps every band it grew on the way (about
     // a thousand) and would lay them out every frame: put it to sleep until a closing wakes it.
     if (RectTransform* m = mask.get()) m->game_object().set_active(false);
+    if (music_elsewhere && music_elsewhere()) return;
     const int area = DataManager::Data.currentArea;
     if (area < 1 || area > static_cast<int>(SoundClips::musicArea.size())) {
         log_warning("play scene: no music for area " + std::to_string(area));

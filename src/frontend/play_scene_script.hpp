@@ -24,6 +24,8 @@ class PlaySceneScript : public pellavo::Component, public pellavo::KeyHandler {
 
     // The circle mask of the play scene.
     pellavo::Ref<pellavo::RectTransform> mask;
+    // True when another owner (the progress keeper) plays this scene's music.
+    static inline std::function<bool()> music_elsewhere;
     // Period of the tutorial check and the time since the last one.
     float tutorialInterval = 0.2f;
     float elapsedTimeTutorial = 0;

@@ -83,6 +83,16 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* del_all = nullptr;
     std::string name;
+    int transaction_depth = 0;
+
+    void exec(const char* sql) {
+        if (!db) return;
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK)
+            log_error("key-value store " + name + ": " + sql +
+                      " failed: " + (err ? err : sqlite3_errmsg(db)));
+        sqlite3_free(err);
+    }
 
     ~Impl() {
         for (auto* s : {get, put, del, del_all}) sqlite3_finalize(s);
@@ -221,6 +231,16 @@ void KeyValueStore::delete_key(const std::string& key) {
 }
 
 void KeyValueStore::delete_all() { impl_->run(impl_->del_all, "delete all keys"); }
+
+KeyValueStore::Transaction::Transaction(KeyValueStore& store) : store_(&store) {
+    if (store_->impl_->transaction_depth++ == 0) store_->impl_->exec("BEGIN IMMEDIATE");
+}
+
+KeyValueStore::Transaction::~Transaction() {
+    if (--store_->impl_->transaction_depth == 0) store_->impl_->exec("COMMIT");
+}
+
+bool KeyValueStore::in_transaction() const { return impl_->transaction_depth > 0; }
 
 namespace {
 std::unique_ptr<KeyValueStore>& prefs_slot() {

@@ -1,6 +1,7 @@
 #pragma once
 // Durable integer and float values under string keys (SQLite). Missing keys read 0. Every write
-// is committed at once, so nothing is lost when the game is closed.
+// is committed at once, so nothing is lost when the game is closed; a Transaction groups writes
+// that must land together (a stop mid-way keeps none of them).
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +26,20 @@ class KeyValueStore {
     void delete_key(const std::string& key);
     void delete_all();
     const std::filesystem::path& file() const { return file_; }
+
+    // Writes made while one is alive commit together when the outermost one ends. Nested ones
+    // join the outer one.
+    class Transaction {
+      public:
+        explicit Transaction(KeyValueStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+      private:
+        KeyValueStore* store_;
+    };
+    bool in_transaction() const;
 
   private:
     struct Impl;

@@ -61,7 +61,11 @@ void end_part::Show_end_screen(bool allowCancel) {
             DataManager::Data.Tutorials[kHowToWin] = true;
         }
         const int max_before = DataManager::Data.MaxLevel;
-        DataManager::updateMaxLevel();
+        // A stage board moves its stage on; the levels of the areas are not touched.
+        if (d.keeper_exists())
+            d.keeper_board_won();
+        else
+            DataManager::updateMaxLevel();
         // The tutorial marks are kept even when the level was unlocked already.
         if (marked && DataManager::Data.MaxLevel == max_before) DataManager::Save();
         AnalyticsEvents::TrackEventPlay(Track::Category::SCENE_PLAYING, Track::Result::Play::PLAY_COMPLETED);

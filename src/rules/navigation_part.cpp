@@ -59,6 +59,10 @@ void navigation_part::AfterShowInterstitial(option_next option) {
         DoReplay();
         return;
     }
+    if (self().keeper_exists()) {
+        self().keeper_route(option);
+        return;
+    }
     PlaySceneScript* scene = scene_script();
     if (!scene) {
         log_error("AfterShowInterstitial: the play scene has no PlaySceneScript");
@@ -214,7 +218,12 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
             if (deck* live = ref.get()) live->showCongratulationDialog();
         };
         scene->show_pause = [ref] {
-            if (deck* live = ref.get()) live->showPauseDialog();
+            deck* live = ref.get();
+            if (!live) return;
+            if (live->keeper_exists())
+                live->keeper_escape();
+            else
+                live->showPauseDialog();
         };
     }
 
@@ -239,9 +248,15 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
     bg->sprite = load_sprite("Textures/UI/button_round_blue");
     bg->preserve_aspect = true;
     auto* button = pause_button->add_component<Button>();
-    // Area scenes have no keeper: their pause button opens the play scene's own dialog.
+    // Area scenes have no keeper: their pause button opens the play scene's own dialog; a stage
+    // board's opens the keeper's pause screen.
     button->add_listener([ref] {
-        if (deck* live = ref.get()) live->showPauseDialog();
+        deck* live = ref.get();
+        if (!live) return;
+        if (live->keeper_exists())
+            live->Pause_button();
+        else
+            live->showPauseDialog();
     });
     GameObject* icon = GameObject::create("icon", &pause_button->transform());
     auto* irt = icon->add_component<RectTransform>();

@@ -317,6 +317,29 @@ Image face_large(int suit, int rank) {
     return img;
 }
 
+// Four-colour face set on cream: clubs green, diamonds blue, so every suit reads at a glance.
+Paint four_colour_paint(int suit, float y0, float y1) {
+    static const unsigned top[4] = {0x2E8B4A, 0x34363F, 0x2A6FD0, 0xDA2A3E};
+    static const unsigned bottom[4] = {0x1B5E30, 0x121318, 0x17469A, 0xAE0C26};
+    return linear({0, y0}, hex(top[suit]), {0, y1}, hex(bottom[suit]));
+}
+
+Image face_four_colour(int suit, int rank) {
+    Image img = card_base(hex(0xFFF8E7), hex(0xF2E4C2), hex(0x9C7A3C));
+    Image layer(img.w, img.h);
+    const std::string r = kRankText[rank];
+    draw_rank(layer, r, Font::SerifBold, 40, 46, 56, r == "10" ? 64.0f : 48.0f,
+              four_colour_paint(suit, 18, 74));
+    draw_suit(layer, suit, 40, 96, 16, four_colour_paint(suit, 84, 110));
+    // A wide centre: the rank again in large type over a faint suit.
+    Image mid(img.w, img.h);
+    draw_suit(mid, suit, 120, 190, 74, four_colour_paint(suit, 120, 260));
+    layer.draw(mid, 0, 0, 0.25f);
+    draw_rank(layer, r, Font::SerifBold, 120, 196, 110, 150, four_colour_paint(suit, 140, 250));
+    draw_with_shadow(img, layer, 0, 1.5f, 2, hex(0x000000, 0.18f));
+    return img;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Backs
 
@@ -799,6 +822,8 @@ void add_card_jobs(std::vector<Job>& jobs) {
             std::string n = std::to_string(s) + "_" + std::to_string(r);
             jobs.push_back({"Textures/Cards/face_" + n + ".png", [s, r] { return face(s, r); }});
             jobs.push_back({"Textures/Cards/skin1/face_" + n + ".png", [s, r] { return face_large(s, r); }});
+            jobs.push_back(
+                {"Textures/Cards/skin2/face_" + n + ".png", [s, r] { return face_four_colour(s, r); }});
         }
     for (int i = 0; i < 4; ++i)
         jobs.push_back({"Textures/Cards/back_" + std::to_string(i) + ".png", [i] { return draw_back(i); }});
@@ -808,6 +833,8 @@ void add_card_jobs(std::vector<Job>& jobs) {
         jobs.push_back({std::string("Textures/Cards/joker_") + jn[k] + ".png", [k] { return joker(k); }});
         jobs.push_back(
             {std::string("Textures/Cards/skin1/joker_") + jn[k] + ".png", [k] { return joker(k); }});
+        jobs.push_back(
+            {std::string("Textures/Cards/skin2/joker_") + jn[k] + ".png", [k] { return joker(k); }});
     }
     jobs.push_back({"Textures/Cards/wild.png", [] { return wild_face(); }});
     for (int r = 0; r < 13; ++r)

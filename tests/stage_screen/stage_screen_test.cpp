@@ -1,0 +1,162 @@
+// Stage mode as the desktop host draws it: the stage screen with open and locked icons, the skin
+// screen, and a stage board in each face set. The pictures stay in $TMPDIR/pellavo-stage-shots.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "board/play_scene.hpp"
+#include "platform/engine.hpp"
+#include "platform/kv_store.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl/sdl_host.hpp"
+#include "profile/data_manager.hpp"
+#include "progress/game_master.hpp"
+#include "progress/skin_manager.hpp"
+#include "progress/stage_scene.hpp"
+#include "services/sound_clips.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pellavo;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class Picture {
+  public:
+    explicit Picture(const fs::path& file) {
+        if (SDL_Surface* s = IMG_Load(file.c_str())) {
+            s_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(s);
+        }
+    }
+    ~Picture() {
+        if (s_) SDL_FreeSurface(s_);
+    }
+    bool ok() const { return s_ != nullptr; }
+    Rgb at(float x, float y) const {
+        const int px = static_cast<int>(x / 1920 * s_->w), py = static_cast<int>(y / 1080 * s_->h);
+        const auto* p = static_cast<const Uint8*>(s_->pixels) + py * s_->pitch + px * 4;
+        return {p[0], p[1], p[2]};
+    }
+
+  private:
+    SDL_Surface* s_ = nullptr;
+};
+
+class StageScreen : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        shots = fs::temp_directory_path() / "pellavo-stage-shots";
+        fs::create_directories(shots);
+    }
+    void TearDown() override {
+        Engine::shutdown();
+        detail::clear_scene_registry();
+        DataManager::reset();
+        GameMaster::my_GameMaster = nullptr;
+    }
+
+    // Boots into "stages" with `prepare` run on the fresh store, then `at` before each frame.
+    fs::path shoot(const std::string& name, int frames, std::function<void()> prepare,
+                   std::function<void(int frame)> at) {
+        const fs::path data = fs::temp_directory_path() / ("pellavo-stage-shot-data-" + name);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        const fs::path file = shots / (name + ".png");
+        fs::remove(file);
+        sdl::HostOptions o;
+        o.width = 1600;
+        o.height = 900;
+        o.fit_display = false;
+        o.screenshot = file.string();
+        o.frames = frames;
+        o.before_frame = std::move(at);
+        const int rc = sdl::run(o, [&] {
+            EngineConfig config;
+            config.data_dir = data;
+            config.assets_dir = PELLAVO_ASSETS_DIR;
+            config.seed = 3;
+            config.now = 1700000000;
+            Engine::boot(config);
+            GameMaster::my_GameMaster = nullptr;
+            DataManager::set_data_dir(data);
+            DataManager::set_sound_loader(SoundClips::load);
+            DataManager::reset();
+            DataManager::Load();
+            detail::clear_scene_registry();
+            EXPECT_EQ(board::register_play_scenes(), "");
+            EXPECT_EQ(progress::register_stage_mode(board::content_dir()), "");
+            if (prepare) prepare();
+            load_scene("stages");
+        });
+        EXPECT_EQ(rc, sdl::kExitOk);
+        fs::remove_all(data);
+        return file;
+    }
+    static GameMaster& k() { return *GameMaster::my_GameMaster; }
+    static inline fs::path shots;
+};
+
+TEST_F(StageScreen, OpenAndLockedIcons) {
+    Picture p(shoot(
+        "stage_screen", 120,
+        [] {
+            prefs().set_int("savestate", 1);
+            prefs().set_int("padlock_0", 1);
+            prefs().set_int("current_progress_in_stage_0", 2);
+        },
+        [](int frame) {
+            if (frame == 80) k().Show_this_screen(GameMaster::current_screen::stage);
+        }));
+    ASSERT_TRUE(p.ok());
+}
+
+TEST_F(StageScreen, SkinScreen) {
+    Picture p(shoot("skin_screen", 120, {}, [](int frame) {
+        if (frame == 80) {
+            k().Show_this_screen(GameMaster::current_screen::skin);
+            k().skinManager->choose(0, 1);
+        }
+    }));
+    ASSERT_TRUE(p.ok());
+}
+
+TEST_F(StageScreen, ABoardInEachFaceSet) {
+    for (int set : {0, 1, 2}) {
+        SCOPED_TRACE(set);
+        Picture p(shoot(
+            "board_faces_" + std::to_string(set), 420,
+            [set] {
+                prefs().set_int("skin_selected_card", set);
+                prefs().set_int("skin_selected_card_back", set);
+                prefs().set_int("skin_selected_background", set);
+            },
+            [](int frame) {
+                if (frame == 80) k().stageButton_array[0]->Click_me();
+            }));
+        ASSERT_TRUE(p.ok());
+    }
+}
+
+TEST_F(StageScreen, HomeAndPause) {
+    Picture home(shoot("home", 100, {}, {}));
+    ASSERT_TRUE(home.ok());
+    Picture pause(shoot("pause", 420, {}, [](int frame) {
+        if (frame == 80) k().stageButton_array[0]->Click_me();
+        if (frame == 400) k().Open_pause();
+    }));
+    ASSERT_TRUE(pause.ok());
+}
+
+}  // namespace

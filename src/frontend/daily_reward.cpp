@@ -14,6 +14,7 @@
 #include "profile/data_manager.hpp"
 #include "profile/epoch.hpp"
 #include "profile/number_format.hpp"
+#include "services/ads_manager.hpp"
 
 using namespace pellavo;
 
@@ -49,6 +50,8 @@ void DailyRewardScript::on_destroy() {
 }
 
 void DailyRewardScript::start() {
+    // The advert manager loads a video as it is created: by the first claim one can be ready.
+    AdsManager::Instance();
     if (Text* t = timeBonusMaxCoinText.get()) t->text = "Max " + std::to_string(Constants::maxTimeBonusCoin);
     if (Text* t = dailyBonusCoinText.get()) t->text = std::to_string(Constants::dailyBonusCoin);
     if (Text* t = dailyBonusTicketText.get()) t->text = std::to_string(Constants::dailyBonusTicket);

@@ -244,10 +244,15 @@ IAPManager* build_coin_shop(RectTransform* icon) {
 void open_coin_shop() {
     IAPManager* shop = IAPManager::current;
     if (!shop) {
-        RectTransform* icon = nullptr;
-        GameObject* coin = GameObject::find(frontend::MainMenuScript::this_main ? "MenuCanvas/coins/coin"
-                                                                                : "hud/coins/coin");
-        if (coin) icon = coin->get_component<RectTransform>();
+        // The coin icon sits beside the scene's counter.
+        Text* counter = nullptr;
+        if (frontend::MainMenuScript* m = frontend::MainMenuScript::this_main)
+            counter = m->coinText.get();
+        else if (deck* d = deck::this_deck)
+            counter = d->score_text.get();
+        Transform* bar = counter ? counter->transform().parent() : nullptr;
+        Transform* coin = bar ? bar->find("coin") : nullptr;
+        RectTransform* icon = coin ? coin->game_object().get_component<RectTransform>() : nullptr;
         shop = frontend::build_coin_shop(icon);
     }
     shop->main = Ref<Component>(frontend::MainMenuScript::this_main);

@@ -226,6 +226,36 @@ TEST(BonusProtocol, TheVideoBonusPaysForAWatchedVideoOnly) {
     fs::remove_all(dir);
 }
 
+TEST(BonusProtocol, AClaimAcross2038SurvivesASaveAndALoad) {
+    const fs::path dir = test_support::fresh_test_dir("pellavo-bonus-2038");
+    const long long wrap = 2147483648LL;  // 2038-01-19 03:14:08 UTC
+    Script s;
+    s.at(boot(dir, wrap - 1300));
+    s.advance(1.5);
+    const auto start = s.state();
+    s.press("bonus");
+    s.advance(1.2);
+    s.clock(wrap + 100);
+    s.press("claim_time");
+    s.advance(2);
+    const auto claimed = s.state();
+    s.at(boot(dir, wrap + 400));
+    s.advance(1.5);
+    s.press("bonus");
+    s.advance(1.2);
+    const auto reloaded = s.state();
+    const auto a = s.run(dir);
+    ASSERT_EQ(a.size(), s.requests.size());
+    for (const auto& x : a) ASSERT_TRUE(x["ok"]) << x;
+    EXPECT_EQ(golds(a[claimed]), golds(a[start]) + 1400);
+    EXPECT_LT(a[claimed]["profile"]["timeBonusCoinBegin"], 0) << "the low 32 bits of the claim";
+    EXPECT_EQ(a[reloaded]["profile"]["timeBonusCoinBegin"], a[claimed]["profile"]["timeBonusCoinBegin"]);
+    const int amount = a[reloaded]["bonus"]["time"]["amount"];
+    EXPECT_GE(amount, 300);
+    EXPECT_LE(amount, 305);
+    fs::remove_all(dir);
+}
+
 // Fresh data dir, the menu at T: daily, the time bonus 1200 s later, pack 2 confirmed and pack 1
 // deferred, then a new start pays the deferred one, once.
 TEST(ShopProtocol, EveryPurchaseIsPaidOnceAcrossRuns) {

@@ -209,7 +209,7 @@ IAPManager* build_coin_shop(RectTransform* icon) {
         pile_img->sprite = load_sprite("Textures/UI/coin_pack_" + std::to_string(i + 1));
         pile_img->preserve_aspect = true;
         shop->trans[static_cast<std::size_t>(i)] = Ref<RectTransform>(pile_rt);
-        label(item, "coins", {0, -40}, {250, 70}, 44, kDark)->text =
+        label(item, "coins", {0, -40}, {262, 70}, 38, kDark)->text =
             profile::format_n0(IAPManager::reward[static_cast<std::size_t>(i)]);
         Button* buy = add_dialog_button(d, "buy_" + std::to_string(i + 1), "", "Textures/UI/button_green",
                                         {x, -220}, {230, 96}, [self, i] {

@@ -204,7 +204,7 @@ DailyRewardScript* build_daily_reward(MainMenuScript* menu, RectTransform* icon)
         auto* rt = item->add_component<RectTransform>();
         rt->place({0.5f, 0.5f}, {0.5f, 0.5f}, {x, -40}, {400, 560});
         auto* bgk = item->add_component<Image>();
-        bgk->sprite = load_sprite("Textures/UI/board_panel");
+        bgk->sprite = load_sprite("Textures/UI/panel");
         bgk->type = Image::Type::sliced;
         bgk->slice_border = 40;
         s->trans[static_cast<std::size_t>(i)] = Ref<RectTransform>(rt);

@@ -161,6 +161,8 @@ TEST(BonusProtocol, TheDailyBonusPaysOncePerUtcDayWithTwoTickets) {
     s.press("claim_daily");
     s.advance(1.5);
     const auto paid = s.state();
+    s.at(boot(dir, 1700006600));
+    const auto reloaded = s.state();
     const auto a = s.run(dir);
     ASSERT_EQ(a.size(), s.requests.size());
     for (const auto& x : a) ASSERT_TRUE(x["ok"]) << x;
@@ -182,6 +184,9 @@ TEST(BonusProtocol, TheDailyBonusPaysOncePerUtcDayWithTwoTickets) {
     EXPECT_EQ(golds(a[set_back]), g0 + 3000) << "the day already claimed pays nothing";
     EXPECT_EQ(golds(a[paid]), g0 + 6000);
     EXPECT_EQ(a[paid]["profile"]["freeTick"], t0 + 4);
+    EXPECT_EQ(a[reloaded]["profile"]["freeTick"], t0 + 4) << "tickets and date saved with the coins";
+    EXPECT_EQ(a[reloaded]["profile"]["lastDailyBonusDate"], 20231115);
+    EXPECT_EQ(golds(a[reloaded]), g0 + 6000);
     fs::remove_all(dir);
 }
 

@@ -4,6 +4,8 @@
 
 #include "app/demo_scene.hpp"
 #include "board/play_scene.hpp"
+#include "frontend/coin_shop.hpp"
+#include "frontend/daily_reward.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/dialog_registry.hpp"
 #include "frontend/flow_dialog.hpp"
@@ -15,6 +17,7 @@
 #include "platform/analytics.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/device.hpp"
+#include "platform/notifications.hpp"
 #include "platform/purchase.hpp"
 #include "platform/scene.hpp"
 #include "platform/screen.hpp"
@@ -24,6 +27,7 @@
 #include "progress/keeper_automation.hpp"
 #include "progress/stage_scene.hpp"
 #include "rules/end_part.hpp"
+#include "rules/navigation_part.hpp"
 #include "rules/score_automation.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
@@ -48,15 +52,26 @@ std::vector<Product> store_products(const ServiceSettings& s) {
     return out;
 }
 
+std::string data_file(const char* name) {
+    try {
+        return (data_dir() / name).string();
+    } catch (const std::exception&) {
+        return {};  // no data directory: kept in memory only
+    }
+}
+
 void boot_services(const Json& request) {
     const ServiceSettings& s = service_settings();
     set_network_reachability(NetworkReachability::local_area_network);
-    IAPManager::isGetPurchaseResult = false;
+    IAPManager::reset();
     if (g_desktop_services)
-        set_purchase_service(make_test_store(store_products(s)));
+        set_purchase_service(make_test_store(store_products(s), data_file("store.json")));
     else
-        set_purchase_service(std::make_unique<LocalPurchaseService>(
-            request.value("store", std::string("ready")) == "ready", store_products(s)));
+        set_purchase_service(
+            std::make_unique<LocalPurchaseService>(request.value("store", std::string("ready")) == "ready",
+                                                   store_products(s), data_file("store.json")));
+    set_notification_service(std::make_unique<RecordingNotificationService>(data_file("notifications.json")));
+    NotiManager::Instance().reset();
     if (g_desktop_services) {
         set_ads_service(std::make_unique<PlaceholderAdsService>(
             PlaceholderAdsSettings{s.ads_enabled, s.ad_load_seconds, s.ad_show_seconds}));
@@ -82,6 +97,14 @@ void use_desktop_services() { g_desktop_services = true; }
 void register_game() {
     // The profile's Load loads the sound clips first; the profile itself knows no sounds.
     DataManager::set_sound_loader(SoundClips::load);
+    // At start the store completes what was deferred and the game pays what it still owes.
+    DataManager::set_load_listener([] {
+        purchase_service().deliver_deferred();
+        IAPManager::DeliverUnfinished();
+    });
+    set_focus_listener([](bool has_focus) { NotiManager::Instance().OnApplicationFocus(has_focus); });
+    frontend::set_shop_opener(open_coin_shop);
+    navigation_part::open_coin_shop = open_coin_shop;
     // First, so a run that names no scene starts in the launcher.
     frontend::register_launcher_scene();
     frontend::register_main_menu_scene();
@@ -107,6 +130,9 @@ void register_game() {
     register_end_commands();
     frontend::register_safe_area_commands();
     register_store_commands();
+    register_shop_commands();
+    register_notification_commands();
+    frontend::register_bonus_commands();
     register_reward_commands();
     frontend::register_dialog_registry_commands();
     frontend::register_menu_commands();
@@ -141,10 +167,11 @@ std::string game_boot(const Json& request) {
     const bool level = request.contains("level");
     // A run straight into a scene reads the profile first, as the launcher would have; a level
     // boot reads it itself before setting the level.
-    frontend::boot_profile(request.contains("scene") && !level);
     // The engine reset took the keeper's object: a new run starts without stage mode.
     GameMaster::my_GameMaster = nullptr;
+    // The services first: reading the profile settles the store's debts.
     boot_services(request);
+    frontend::boot_profile(request.contains("scene") && !level);
     reset_screen_area();
     // The launcher starts analytics and notifications on its first frame; a run straight into a
     // scene does it here.

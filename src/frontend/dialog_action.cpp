@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/ads.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
@@ -165,6 +166,8 @@ bool DialogAction::PressedOutside(const GameObject* modelPanel, const RectTransf
         return false;
     const InputState& in = input();
     if (!in.pointer_down && !in.pointer_pressed_this_frame) return false;
+    // An advert on screen is a dialog too: pressing it never closes what is beneath.
+    if (!ads_service().showing().empty()) return false;
     return !dialog->rect().contains(screen_to_layout(in.pointer_position));
 }
 

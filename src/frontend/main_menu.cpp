@@ -4,17 +4,18 @@
 #include <cmath>
 
 #include "frontend/circle_transition.hpp"
+#include "frontend/daily_reward.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/dialog_registry.hpp"
 #include "frontend/launcher.hpp"
 #include "frontend/options.hpp"
-#include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
 #include "platform/tween.hpp"
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/epoch.hpp"
 #include "profile/number_format.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
@@ -39,23 +40,6 @@ constexpr int kDialogCanvasOrder = 10;
 const Color kText = Color::rgb8(255, 255, 255);
 const Color kDark = Color::rgb8(74, 44, 12);
 const Color kShadow = Color(0, 0, 0, 0.55f);
-
-// Unix seconds -> year * 10000 + month * 100 + day of the UTC date.
-int utc_date_number(double unix_seconds) {
-    long long days = static_cast<long long>(std::floor(unix_seconds / 86400.0));
-    // Civil date from days since 1970-01-01 (proleptic Gregorian).
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const long long doe = days - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long long y = yoe + era * 400;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const long long d = doy - (153 * mp + 2) / 5 + 1;
-    const long long m = mp < 10 ? mp + 3 : mp - 9;
-    if (m <= 2) ++y;
-    return static_cast<int>(y * 10000 + m * 100 + d);
-}
 
 RectTransform* add_rect(GameObject* g, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
     auto* rt = g->add_component<RectTransform>();
@@ -280,10 +264,11 @@ void MainMenuScript::start() {
 void MainMenuScript::update() { UpdateBadge(); }
 
 void MainMenuScript::UpdateBadge() {
-    const double now = wall_clock_now();
+    const std::int64_t now = Epoch::CurrentSeconds();
     int count = 0;
-    if (now - DataManager::Data.timeBonusCoinBegin >= Constants::TimeBonusClaimMinute) ++count;
-    if (DataManager::Data.lastDailyBonusDate < utc_date_number(now)) ++count;
+    if (Epoch::elapsed_since(DataManager::Data.timeBonusCoinBegin, now) >= Constants::TimeBonusClaimMinute)
+        ++count;
+    if (DataManager::Data.lastDailyBonusDate < Epoch::date_number(now)) ++count;
     badge_ = count;
     if (GameObject* b = inBox.get()) b->set_active(count > 0);
     if (Text* t = inBoxText.get()) t->text = std::to_string(count);
@@ -431,7 +416,7 @@ void MainMenuScript::ShowPurchaseFailDialog() { ShowMessage("Purchase", "Purchas
 void MainMenuScript::UpdateCoins(int coins) {
     if (coins == 0) return;
     const int old = DataManager::Data.Golds;
-    DataManager::Data.Golds += coins;
+    DataManager::AddGolds(coins);
     DataManager::Save();
     Text* t = coinText.get();
     if (!t) return;
@@ -583,6 +568,7 @@ void build_main_menu_scene() {
     GameObject* gift = GameObject::create("bonus", &canvas->transform());
     add_rect(gift, {1, 1}, {1, 1}, {-160, -24}, {100, 100});
     add_image(gift, "Textures/UI/icon_gift")->preserve_aspect = true;
+    Button* bonus = gift->add_component<Button>();
     GameObject* in_box = GameObject::create("inBox", &gift->transform());
     add_rect(in_box, {1, 1}, {0.5f, 0.5f}, {-10, -14}, {52, 52});
     add_image(in_box, "Textures/UI/badge_count");
@@ -663,6 +649,18 @@ void build_main_menu_scene() {
         }
     });
     register_scene_button("shop", shop);
+    // The bonus dialog, opened from the gift beside the options.
+    DailyRewardScript* daily = build_daily_reward(m, coin->get_component<RectTransform>());
+    Ref<DailyRewardScript> daily_ref(daily);
+    bonus->add_listener([self, daily_ref] {
+        MainMenuScript* s = self.get();
+        DailyRewardScript* r = daily_ref.get();
+        if (s && r && s->takes_input() && !DataManager::IsShowDialog) {
+            s->PlaySoundButton();
+            r->ShowMe();
+        }
+    });
+    register_scene_button("bonus", bonus);
     bind(left, &MainMenuScript::PageLeft);
     bind(right, &MainMenuScript::PageRight);
     bind(yes, &MainMenuScript::OnYesConfirmButtonClicked);

@@ -62,7 +62,7 @@ message_dialog message_dialog::build(const std::string& name, const std::string&
 
     if (!badge.empty()) {
         GameObject* b = GameObject::create("badge", &panel->transform());
-        rect(b, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {420, 56});
+        rect(b, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {640, 56});
         b->add_component<Image>()->color = Color::rgb8(214, 60, 40);
         GameObject* bl = GameObject::create("label", &b->transform());
         bl->add_component<RectTransform>()->stretch();

@@ -9,11 +9,14 @@
 #include "platform/purchase.hpp"
 
 // The desktop's store, with its sheet.
-std::unique_ptr<pellavo::LocalPurchaseService> make_test_store(std::vector<pellavo::Product> products);
+// Its ledger is kept in `ledger_file` (none when empty).
+std::unique_ptr<pellavo::LocalPurchaseService> make_test_store(std::vector<pellavo::Product> products,
+                                                               std::string ledger_file = {});
 
-inline constexpr const char* kTestStoreBadge = "TEST STORE";
+inline constexpr const char* kTestStoreBadge = "TEST STORE \xE2\x80\x93 no money is taken";
 inline constexpr const char* kTestStoreCancelReason = "cancelled in the test store";
 
-// Automation: state["store"] ({"initialized":B,"open":ID|null}) and
-// {"cmd":"purchase","result":"success"|"fail"}, which answers the open purchase.
+// Automation: state["store"] ({"ready":B,"initialized":B,"open":ID|null,"ledger":[...]}),
+// {"cmd":"purchase","result":"success"|"fail"|"defer"}, which answers the open purchase, and
+// {"cmd":"store_deliver"}, which completes the deferred purchases and pays what is owed.
 void register_store_commands();

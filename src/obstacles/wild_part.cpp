@@ -282,11 +282,19 @@ void WildCard::start() {
         set_label(price.empty() ? std::string(kFallbackPrice) : price);
     Ref<WildCard> self(this);
     listening_to_ = &s;
+    // Only the purchases this card starts come back here (a coin pack goes to the shop).
     listener_ = s.add_listener({[self](const Product& p) {
-                                    if (WildCard* w = self.get()) w->OnPurchaseComplete(p.id);
+                                    WildCard* w = self.get();
+                                    if (!w) return;
+                                    w->OnPurchaseComplete(p.id);
+                                    if (!p.transaction.empty()) purchase_service().finish(p.transaction);
                                 },
                                 [self](const Product& p, const std::string& reason) {
                                     if (WildCard* w = self.get()) w->OnPurchaseFail(p.id, reason);
+                                },
+                                [](const Product&) {
+                                    // Paid later: the board takes taps again meanwhile.
+                                    DataManager::IsShowDialog = DialogAction::NumDialogShown > 0;
                                 }});
 }
 
@@ -306,7 +314,7 @@ void WildCard::on_tap() {
             return;
         }
         IAPManager::isGetPurchaseResult = false;
-        s.purchase(wildcard_product_id);
+        s.purchase(wildcard_product_id, &s == listening_to_ ? listener_ : 0);
         return;
     }
     TakeWildCard();

@@ -125,6 +125,16 @@ double unix_time_field(const Json& req, const char* field) {
     return t;
 }
 
+// A POSIX zone rule standing in for the machine's local zone.
+std::string zone_field(const Json& req) {
+    const std::string rule = json_string(req, "tz");
+    if (!valid_zone_rule(rule))
+        throw std::invalid_argument(
+            "field 'tz' must be a POSIX zone rule such as \"UTC0\", \"XXX-2\" or "
+            "\"CET-1CEST,M3.5.0,M10.5.0/3\"");
+    return rule;
+}
+
 // ---- built-in commands ------------------------------------------------------------------
 
 std::string known_scene_list() {
@@ -156,6 +166,7 @@ Json cmd_boot(const Json& req) {
     }
     config.seed = seed;
     if (req.contains("now")) config.now = unix_time_field(req, "now");
+    const std::string zone = req.contains("tz") ? zone_field(req) : std::string();
     std::string scene;
     if (req.contains("scene")) {
         scene = json_string(req, "scene");
@@ -188,6 +199,10 @@ Json cmd_boot(const Json& req) {
     if (!dir.empty()) config.data_dir = dir;
 
     Engine::boot(config);
+    if (zone.empty())
+        use_system_zone();
+    else
+        set_local_zone(zone);
     // The engine takes seed 0 as "from the system clock"; here every seed is taken literally so
     // that a run is repeatable.
     random_seed(seed);
@@ -339,8 +354,13 @@ Json cmd_state(const Json&) {
 }
 
 Json cmd_set_clock(const Json& req) {
-    set_wall_clock(unix_time_field(req, "now"));
-    return Json{{"ok", true}, {"now", tidy_seconds(wall_clock_now())}};
+    const double now = unix_time_field(req, "now");
+    const std::string zone = req.contains("tz") ? zone_field(req) : std::string();
+    set_wall_clock(now);
+    if (!zone.empty()) set_local_zone(zone);
+    Json answer{{"ok", true}, {"now", tidy_seconds(wall_clock_now())}};
+    answer["tz"] = local_zone_rule().empty() ? Json(nullptr) : Json(local_zone_rule());
+    return answer;
 }
 
 Json cmd_quit(const Json&) {

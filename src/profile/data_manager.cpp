@@ -6,9 +6,9 @@
 #include <exception>
 #include <string>
 
-#include "platform/clock.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
+#include "profile/epoch.hpp"
 #include "profile/save/profile_codec.hpp"
 #include "profile/save/profile_file.hpp"
 
@@ -18,12 +18,10 @@ namespace {
 
 fs::path g_data_dir;
 std::function<void()> g_sound_loader;
+std::function<void()> g_load_listener;
 // Set when the save file on disk must not be written over (it could not be read or kept
 // aside); says why, for the line every refused save prints.
 std::string g_save_blocked;
-
-// Whole seconds since the Unix epoch, truncated.
-int now_seconds() { return static_cast<int>(static_cast<long long>(std::floor(pellavo::wall_clock_now()))); }
 
 void log_line(const std::string& line) { pellavo::log_warning("profile: " + line); }
 
@@ -70,7 +68,7 @@ void correct_loaded_values(DataInfo& d, const fs::path& path) {
     }
     not_negative("Golds", d.Golds);
     not_negative("freeTick", d.freeTick);
-    not_negative("timeBonusCoinBegin", d.timeBonusCoinBegin);
+    // timeBonusCoinBegin holds the low 32 bits of a moment: from 2038 on they read negative.
     not_negative("lastDailyBonusDate", d.lastDailyBonusDate);
     if (!fixed.empty()) log_line(path.string() + ": corrected out-of-range values: " + fixed);
 }
@@ -99,6 +97,8 @@ fs::path DataManager::save_path() {
 }
 
 void DataManager::set_sound_loader(std::function<void()> loader) { g_sound_loader = std::move(loader); }
+
+void DataManager::set_load_listener(std::function<void()> listener) { g_load_listener = std::move(listener); }
 
 void DataManager::reset() {
     Data = DataInfo{};
@@ -167,10 +167,11 @@ void DataManager::Load() {
         changed = true;
     }
     if (Data.timeBonusCoinBegin == 0) {
-        Data.timeBonusCoinBegin = static_cast<int>(now_seconds());
+        Data.timeBonusCoinBegin = Epoch::low32(Epoch::CurrentSeconds());
         changed = true;
     }
     if (changed) Save();
+    if (g_load_listener) g_load_listener();
 }
 
 bool DataManager::Save() {
@@ -191,6 +192,8 @@ bool DataManager::Save() {
     }
     return true;
 }
+
+void DataManager::AddGolds(int coins) { Data.Golds = saturating_add(Data.Golds, coins); }
 
 void DataManager::IncreaseStreak() {
     Streak = Streak + 1;

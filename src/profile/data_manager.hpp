@@ -24,6 +24,10 @@ class DataManager {
     // Writes Data to the save file, replacing it atomically. False (and one log line) on failure.
     static bool Save();
 
+    // Adds coins (or takes them when negative) without passing the int range: a credit stops at
+    // 2,147,483,647. Does not save.
+    static void AddGolds(int coins);
+
     static void IncreaseStreak();
     static void DecreaseStreak();
     static void updateMaxLevel();
@@ -43,6 +47,8 @@ class DataManager {
     // Step 1 of Load, loading the sound clips. The profile knows no sounds: the game installs
     // its clip loader here (SoundClips::load). Without one (an empty function), Load loads none.
     static void set_sound_loader(std::function<void()> loader);
+    // Run at the end of every Load, once the profile is in place (the store pays what it owes).
+    static void set_load_listener(std::function<void()> listener);
 
     // Back to the state at process start: default profile, run-time state cleared. The data
     // directory, sound loader and clock stay.

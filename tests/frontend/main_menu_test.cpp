@@ -706,7 +706,7 @@ TEST_F(MenuTest, FirstLaunchGoesStraightIntoAreaOneAtFourSecondsPayingNothing) {
     set_wall_clock_now();
     load_scene(frontend::kLauncherScene);
     Engine::step(kFixedStep);
-    EXPECT_EQ(NotiManager::Instance().initialize_calls() > 0, true) << "the notification hook ran";
+    EXPECT_TRUE(NotiManager::Instance().Initialized()) << "the notification hook ran";
     EXPECT_FALSE(played(effects(), "soundCircleIn")) << "the launcher opens silently";
     Engine::advance(0.5);
     EXPECT_EQ(frontend::transition_state()["phase"], "opening");

@@ -107,7 +107,8 @@ TEST(ServicesProtocol, BootTakesTheStoreFieldAndPurchasesAreAnswered) {
                             {{"cmd", "purchase"}, {"result", "success"}}});
     ASSERT_EQ(a.size(), 15u);
     EXPECT_EQ(a[0]["ok"], true) << a[0];
-    EXPECT_EQ(a[4]["store"], (json{{"initialized", false}, {"open", nullptr}}));
+    EXPECT_EQ(a[4]["store"],
+              (json{{"ready", false}, {"initialized", false}, {"open", nullptr}, {"ledger", json::array()}}));
     EXPECT_EQ(a[4]["board"]["wild_card"]["label"], "$0.99") << "the free one is used; no store to ask";
     EXPECT_EQ(a[6]["dialogs_shown"], 1) << "no store: the failure dialog";
     EXPECT_EQ(a[7]["error"], "boot: field 'store' must be \"ready\" or \"offline\"");

@@ -62,7 +62,8 @@ TEST_F(WildProtocol, TheBoardReportsItsBoostersAndWildCards) {
     EXPECT_EQ(b["wild_row"], json::array());
     EXPECT_EQ(b["wild_card"], (json{{"visible", true}, {"label", "Free"}}));
     EXPECT_TRUE(state()["reward"].is_null());
-    EXPECT_EQ(state()["store"], (json{{"initialized", true}, {"open", nullptr}}));
+    EXPECT_EQ(state()["store"],
+              (json{{"ready", true}, {"initialized", true}, {"open", nullptr}, {"ledger", json::array()}}));
 
     ok({{"cmd", "tap_bonus"}, {"kind", "destroy_one"}});
     EXPECT_TRUE(board()["bonus"][0]["armed"]);

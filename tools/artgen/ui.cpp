@@ -1,4 +1,5 @@
 // Screen art: tables, buttons, panels, icons, coin, star, logo.
+#include <algorithm>
 #include <cstdint>
 
 #include "common.hpp"
@@ -239,6 +240,33 @@ Image coin() {
     c.fill(st, linear({0, cy - 26}, hex(0xF9D562), {0, cy + 26}, hex(0xD08A1A)));
     c.fill(ellipse(cx - 18, cy - 30, 20, 8), hex(0xFFFFFF, 0.30f), Blend::Atop);
     draw_with_shadow(img, c, 0, 2, 2.5f, hex(0x000000, 0.35f));
+    return img;
+}
+
+// A shop's pile of coins: stacks that grow with the pack (1 to 5), seen a little from above.
+Image coin_pile(int pack) {
+    const int S = 256;
+    Image img(S, S);
+    Image c(S, S);
+    static const std::vector<std::vector<int>> stacks = {
+        {3}, {3, 5}, {4, 7, 3}, {5, 8, 7, 4}, {6, 9, 11, 8, 5}};
+    const std::vector<int>& st = stacks[static_cast<std::size_t>(std::clamp(pack, 1, 5) - 1)];
+    const float r = pack >= 4 ? 32.0f : pack == 3 ? 40.0f : 46.0f;
+    const float step = r * 1.25f;
+    const float x0 = S / 2.0f - step * static_cast<float>(st.size() - 1) / 2;
+    for (std::size_t k = 0; k < st.size(); ++k) {
+        // Back stacks first: the middle ones sit a little higher.
+        const float cx = x0 + step * static_cast<float>(k);
+        const float base = 214 - (k % 2 == 1 ? 10.0f : 0.0f);
+        for (int i = 0; i < st[k]; ++i) {
+            const float cy = base - static_cast<float>(i) * r * 0.32f;
+            c.fill(ellipse(cx, cy + 4, r, r * 0.42f), hex(0x8A560C));
+            c.fill(ellipse(cx, cy, r, r * 0.42f),
+                   linear({0, cy - r * 0.42f}, hex(0xFFE27A), {0, cy + r * 0.42f}, hex(0xC07F14)));
+            c.fill(ellipse(cx, cy, r * 0.78f, r * 0.31f), gold_radial(cx, cy, r * 0.78f));
+        }
+    }
+    draw_with_shadow(img, c, 0, 3, 3, hex(0x000000, 0.35f));
     return img;
 }
 
@@ -619,6 +647,8 @@ void add_ui_jobs(std::vector<Job>& jobs) {
     jobs.push_back({"Textures/UI/stock.png", [] { return stock_slot(); }});
     jobs.push_back({"Textures/UI/pile_slot.png", [] { return pile_slot(); }});
     jobs.push_back({"Textures/UI/coin.png", [] { return coin(); }});
+    for (int n = 1; n <= 5; ++n)
+        jobs.push_back({"Textures/UI/coin_pack_" + std::to_string(n) + ".png", [n] { return coin_pile(n); }});
     jobs.push_back({"Textures/UI/star.png", [] { return star(); }});
     jobs.push_back({"Textures/UI/logo.png", [] { return logo(); }});
     jobs.push_back({"Textures/UI/stage_icon.png", [] { return stage_icon(false); }});

@@ -26,6 +26,7 @@
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
+#include "platform/notifications.hpp"
 #include "platform/resources.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_draw.hpp"
@@ -296,9 +297,17 @@ bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer
     };
     switch (e.type) {
         case SDL_QUIT:
+            notify_focus(false);  // leaving counts as losing the focus
             return false;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                notify_focus(false);
+                return false;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                notify_focus(false);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                notify_focus(true);
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {

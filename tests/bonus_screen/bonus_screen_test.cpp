@@ -1,0 +1,127 @@
+// The bonus dialog and the coin shop as the desktop host draws them (SDL's offscreen driver,
+// software renderer). The pictures stay in $TMPDIR/pellavo-bonus-shots for a look.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "board/play_scene.hpp"
+#include "frontend/coin_shop.hpp"
+#include "frontend/daily_reward.hpp"
+#include "frontend/main_menu.hpp"
+#include "frontend/test_store.hpp"
+#include "platform/engine.hpp"
+#include "platform/purchase.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl/sdl_host.hpp"
+#include "profile/data_manager.hpp"
+#include "services/sound_clips.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pellavo;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const fs::path& file, float x, float y) {
+    Rgb out{0, 0, 0};
+    if (SDL_Surface* s = IMG_Load(file.c_str())) {
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        const int px = static_cast<int>(x / 1920 * c->w), py = static_cast<int>(y / 1080 * c->h);
+        const auto* p = static_cast<const Uint8*>(c->pixels) + py * c->pitch + px * 4;
+        out = {p[0], p[1], p[2]};
+        SDL_FreeSurface(c);
+    }
+    return out;
+}
+
+class BonusScreen : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        shots = fs::temp_directory_path() / "pellavo-bonus-shots";
+        fs::create_directories(shots);
+    }
+    void TearDown() override {
+        Engine::shutdown();
+        detail::clear_scene_registry();
+        frontend::set_shop_opener(nullptr);
+        set_purchase_service(nullptr);
+        DataManager::reset();
+    }
+    fs::path shoot(const std::string& name, int frames, std::function<void(int frame)> at) {
+        const fs::path data = fs::temp_directory_path() / ("pellavo-bonus-shot-data-" + name);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        const fs::path file = shots / (name + ".png");
+        fs::remove(file);
+        sdl::HostOptions o;
+        o.width = 1600;
+        o.height = 900;
+        o.fit_display = false;
+        o.screenshot = file.string();
+        o.frames = frames;
+        o.before_frame = std::move(at);
+        const int rc = sdl::run(o, [&] {
+            EngineConfig config;
+            config.data_dir = data;
+            config.assets_dir = PELLAVO_ASSETS_DIR;
+            config.seed = 3;
+            config.now = 1700000000;
+            Engine::boot(config);
+            DataManager::set_data_dir(data);
+            DataManager::set_sound_loader(SoundClips::load);
+            DataManager::reset();
+            DataManager::Load();
+            DataManager::Data.MaxLevel = 6;
+            DataManager::Data.timeBonusCoinBegin = 1700000000 - 300;
+            DataManager::Data.lastDailyBonusDate = 20231114;  // claimed today
+            std::vector<Product> products;
+            const char* prices[] = {"$0.99", "$1.99", "$4.99", "$9.99", "$19.99"};
+            for (int i = 0; i < 5; ++i)
+                products.push_back({IAPPackages::all[static_cast<std::size_t>(i)], prices[i]});
+            set_purchase_service(make_test_store(products));
+            frontend::set_shop_opener(open_coin_shop);
+            detail::clear_scene_registry();
+            frontend::register_main_menu_scene();
+            EXPECT_EQ(board::register_play_scenes(), "");
+            load_scene(frontend::kMenuScene);
+        });
+        EXPECT_EQ(rc, sdl::kExitOk);
+        fs::remove_all(data);
+        return file;
+    }
+    static inline fs::path shots;
+};
+
+TEST_F(BonusScreen, TheBonusDialogWithTheCountdownGreyAndTheDailyCompleted) {
+    const fs::path f = shoot("bonus", 150, [](int frame) {
+        if (frame == 70) frontend::DailyRewardScript::this_bonus->ShowMe();
+    });
+    ASSERT_TRUE(fs::exists(f));
+    const Rgb video = pixel(f, 960 + 430, 620);  // the video item stays white
+    const Rgb time = pixel(f, 960 - 430, 620);   // the time item is greyed
+    EXPECT_GT(video.r + video.g + video.b, time.r + time.g + time.b + 60);
+}
+
+TEST_F(BonusScreen, TheShopUnderTheTestStoreSheet) {
+    const fs::path f = shoot("shop_sheet", 170, [](int frame) {
+        if (frame == 70) frontend::MainMenuScript::this_main->ShowIAPDialog();
+        if (frame == 110) IAPManager::current->Buy(2);
+    });
+    ASSERT_TRUE(fs::exists(f));
+    const Rgb badge = pixel(f, 960 - 200, 540 - 240);  // the red badge across the sheet's top
+    EXPECT_GT(badge.r, badge.g + 60);
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "platform/screen.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/profile_state.hpp"
+#include "progress/statistics.hpp"
 #include "rules/end_part.hpp"
 #include "rules/score_automation.hpp"
 #include "services/ads_manager.hpp"
@@ -99,6 +100,7 @@ void register_game() {
     register_ads_commands();
     register_analytics_commands();
     register_dialog_commands();
+    progress::register_statistics_automation();
     register_end_commands();
     frontend::register_safe_area_commands();
     register_store_commands();
@@ -137,6 +139,8 @@ std::string game_boot(const Json& request) {
     // boot reads it itself before setting the level.
     frontend::boot_profile(request.contains("scene") && !level);
     boot_services(request);
+    // A board still open from the last run was left without a result.
+    progress::Statistics::settle();
     reset_screen_area();
     // The launcher starts analytics and notifications on its first frame; a run straight into a
     // scene does it here.

@@ -223,9 +223,11 @@ void KeyValueStore::delete_key(const std::string& key) {
 void KeyValueStore::delete_all() { impl_->run(impl_->del_all, "delete all keys"); }
 
 namespace {
+// Never destroyed: objects still alive at exit may write from their on_destroy, after every
+// other static is gone. Each write is committed at once, so nothing is left to flush.
 std::unique_ptr<KeyValueStore>& prefs_slot() {
-    static std::unique_ptr<KeyValueStore> p;
-    return p;
+    static auto* p = new std::unique_ptr<KeyValueStore>();
+    return *p;
 }
 }  // namespace
 

@@ -212,6 +212,15 @@ int run_headless(const Options& o) {
         const std::string planned = app::check_boot(full);
         return full.contains("scene") && !req.contains("scene") ? full["scene"].get<std::string>() : planned;
     });
+    // The frame as the window would show it, drawn by the software renderer without a window.
+    register_command("screenshot", [](const Json& req) {
+        if (!req.contains("file") || !req["file"].is_string() || req["file"].get<std::string>().empty())
+            throw std::invalid_argument("field 'file' must be a file name");
+        const std::string file = req["file"].get<std::string>();
+        if (std::string error = sdl::write_frame_png(file, 1920, 1080); !error.empty())
+            throw std::runtime_error(error);
+        return Json{{"ok", true}, {"file", file}, {"width", 1920}, {"height", 1080}};
+    });
     return Automation::run(std::cin, std::cout);
 }
 

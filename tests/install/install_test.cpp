@@ -154,3 +154,44 @@ TEST_F(Program, InstalledGameRunsFromAnyDirectoryOnItsOwnFiles) {
     EXPECT_NE(r.err.find("files from " + (prefix / "share/pellavo").string()), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("placeholder"), std::string::npos) << "every image was found: " << r.err;
 }
+
+TEST_F(Program, HeadlessScreenshotAndTheGamesOwnObjects) {
+    const fs::path shot = dir / "frame.png";
+    // While the circle opens on the board, its pieces are there.
+    std::vector<json> requests = {{{"cmd", "boot"}, {"data_dir", (dir / "data").string()}, {"seed", 3}},
+                                  {{"cmd", "advance"}, {"seconds", 0.5}},
+                                  {{"cmd", "state"}}};
+    requests.push_back({{"cmd", "screenshot"}, {"file", shot.string()}});
+    requests.push_back({{"cmd", "objects"}});
+    requests.push_back({{"cmd", "objects"}, {"decoration", true}});
+    requests.push_back({{"cmd", "objects"}, {"under", "pause_button"}});
+    requests.push_back({{"cmd", "objects"}, {"under", "no_such_object"}});
+    const RunResult r = run(PELLAVO_BINARY, "--headless --level 1", requests, dir);
+    ASSERT_EQ(r.answers.size(), 8u) << r.err;
+    EXPECT_TRUE(r.answers[3]["ok"].get<bool>()) << r.answers[3];
+    ASSERT_TRUE(fs::is_regular_file(shot));
+    {
+        std::ifstream png(shot, std::ios::binary);
+        char magic[8] = {};
+        png.read(magic, 8);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    }
+    auto paths = [](const json& answer) {
+        std::vector<std::string> out;
+        for (const json& o : answer["objects"]) out.push_back(o["path"].get<std::string>());
+        return out;
+    };
+    auto has_mask = [](const std::vector<std::string>& ps) {
+        for (const auto& p : ps)
+            if (p.find("mask_canvas") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_FALSE(has_mask(paths(r.answers[4]))) << "the circle mask's pieces are decoration";
+    EXPECT_TRUE(has_mask(paths(r.answers[5])));
+    const auto under = paths(r.answers[6]);
+    ASSERT_FALSE(under.empty());
+    for (const auto& p : under) EXPECT_NE(p.find("pause_button"), std::string::npos) << p;
+    EXPECT_LT(under.size(), paths(r.answers[4]).size());
+    EXPECT_FALSE(r.answers[7]["ok"].get<bool>());
+    EXPECT_EQ(r.answers[7]["error"], "objects: no active object 'no_such_object'");
+}

@@ -193,6 +193,21 @@ TEST_F(FlowTest, StatisticsFromThePauseDialogResetOnlyOnceConfirmed) {
     EXPECT_EQ(top_name(), "pause");
 }
 
+TEST_F(FlowTest, ABoardGivenUpThroughThePauseDialogCountsAsAbandoned) {
+    open_level(3);
+    progress::Statistics::board_moved(0);  // as the first move does
+    board()->showPauseDialog();
+    run(1.1);
+    ASSERT_TRUE(top_dialog()->press("quit"));
+    run(2);
+    ASSERT_TRUE(board()->game_end);
+    EXPECT_FALSE(board()->player_win);
+    EXPECT_EQ(progress::statistics_json()["open"]["result"], "abandoned");
+    progress::Statistics::settle();
+    EXPECT_EQ(progress::Statistics::overall().abandoned, 1);
+    EXPECT_EQ(progress::Statistics::overall().lost, 1);
+}
+
 TEST_F(FlowTest, SwitchesClickOnlyWhenSoundTurnsOnAndMusicFollowsTheScene) {
     open_level(25);  // area 2
     run(0.5);

@@ -26,6 +26,7 @@
 #include "progress/game_master.hpp"
 #include "progress/keeper_automation.hpp"
 #include "progress/stage_scene.hpp"
+#include "progress/statistics.hpp"
 #include "rules/end_part.hpp"
 #include "rules/navigation_part.hpp"
 #include "rules/score_automation.hpp"
@@ -127,6 +128,7 @@ void register_game() {
     register_ads_commands();
     register_analytics_commands();
     register_dialog_commands();
+    progress::register_statistics_automation();
     register_end_commands();
     frontend::register_safe_area_commands();
     register_store_commands();
@@ -165,13 +167,15 @@ std::string check_boot(const Json& request) {
 
 std::string game_boot(const Json& request) {
     const bool level = request.contains("level");
-    // A run straight into a scene reads the profile first, as the launcher would have; a level
-    // boot reads it itself before setting the level.
     // The engine reset took the keeper's object: a new run starts without stage mode.
     GameMaster::my_GameMaster = nullptr;
-    // The services first: reading the profile settles the store's debts.
+    // The services first: reading the profile settles the store's debts. A run straight into a
+    // scene reads the profile, as the launcher would have; a level boot reads it itself before
+    // setting the level.
     boot_services(request);
     frontend::boot_profile(request.contains("scene") && !level);
+    // A board still open from the last run was left without a result.
+    progress::Statistics::settle();
     reset_screen_area();
     // The launcher starts analytics and notifications on its first frame; a run straight into a
     // scene does it here.

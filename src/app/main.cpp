@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/game_setup.hpp"
+#include "board/play_scene.hpp"
 #include "frontend/options.hpp"
 #include "platform/app_version.hpp"
 #include "platform/automation.hpp"
@@ -22,6 +23,7 @@
 #include "platform/scene.hpp"
 #include "platform/screen.hpp"
 #include "platform/sdl/sdl_host.hpp"
+#include "profile/constants.hpp"
 
 #ifndef PELLAVO_ASSETS_DIR
 #define PELLAVO_ASSETS_DIR "assets"
@@ -30,35 +32,36 @@
 namespace {
 
 constexpr int kExitUsage = 64;
+constexpr int kLastLevel = Constants::totalLevel;
 // Another running copy holds the data directory.
 constexpr int kExitDataDirInUse = 3;
 
 constexpr const char* kUsage =
     "usage: pellavo [options]\n"
-    "  --headless          run the automation protocol: one JSON request per line on stdin,\n"
-    "                      one JSON answer per line on stdout (see docs/automation.md)\n"
-    "  --data-dir DIR      where the profile and settings live (default: $XDG_DATA_HOME/pellavo)\n"
-    "  --assets-dir DIR    generated art and sound (default: the build's assets)\n"
-    "  --seed N            seed of the random source (default: from the clock; headless: the\n"
-    "                      boot request's seed, else N, else 1)\n"
-    "  --scene NAME        scene to start in (default: the game's first scene)\n"
-    "  --window WxH        window size at start (default 1600x900, smaller on small screens)\n"
+    "  --level N           start level N (1-60) in its area, as the menu would, without paying\n"
+    "  --scene NAME        start in a scene; area_N starts that area's first level\n"
+    "  --seed S            seed of the random source, for a repeatable deal (default: the clock)\n"
+    "  --windowed WxH      start in a window of that size (default 1600x900, or fit the screen)\n"
     "  --fullscreen        start in full screen (F11 toggles it)\n"
-    "  --renderer NAME     auto (default: accelerated unless the GL driver draws on the CPU,\n"
-    "                      then software), software, opengl, opengles2, ...\n"
-    "  --screenshot FILE   render --frames N frames at 1/60 s steps, write the last as PNG, exit\n"
-    "  --frames N          frames to run (with --screenshot; default 1)\n"
+    "  --data-dir DIR      where the profile, settings and statistics live (default: "
+    "$XDG_DATA_HOME/pellavo)\n"
+    "  --assets-dir DIR    generated art and sound (default: found beside the program)\n"
+    "  --renderer NAME     auto (default), software, opengl, opengles2, ...\n"
     "  --safe-area X,Y,W,H the screen's safe area in view points from its lower-left corner\n"
-    "                      (default: the whole 1920x1080 view)\n"
-    "  --version           the version line\n"
-    "  --help              this text\n";
+    "  --screenshot FILE   render --frames frames at 1/60 s, write the last as PNG, exit\n"
+    "  --frames N          frames to run before --screenshot (default 1)\n"
+    "  --headless          the automation protocol on stdin/stdout (see docs/automation.md)\n"
+    "  --version           print the version line and exit\n"
+    "  --help              print this text and exit\n";
 
 struct Options {
     bool headless = false;
     std::string data_dir;
     std::string assets_dir = PELLAVO_ASSETS_DIR;
+    bool assets_given = false;
     std::optional<std::uint64_t> seed;
     std::string scene;
+    std::optional<int> level;
     std::string screenshot;
     int frames = 0;
     int width = 1600, height = 900;
@@ -105,8 +108,14 @@ std::string parse(int argc, char** argv, Options& o) {
             if (!value(o.data_dir) || o.data_dir.empty()) return "--data-dir needs a directory";
         } else if (a == "--assets-dir") {
             if (!value(o.assets_dir) || o.assets_dir.empty()) return "--assets-dir needs a directory";
+            o.assets_given = true;
         } else if (a == "--scene") {
             if (!value(o.scene) || o.scene.empty()) return "--scene needs a scene name";
+        } else if (a == "--level") {
+            int n = 0;
+            if (!value(v) || !parse_number(v, n) || n < 1 || n > kLastLevel)
+                return "--level needs a level number from 1 to " + std::to_string(kLastLevel);
+            o.level = n;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return "--screenshot needs a file name";
         } else if (a == "--renderer") {
@@ -123,13 +132,13 @@ std::string parse(int argc, char** argv, Options& o) {
         } else if (a == "--frames") {
             if (!value(v) || !parse_number(v, o.frames) || o.frames < 1 || o.frames > 1000000)
                 return "--frames needs a whole number from 1 to 1000000";
-        } else if (a == "--window") {
+        } else if (a == "--windowed" || a == "--window") {
             auto x = value(v) ? v.find('x') : std::string::npos;
             int w = 0, h = 0;
             if (x == std::string::npos || !parse_number(std::string_view(v).substr(0, x), w) ||
                 !parse_number(std::string_view(v).substr(x + 1), h) || w < 160 || h < 90 || w > 16384 ||
                 h > 16384)
-                return "--window needs a size like 1280x720 (from 160x90 to 16384x16384)";
+                return std::string(a) + " needs a size like 1280x720 (from 160x90 to 16384x16384)";
             o.width = w;
             o.height = h;
             o.window_given = true;
@@ -137,10 +146,36 @@ std::string parse(int argc, char** argv, Options& o) {
             return "unknown option '" + std::string(a) + "'";
         }
     }
+    if (o.level && !o.scene.empty()) return "--level starts its own area's scene; give --level or --scene";
     if (o.frames > 0 && o.screenshot.empty() && o.headless)
         return "--frames goes with --screenshot, not --headless";
     if (!o.screenshot.empty() && o.headless)
         return "--screenshot draws a window; it does not go with --headless";
+    return {};
+}
+
+// The level a run starts in: --level, or the first level of the area --scene names ("area_2").
+std::optional<int> start_level(const Options& o) {
+    if (o.level) return o.level;
+    int area = 0;
+    constexpr std::string_view prefix = "area_";
+    if (o.scene.rfind(prefix, 0) == 0 &&
+        parse_number(std::string_view(o.scene).substr(prefix.size()), area) && area >= 1 &&
+        (area - 1) * Constants::levelsPerArea < kLastLevel)
+        return (area - 1) * Constants::levelsPerArea + 1;
+    return std::nullopt;
+}
+
+// An installed game keeps its files beside the program (PREFIX/bin/pellavo and
+// PREFIX/share/pellavo), so it runs from any working directory; a build runs from its own tree.
+std::filesystem::path installed_share_dir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const std::filesystem::path share = exe.parent_path().parent_path() / "share" / "pellavo";
+    if (std::filesystem::is_directory(share / "assets", ec) &&
+        std::filesystem::is_directory(share / "content", ec))
+        return share;
     return {};
 }
 
@@ -155,10 +190,15 @@ int run_headless(const Options& o) {
     if (!o.data_dir.empty()) set_data_dir(o.data_dir);
     // The command line gives defaults; a boot request's own fields win. --scene stands in for a
     // request that names no scene (nor a level, which picks its own), reading the profile included.
-    auto with_defaults = [o](const Json& req) {
-        if (req.contains("scene") || req.contains("level") || o.scene.empty()) return req;
+    // --level and an area's --scene stand in for a request's "level" the same way.
+    const std::optional<int> level = start_level(o);
+    auto with_defaults = [o, level](const Json& req) {
+        if (req.contains("scene") || req.contains("level") || (o.scene.empty() && !level)) return req;
         Json with_scene = req;
-        with_scene["scene"] = o.scene;
+        if (level)
+            with_scene["level"] = *level;
+        else
+            with_scene["scene"] = o.scene;
         return with_scene;
     };
     set_boot_hook([o, with_defaults](const Json& req) {
@@ -171,6 +211,15 @@ int run_headless(const Options& o) {
         const Json full = with_defaults(req);
         const std::string planned = app::check_boot(full);
         return full.contains("scene") && !req.contains("scene") ? full["scene"].get<std::string>() : planned;
+    });
+    // The frame as the window would show it, drawn by the software renderer without a window.
+    register_command("screenshot", [](const Json& req) {
+        if (!req.contains("file") || !req["file"].is_string() || req["file"].get<std::string>().empty())
+            throw std::invalid_argument("field 'file' must be a file name");
+        const std::string file = req["file"].get<std::string>();
+        if (std::string error = sdl::write_frame_png(file, 1920, 1080); !error.empty())
+            throw std::runtime_error(error);
+        return Json{{"ok", true}, {"file", file}, {"width", 1920}, {"height", 1080}};
     });
     return Automation::run(std::cin, std::cout);
 }
@@ -185,6 +234,7 @@ int run_desktop(const Options& o) {
     host.fit_display = !o.window_given;
     host.screenshot = o.screenshot;
     host.frames = o.frames;  // the host takes at least one frame for a screenshot
+    const std::optional<int> level = start_level(o);
     const std::string scene = o.scene.empty() ? app::first_scene() : o.scene;
     app::use_desktop_services();
     // Before the window opens: a second copy on the same profile says so and goes.
@@ -202,6 +252,11 @@ int run_desktop(const Options& o) {
         config.assets_dir = o.assets_dir;
         config.seed = o.seed.value_or(0);
         Engine::boot(config);
+        if (level) {
+            // As the menu starts a level: its area's scene with that board.
+            load_scene(app::game_boot(Json{{"level", *level}}));
+            return;
+        }
         app::game_boot(o.scene.empty() ? Json::object() : Json{{"scene", o.scene}});
         if (scene.empty())
             log_warning("no scene registered; showing an empty table");
@@ -227,6 +282,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.safe_area) pellavo::set_default_screen_area({1920, *o.safe_area});
+    if (const std::filesystem::path share = installed_share_dir(); !share.empty()) {
+        if (!o.assets_given) o.assets_dir = (share / "assets").string();
+        board::set_content_dir(share / "content");
+        pellavo::log_info("files from " + share.string());
+    }
     try {
         pellavo::set_assets_dir(o.assets_dir);
         pellavo::app::register_game();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "board/play_hud.hpp"
@@ -125,8 +126,15 @@ play_extras build_play_extras() {
 
 }  // namespace
 
+namespace {
+std::filesystem::path g_content_dir;
+}  // namespace
+
+void set_content_dir(std::filesystem::path dir) { g_content_dir = std::move(dir); }
+
 std::filesystem::path content_dir() {
     if (const char* env = std::getenv("PELLAVO_CONTENT_DIR"); env && *env) return env;
+    if (!g_content_dir.empty()) return g_content_dir;
 #ifdef PELLAVO_CONTENT_DIR
     return PELLAVO_CONTENT_DIR;
 #else

@@ -29,8 +29,10 @@ struct play_layout {
     static constexpr float wild_card_scale = 0.7f;
 };
 
-// Content folder: $PELLAVO_CONTENT_DIR when set, else the source tree's content/.
+// Content folder: $PELLAVO_CONTENT_DIR when set, else the one set_content_dir gave (an installed
+// game's own), else the source tree's content/.
 std::filesystem::path content_dir();
+void set_content_dir(std::filesystem::path dir);
 
 // Loads and checks every content/scenes/area_*.json with its boards and registers one scene per
 // file. Returns "" or the one message that names the bad file, card and field.

@@ -107,16 +107,19 @@ void CircleMask::build() {
     built_ = layer;
     if (layer == Layer::ui) {
         GameObject* cv = GameObject::create("mask_canvas", &transform());
+        cv->set_decoration(true);
         cv->add_component<Canvas>()->sorting_order = canvas_order;
         cv->add_component<RectTransform>()->stretch();
         canvas_ = Ref<GameObject>(cv);
     } else {
         for (int i = 0; i < 4; ++i) {
             GameObject* e = GameObject::create("side_" + std::to_string(i), &transform());
+            e->set_decoration(true);
             sides_.emplace_back(add_sprite(e, kSolid, {1, 1}, sorting_order, color));
         }
         for (int i = 0; i < kEdges; ++i) {
             GameObject* e = GameObject::create("edge_" + std::to_string(i), &transform());
+            e->set_decoration(true);
             edges_.emplace_back(add_sprite(e, kSolid, {1, 1}, sorting_order, color));
         }
     }

@@ -9,6 +9,8 @@
 #include "frontend/dialog_registry.hpp"
 #include "frontend/launcher.hpp"
 #include "frontend/options.hpp"
+#include "frontend/statistics_dialog.hpp"
+#include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
@@ -565,6 +567,18 @@ void build_main_menu_scene() {
     gear->get_component<RectTransform>()->set_bottom(18);
     add_image(gear, "Textures/UI/icon_settings")->preserve_aspect = true;
 
+    // Statistics: a round button with three bars of a chart drawn on it.
+    Button* stats = add_button(canvas, "statsButton", "Textures/UI/button_round_blue", {1, 1}, {1, 1},
+                               {-290, -20}, {110, 110});
+    for (int i = 0; i < 3; ++i) {
+        GameObject* bar = GameObject::create("bar" + std::to_string(i), &stats->game_object().transform());
+        const float h = 22.0f + 14.0f * static_cast<float>(i);
+        add_rect(bar, {0.5f, 0.5f}, {0.5f, 0}, {-22.0f + 22.0f * static_cast<float>(i), -26}, {16, h});
+        Image* img = add_image(bar, "");
+        img->color = Color::rgb8(255, 255, 255);
+        img->raycast_target = false;
+    }
+
     GameObject* gift = GameObject::create("bonus", &canvas->transform());
     add_rect(gift, {1, 1}, {1, 1}, {-160, -24}, {100, 100});
     add_image(gift, "Textures/UI/icon_gift")->preserve_aspect = true;
@@ -661,6 +675,13 @@ void build_main_menu_scene() {
         }
     });
     register_scene_button("bonus", bonus);
+    stats->add_listener([self] {
+        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog) {
+            s->PlaySoundButton();
+            ShowStatistics();
+        }
+    });
+    register_scene_button("statistics", stats);
     bind(left, &MainMenuScript::PageLeft);
     bind(right, &MainMenuScript::PageRight);
     bind(yes, &MainMenuScript::OnYesConfirmButtonClicked);

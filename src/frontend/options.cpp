@@ -2,6 +2,7 @@
 
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
+#include "frontend/statistics_dialog.hpp"
 #include "platform/app_version.hpp"
 #include "platform/resources.hpp"
 #include "profile/data_manager.hpp"
@@ -195,7 +196,7 @@ void PauseScript::OnQuitButtonClicked() {
 }
 
 PauseScript* build_pause_dialog() {
-    built_dialog d = make_dialog("pause", {760, 620});
+    built_dialog d = make_dialog("pause", {760, 740});
     d.title->text = "PAUSED";
     auto* script = d.dialog->game_object().add_component<PauseScript>();
     Ref<PauseScript> ref(script);
@@ -209,10 +210,14 @@ PauseScript* build_pause_dialog() {
     });
     add_switch_caption(d, "sound_caption", "Sound", {-140, -40});
     add_switch_caption(d, "music_caption", "Music", {140, -40});
-    add_dialog_button(d, "continue", "Continue", "Textures/UI/button_green", {-160, -180}, {290, 100}, [ref] {
+    add_dialog_button(d, "statistics", "Statistics", "Textures/UI/button_blue", {0, -150}, {400, 90}, [] {
+        SoundManager::Instance().PlaySoundButton();
+        ShowStatistics();
+    });
+    add_dialog_button(d, "continue", "Continue", "Textures/UI/button_green", {-160, -270}, {290, 100}, [ref] {
         if (ref) ref->OnContinueClicked();
     });
-    add_dialog_button(d, "quit", "Quit", "Textures/UI/button_orange", {160, -180}, {290, 100}, [ref] {
+    add_dialog_button(d, "quit", "Quit", "Textures/UI/button_orange", {160, -270}, {290, 100}, [ref] {
         if (ref) ref->OnQuitButtonClicked();
     });
     d.info->main = "continue";

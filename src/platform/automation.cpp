@@ -319,10 +319,40 @@ Vec2 screen_point_of(const GameObject& g) {
     return main_camera().world_to_screen(p.xy());
 }
 
-Json cmd_objects(const Json&) {
+const GameObject* parent_of(const GameObject& g) {
+    const Transform* p = g.transform().parent();
+    return p ? &p->game_object() : nullptr;
+}
+
+bool decoration_or_under_one(const GameObject& g) {
+    for (const GameObject* at = &g; at; at = parent_of(*at))
+        if (at->decoration()) return true;
+    return false;
+}
+
+bool is_under(const GameObject& g, const GameObject& root) {
+    for (const GameObject* at = &g; at; at = parent_of(*at))
+        if (at == &root) return true;
+    return false;
+}
+
+Json cmd_objects(const Json& req) {
+    const GameObject* root = nullptr;
+    if (req.contains("under")) {
+        if (!req["under"].is_string() || req["under"].get<std::string>().empty())
+            throw std::invalid_argument("field 'under' must be an object's name or path");
+        const std::string under = req["under"].get<std::string>();
+        root = GameObject::find(under);
+        if (!root) throw std::invalid_argument("no active object " + in_quotes(under));
+    }
+    if (req.contains("decoration") && !req["decoration"].is_boolean())
+        throw std::invalid_argument("field 'decoration' must be true or false");
+    const bool with_decoration = req.value("decoration", false);
     Json list = Json::array();
     for (GameObject* g : Engine::world().objects()) {
         if (g->destroyed() || !g->active_in_hierarchy()) continue;
+        if (root && !is_under(*g, *root)) continue;
+        if (!with_decoration && decoration_or_under_one(*g)) continue;
         Vec3 p = g->transform().position();
         Vec2 s = screen_point_of(*g);
         list.push_back(Json{{"path", g->path()},

@@ -243,9 +243,11 @@ KeyValueStore::Transaction::~Transaction() {
 bool KeyValueStore::in_transaction() const { return impl_->transaction_depth > 0; }
 
 namespace {
+// Never destroyed: objects still alive at exit may write from their on_destroy, after every
+// other static is gone. Each write is committed at once, so nothing is left to flush.
 std::unique_ptr<KeyValueStore>& prefs_slot() {
-    static std::unique_ptr<KeyValueStore> p;
-    return p;
+    static auto* p = new std::unique_ptr<KeyValueStore>();
+    return *p;
 }
 }  // namespace
 

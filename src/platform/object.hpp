@@ -209,6 +209,10 @@ class GameObject {
     // to it or starts on it.
     bool dying() const { return dying_; }
     bool persistent() const { return persistent_; }
+    // Decoration (a mask's pieces and the like): drawn as usual, but automation's object list
+    // leaves it and everything under it out, so drivers see the game's own objects.
+    bool decoration() const { return decoration_; }
+    void set_decoration(bool on) { decoration_ = on; }
     // Rank in creation order (later objects rank higher).
     std::uint64_t creation_order() const { return seq_; }
 
@@ -252,6 +256,7 @@ class GameObject {
     bool destroyed_ = false;
     bool dying_ = false;
     bool persistent_ = false;
+    bool decoration_ = false;
     bool ticking_ = false;   // in the world's list of objects with start() or update() due
     std::uint64_t seq_ = 0;  // creation order
     Transform* transform_ = nullptr;

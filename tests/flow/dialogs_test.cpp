@@ -6,6 +6,7 @@
 #include "flow_support.hpp"
 #include "frontend/safe_area.hpp"
 #include "platform/app_version.hpp"
+#include "progress/statistics.hpp"
 
 namespace flow_test {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(FlowTest, PauseQuitEndsTheBoardOnceTheDialogHasGoneAndContinueResumes) {
         EXPECT_EQ(r.height, 1080);
     }
     EXPECT_EQ(top_dialog()->describe()["buttons"],
-              nlohmann::json::array({"sound", "music", "continue", "quit"}));
+              nlohmann::json::array({"sound", "music", "statistics", "continue", "quit"}));
     top_dialog()->press("quit");
     top_dialog() && top_dialog()->press("quit");
     board()->pauseDialog->OnQuitButtonClicked();
@@ -187,6 +188,50 @@ TEST_F(FlowTest, PauseQuitEndsTheBoardOnceTheDialogHasGoneAndContinueResumes) {
     run(0.4);
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(DataManager::IsShowDialog);
+}
+
+TEST_F(FlowTest, StatisticsFromThePauseDialogResetOnlyOnceConfirmed) {
+    open_level(3);
+    progress::Statistics::board_moved(0);
+    progress::Statistics::board_won(4, 100);
+    board()->showPauseDialog();
+    run(1.1);
+    ASSERT_TRUE(top_dialog()->press("statistics"));
+    run(1.1);
+    ASSERT_EQ(top_name(), "statistics");
+    EXPECT_EQ(top_dialog()->describe()["chart"], nlohmann::json::array({"won"}));
+    ASSERT_TRUE(top_dialog()->press("reset"));
+    run(1.1);
+    ASSERT_EQ(top_name(), "reset_statistics");
+    key("escape");  // No
+    run(1.1);
+    ASSERT_EQ(top_name(), "statistics");
+    EXPECT_EQ(progress::Statistics::overall().won, 1) << "kept without the confirmation";
+    ASSERT_TRUE(top_dialog()->press("reset"));
+    run(1.1);
+    key("enter");  // Yes
+    run(1.1);
+    EXPECT_EQ(progress::Statistics::overall().played, 0);
+    ASSERT_EQ(top_name(), "statistics");
+    EXPECT_EQ(top_dialog()->describe()["chart"], nlohmann::json::array());
+    key("escape");  // Close
+    run(1.1);
+    EXPECT_EQ(top_name(), "pause");
+}
+
+TEST_F(FlowTest, ABoardGivenUpThroughThePauseDialogCountsAsAbandoned) {
+    open_level(3);
+    progress::Statistics::board_moved(0);  // as the first move does
+    board()->showPauseDialog();
+    run(1.1);
+    ASSERT_TRUE(top_dialog()->press("quit"));
+    run(2);
+    ASSERT_TRUE(board()->game_end);
+    EXPECT_FALSE(board()->player_win);
+    EXPECT_EQ(progress::statistics_json()["open"]["result"], "abandoned");
+    progress::Statistics::settle();
+    EXPECT_EQ(progress::Statistics::overall().abandoned, 1);
+    EXPECT_EQ(progress::Statistics::overall().lost, 1);
 }
 
 TEST_F(FlowTest, SwitchesClickOnlyWhenSoundTurnsOnAndMusicFollowsTheScene) {

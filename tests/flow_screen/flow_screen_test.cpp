@@ -11,12 +11,14 @@
 #include "board/play_scene.hpp"
 #include "frontend/launcher.hpp"
 #include "frontend/options.hpp"
+#include "frontend/statistics_dialog.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/sdl_host.hpp"
 #include "profile/data_manager.hpp"
+#include "progress/statistics.hpp"
 #include "services/sound_clips.hpp"
 #include "support/game_env.hpp"
 
@@ -90,6 +92,30 @@ TEST(FlowScreens, PauseAndOptionsDrawOnTheirPanel) {
         EXPECT_GT(c.r, 200);
         EXPECT_GT(c.g, 190);
     }
+}
+
+TEST(FlowScreens, StatisticsDialogChartsTheLastBoards) {
+    if (!sdl::display_expected()) GTEST_SKIP() << "no display";
+    const fs::path shot = shoot("statistics", 240, [] {
+        // Twelve boards: won, won, lost, then the same again, the sixth given up.
+        for (int i = 0; i < 12; ++i) {
+            progress::Statistics::board_moved(i % 3);
+            if (i % 3 != 2) {
+                progress::Statistics::board_won(10 + i, 600);
+            } else {
+                if (i == 5) progress::Statistics::board_given_up();
+                progress::Statistics::board_lost();
+                progress::Statistics::settle();
+            }
+        }
+        frontend::ShowStatistics();
+    });
+    ASSERT_TRUE(fs::exists(shot));
+    // The first bar (a win) stands above the chart's baseline, the third (a loss) hangs below it.
+    const SDL_Color won = pixel_at(shot, 525, 360);
+    EXPECT_GT(won.g, won.r + 40) << "green bar";
+    const SDL_Color lost = pixel_at(shot, 585, 300);
+    EXPECT_GT(lost.r, lost.g + 60) << "red bar";
 }
 
 }  // namespace

@@ -673,6 +673,9 @@ void add_ui_jobs(std::vector<Job>& jobs) {
     jobs.push_back({"Textures/Icon/music_off_icon.png", [=] { return badge(sym_music_off, off0, off1); }});
     jobs.push_back({"Textures/Icon/icon_0.png", [] { return notification_icon(); }});
     jobs.push_back({"Textures/Icon/app_icon.png", [] { return app_icon(); }});
+    // The desktop menu's icon sizes, from the same drawing.
+    jobs.push_back({"Textures/Icon/app_icon_48.png", [] { return app_icon().resized(48, 48); }});
+    jobs.push_back({"Textures/Icon/app_icon_128.png", [] { return app_icon().resized(128, 128); }});
 
     jobs.push_back(
         {"Textures/UI/bonus_0.png", [] { return badge(sym_target, hex(0xFF6B6B), hex(0xB3161E)); }});

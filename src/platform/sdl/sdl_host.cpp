@@ -591,4 +591,31 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     return kExitOk;
 }
 
+std::string write_frame_png(const std::string& file, int width, int height) {
+    // Text and PNG loading, as the window has them; started once and kept for the process.
+    static const bool ttf = TTF_WasInit() || TTF_Init() == 0;
+    static const bool img = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    if (!img) return std::string("PNG support unavailable: ") + IMG_GetError();
+    if (!ttf)
+        log_warning(std::string("screenshot: fonts unavailable, texts are not drawn: ") + TTF_GetError());
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return std::string("no picture: ") + SDL_GetError();
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        SDL_FreeSurface(surface);
+        return std::string("no renderer: ") + SDL_GetError();
+    }
+    {
+        Drawer drawer(r);
+        drawer.set_partial(false);
+        drawer.draw_frame();
+        SDL_RenderPresent(r);
+    }
+    SDL_DestroyRenderer(r);
+    std::string error;
+    if (IMG_SavePNG(surface, file.c_str()) != 0) error = "cannot write " + file + ": " + IMG_GetError();
+    SDL_FreeSurface(surface);
+    return error;
+}
+
 }  // namespace pellavo::sdl

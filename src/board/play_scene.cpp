@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "board/board_keys.hpp"
 #include "board/play_hud.hpp"
 #include "frontend/play_scene_script.hpp"
 #include "platform/log.hpp"
@@ -273,6 +274,7 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     deck* d = stock->add_component<deck>(std::function<void(deck&)>(design_values));
     // The scene's controller sits beside the board controller; the circle opens on the board.
     frontend::add_play_scene_script(*stock);
+    add_board_keys();
     d->build_navigation(hud.canvas);
     return d;
 }

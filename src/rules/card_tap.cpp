@@ -233,7 +233,14 @@ void card::Wrong_card() {
     if (pairing(*d)) d->DeselectCard();
 }
 
-void card::Blocked_card() { log_debug("this card have something over it"); }
+void card::Blocked_card() {
+    log_debug("this card have something over it");
+    // A covered card that shows its face looks playable: say no as to a wrong card, and keep
+    // the pick (nothing was compared).
+    if (!face_up) return;
+    SoundManager::Instance().PlaySoundWrongCard();
+    if (deck* d = deck::this_deck) start_routine(*d, d->Shake_card(Ref<Transform>(&transform())));
+}
 
 void card::DestroyMe(bool updateScore) {
     if (leaving) return;  // one spin-out per card

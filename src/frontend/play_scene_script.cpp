@@ -5,6 +5,7 @@
 #include "frontend/circle_transition.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
+#include "frontend/help_dialogs.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
@@ -62,6 +63,8 @@ void PlaySceneScript::AfterOpen() {
     // Open, the mask covers nothing, yet its canvas keeps every band it grew on the way (about
     // a thousand) and would lay them out every frame: put it to sleep until a closing wakes it.
     if (RectTransform* m = mask.get()) m->game_object().set_active(false);
+    // The first level of an area says its rule once, before any tutorial hint.
+    if (auto_how_to_play) show_how_to_play_once(DataManager::Data.CurrentLevel);
     const int area = DataManager::Data.currentArea;
     if (area < 1 || area > static_cast<int>(SoundClips::musicArea.size())) {
         log_warning("play scene: no music for area " + std::to_string(area));

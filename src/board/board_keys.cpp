@@ -255,6 +255,7 @@ board_keys* add_board_keys() {
     auto* k = g->add_component<board_keys>();
     g_keys = k;
     frontend::set_settings_listener([] {
+        if (deck* d = deck::this_deck) d->Update_sprites_in_existing_cards();
         if (board_keys* b = g_keys.get()) b->update();
     });
     return k;

@@ -242,3 +242,21 @@ TEST_F(KeysAndTaps, LevelOneIsWonWithKeysAlone) {
     EXPECT_TRUE(b["player_win"].get<bool>()) << b["current_total_card_on_board"] << " cards left";
     EXPECT_GT(keys, 21);
 }
+
+TEST_F(KeyboardBoard, FourColourSuitsRedrawClubsAndDiamondsOnTheBoard) {
+    build_board(spread_board(8));
+    deal();
+    auto path = [](const pellavo::Sprite& s) { return s ? s->path : std::string(); };
+    EXPECT_EQ(path(d->face_sprite(0, 4)).find("/four/"), std::string::npos) << "off by default";
+    frontend::set_four_colour_suits(true);
+    EXPECT_NE(path(d->face_sprite(0, 4)).find("Cards/four/"), std::string::npos) << "clubs";
+    EXPECT_NE(path(d->face_sprite(2, 11)).find("Cards/four/"), std::string::npos) << "diamonds";
+    EXPECT_EQ(path(d->face_sprite(1, 4)), path(d->card_deck_sprite[1][4])) << "spades as they were";
+    EXPECT_EQ(path(d->face_sprite(3, 4)), path(d->card_deck_sprite[3][4])) << "hearts as they were";
+    // The cards already dealt take the new faces at once.
+    for (auto& r : d->cards_on_board)
+        if (r->face_up) EXPECT_EQ(path(r->my_face->sprite), path(d->face_sprite(r->my_suit, r->my_rank)));
+    frontend::set_four_colour_suits(false);
+    for (auto& r : d->cards_on_board)
+        if (r->face_up) EXPECT_EQ(r->my_face->sprite->path.find("/four/"), std::string::npos);
+}

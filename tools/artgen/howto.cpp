@@ -65,12 +65,22 @@ Image same_rank() {
     return img;
 }
 
+// The plain disc under the stock's count: dark, so white digits read on any table and card back.
+Image count_disc() {
+    Image img(96, 96);
+    img.fill(circle(48, 48, 46), hex(0x000000, 0.35f));
+    img.fill(circle(48, 47, 43), radial({48, 40}, 46, hex(0x33405A), hex(0x1A2233)));
+    img.fill(ring(48, 47, 41.5f, 43), hex(0xFFFFFF, 0.55f));
+    return img;
+}
+
 }  // namespace
 
 void add_howto_jobs(std::vector<Job>& jobs) {
     jobs.push_back({"Textures/UI/howto_chain.png", [] { return chain(); }});
     jobs.push_back({"Textures/UI/howto_sum13.png", [] { return sum13(); }});
     jobs.push_back({"Textures/UI/howto_same_rank.png", [] { return same_rank(); }});
+    jobs.push_back({"Textures/UI/count_disc.png", [] { return count_disc(); }});
 }
 
 }  // namespace art

@@ -17,10 +17,10 @@ namespace board {
 
 namespace {
 
-constexpr float kHoverLift = 0.08f;  // world units the face rises under the mouse
-constexpr float kDimShade = 0.72f;   // colour of a covered face-up card's face
-constexpr Vec2 kRingSize{1.86f, 2.46f};
-const Color kRingColor = Color::rgb8(70, 200, 255);
+constexpr float kHoverLift = 0.08f;                            // world units the face rises under the mouse
+constexpr float kDimShade = 0.72f;                             // colour of a covered face-up card's face
+constexpr Vec2 kRingSize{1.5f * 200 / 176, 2.1f * 266 / 242};  // the art frames a card with room
+const Color kRingColor = Color::white();
 
 Ref<board_keys> g_keys;
 
@@ -74,7 +74,7 @@ board_keys* board_keys::in_scene() { return g_keys.get(); }
 void board_keys::awake() {
     GameObject* g = GameObject::create("focus_ring", &game_object().transform());
     auto* sr = g->add_component<SpriteRenderer>();
-    sr->sprite = load_sprite("Textures/UI/selection");
+    sr->sprite = load_sprite("Textures/UI/focus_ring");
     sr->size = kRingSize;
     sr->color = kRingColor;
     sr->sorting_order = 1;

@@ -74,6 +74,19 @@ Image count_disc() {
     return img;
 }
 
+// The keyboard's focus ring: a bright rounded frame with a soft glow, a card's shape with room.
+Image focus_ring() {
+    const int w = 200, h = 266;
+    Image img(w, h);
+    Image glow(w, h);
+    glow.fill(round_rect_ring(10, 10, w - 20, h - 20, 22, 10), hex(0x6FE3FF));
+    glow.blur(5);
+    img.draw(glow, 0, 0);
+    img.fill(round_rect_ring(12, 12, w - 24, h - 24, 20, 7), hex(0x46C8FF));
+    img.fill(round_rect_ring(14, 14, w - 28, h - 28, 18, 2.5f), hex(0xE8FAFF));
+    return img;
+}
+
 }  // namespace
 
 void add_howto_jobs(std::vector<Job>& jobs) {
@@ -81,6 +94,7 @@ void add_howto_jobs(std::vector<Job>& jobs) {
     jobs.push_back({"Textures/UI/howto_sum13.png", [] { return sum13(); }});
     jobs.push_back({"Textures/UI/howto_same_rank.png", [] { return same_rank(); }});
     jobs.push_back({"Textures/UI/count_disc.png", [] { return count_disc(); }});
+    jobs.push_back({"Textures/UI/focus_ring.png", [] { return focus_ring(); }});
 }
 
 }  // namespace art

@@ -260,3 +260,35 @@ TEST_F(KeyboardBoard, FourColourSuitsRedrawClubsAndDiamondsOnTheBoard) {
     for (auto& r : d->cards_on_board)
         if (r->face_up) EXPECT_EQ(r->my_face->sprite->path.find("/four/"), std::string::npos);
 }
+
+TEST_F(KeyboardBoard, TheFreeCardUnderTheMouseLiftsAndSettlesWhenTheMouseLeaves) {
+    auto b = spread_board(2);
+    b->cards.push_back(plain_card("under", -8.0f, 3.0f, 0.5f));
+    b->cards.back().always_face_up = true;
+    build_board(b);
+    deal();
+    auto over = [&](const card& c) {
+        const pellavo::Vec3 p = c.transform().position();
+        pellavo::input_pointer_move(pellavo::main_camera().world_to_screen({p.x, p.y + 0.5f}));
+        step();
+    };
+    board::board_keys* k = board::board_keys::in_scene();
+    card& c1 = named("c1");
+    over(c1);
+    ASSERT_GE(k->hovered(), 0);
+    EXPECT_EQ(&at(k->hovered()), &c1);
+    EXPECT_GT(c1.my_face->transform().local_position().y, 0.0f) << "lifted";
+    json state = board::board_state();
+    EXPECT_EQ(state["hover"], k->hovered());
+    over(named("under"));  // c0 lies on it: c0 lifts, never the covered card
+    EXPECT_EQ(&at(k->hovered()), &named("c0"));
+    EXPECT_EQ(named("under").my_face->transform().local_position().y, 0.0f);
+    pellavo::input_pointer_move({1900, 1060});  // the empty table
+    step();
+    EXPECT_EQ(k->hovered(), -1);
+    EXPECT_EQ(c1.my_face->transform().local_position().y, 0.0f) << "back in place";
+    over(c1);
+    press("left");  // a key hides the lift: the ring leads
+    EXPECT_EQ(k->hovered(), -1);
+    EXPECT_EQ(c1.my_face->transform().local_position().y, 0.0f);
+}

@@ -82,9 +82,33 @@ void board_keys::awake() {
     ring = Ref<SpriteRenderer>(sr);
 }
 
+// What the ring, the lift and the dimming follow: the board's cards and whether it takes taps.
+// The engine's change counter cannot serve here: a frame whose update ran counts as a change.
+std::size_t board_keys::board_signature() {
+    deck* d = deck::this_deck;
+    if (!d) return 0;
+    std::size_t h = 1469598103934665603ull;
+    auto mix = [&h](std::size_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(d->player_can_move);
+    mix(d->game_started);
+    mix(static_cast<std::size_t>(d->moves_running));
+    mix(static_cast<std::size_t>(DialogAction::NumDialogShown));
+    mix(DataManager::IsShowDialog);
+    mix(frontend::dim_blocked_cards());
+    for (const auto& r : d->cards_on_board) {
+        const card* c = r.get();
+        if (!c) continue;
+        mix(c->game_object().active_in_hierarchy() | (c->face_up << 1) | (c->leaving << 2));
+        const Vec3 p = c->transform().position();
+        mix(static_cast<std::size_t>(static_cast<long long>(p.x * 1000)));
+        mix(static_cast<std::size_t>(static_cast<long long>(p.y * 1000)));
+    }
+    return h;
+}
+
 double board_keys::update_due_in() const {
-    // Work only follows a change on screen or a move of the mouse.
-    if (dirty_ || detail::g_revision != seen_revision_) return 0;
+    // Work only follows a change of the board or a move of the mouse.
+    if (dirty_ || board_signature() != seen_signature_) return 0;
     const Vec2 p = input().pointer_position;
     if (p.x != last_pointer_.x || p.y != last_pointer_.y) return 0;
     return std::numeric_limits<double>::infinity();
@@ -101,7 +125,7 @@ void board_keys::update() {
     update_dim();
     place_ring();
     dirty_ = false;
-    seen_revision_ = detail::g_revision;
+    seen_signature_ = board_signature();
 }
 
 void board_keys::keep_focus_valid() {

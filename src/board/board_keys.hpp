@@ -2,6 +2,7 @@
 // Keyboard play and the pointer aids of the desktop: a focus ring moved between the free cards
 // by the arrow keys, keys that stand for the taps a finger makes, the lift of the free card under
 // the mouse, and the dimming of covered face-up cards.
+#include <cstddef>
 #include <vector>
 
 #include "platform/input.hpp"
@@ -52,13 +53,14 @@ class board_keys : public pellavo::Component, public pellavo::KeyHandler {
     void update_hover();
     void update_dim();
     void set_hover(int index);
+    static std::size_t board_signature();
 
     int focused_ = -1;
     bool ring_shown_ = false;
     int hovered_ = -1;
     int dimmed_ = 0;
     pellavo::Vec2 last_pointer_{};
-    std::uint64_t seen_revision_ = 0;
+    std::size_t seen_signature_ = 0;
     bool dirty_ = true;
 };
 

@@ -292,3 +292,18 @@ TEST_F(KeyboardBoard, TheFreeCardUnderTheMouseLiftsAndSettlesWhenTheMouseLeaves)
     EXPECT_EQ(k->hovered(), -1);
     EXPECT_EQ(c1.my_face->transform().local_position().y, 0.0f);
 }
+
+TEST_F(KeyboardBoard, AtRestTheAidsAskForNoFramesAndAMouseMoveWakesThem) {
+    build_board(spread_board(3));
+    deal();
+    step(5);
+    board::board_keys* k = board::board_keys::in_scene();
+    EXPECT_EQ(k->update_due_in(), std::numeric_limits<double>::infinity()) << "the desktop may sleep";
+    pellavo::input_pointer_move({400, 300});
+    step();  // the move is delivered
+    step();
+    EXPECT_EQ(k->update_due_in(), std::numeric_limits<double>::infinity());
+    pellavo::input_pointer_move({420, 300});
+    pellavo::detail::input_begin_frame();
+    EXPECT_EQ(k->update_due_in(), 0.0);
+}

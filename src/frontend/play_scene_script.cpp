@@ -43,6 +43,8 @@ void PlaySceneScript::start() {
 void PlaySceneScript::update() {
     if (!ReadyForCheckTutorial || !tutorial_check) return;
     if (tutorial_showing && tutorial_showing()) return;
+    // The rule's own dialog comes first: no hint points past it.
+    if (how_to_play_showing()) return;
     elapsedTimeTutorial += time().delta_time;
     if (elapsedTimeTutorial < tutorialInterval) return;
     elapsedTimeTutorial = 0;

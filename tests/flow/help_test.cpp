@@ -13,6 +13,7 @@ class HelpTest : public FlowTest {
   protected:
     void TearDown() override {
         frontend::auto_how_to_play = false;
+        frontend::PlaySceneScript::tutorial_check = nullptr;
         FlowTest::TearDown();
     }
 };
@@ -43,6 +44,20 @@ TEST_F(HelpTest, EachAreasFirstLevelSaysItsRuleOnceAndOtherLevelsDoNot) {
         EXPECT_EQ(DialogAction::NumDialogShown, 0);
     }
     EXPECT_EQ(prefs().get_int("pellavo.how_to_play_seen.21"), 1);
+}
+
+TEST_F(HelpTest, NoTutorialCheckRunsWhileTheRuleIsShown) {
+    frontend::auto_how_to_play = true;
+    int checks = 0;
+    frontend::PlaySceneScript::tutorial_check = [&checks] { ++checks; };
+    open_level(21);
+    ASSERT_TRUE(frontend::how_to_play_showing());
+    script()->ReadyForCheckTutorial = true;
+    run(1.0);
+    EXPECT_EQ(checks, 0) << "the hint waits for the rule";
+    input_key({"enter"});
+    run(1.5);
+    EXPECT_GT(checks, 0);
 }
 
 TEST_F(HelpTest, PauseAndOptionsOpenTheRuleAndTheControlsOverThemselves) {

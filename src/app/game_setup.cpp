@@ -9,6 +9,7 @@
 #include "frontend/dialog_action.hpp"
 #include "frontend/dialog_registry.hpp"
 #include "frontend/flow_dialog.hpp"
+#include "frontend/help_dialogs.hpp"
 #include "frontend/launcher.hpp"
 #include "frontend/main_menu.hpp"
 #include "frontend/safe_area.hpp"
@@ -109,6 +110,7 @@ void register_game() {
     // First, so a run that names no scene starts in the launcher.
     frontend::register_launcher_scene();
     frontend::register_main_menu_scene();
+    frontend::auto_how_to_play = true;
     profile::register_profile_state_sections();
     // Content is checked whole at start: a bad file stops the game with its message.
     if (std::string error = board::register_play_scenes(); !error.empty()) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "board/board_keys.hpp"
 #include "board/board_template.hpp"
 #include "board/booster_automation.hpp"
 #include "board/play_scene.hpp"
+#include "frontend/play_settings.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
@@ -126,6 +128,7 @@ json board_state() {
                              {"active", c->game_object().active_in_hierarchy()},
                              {"free", c->This_card_is_free()},
                              {"face_up", c->face_up},
+                             {"dimmed", c->my_face && c->my_face->color.r < 1.0f},
                              {"x", json_float(p.x)},
                              {"y", json_float(p.y)},
                              {"z", json_float(p.z)},
@@ -147,6 +150,15 @@ json board_state() {
                      {"fee", DataManager::UndoFee},
                      {"label", price ? json(price->text) : json(nullptr)}};
     add_booster_state(b, d);
+    // The keyboard focus, the mouse's lifted card and the dimming, as drawn.
+    const board_keys* k = board_keys::in_scene();
+    b["focus"] =
+        json{{"card", k && k->focused() >= 0 ? json(k->focused()) : json(nullptr)},
+             {"ring_shown", k && k->ring_shown() && k->ring && k->ring->game_object().active_self()}};
+    b["hover"] = k && k->hovered() >= 0 ? json(k->hovered()) : json(nullptr);
+    b["dim_blocked_cards"] =
+        json{{"on", frontend::dim_blocked_cards()}, {"dimmed", k ? k->dimmed_count() : 0}};
+    b["four_colour_suits"] = frontend::four_colour_suits();
     return b;
 }
 

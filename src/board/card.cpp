@@ -106,7 +106,7 @@ void card::Setup_card_appearance() {
                 case joker_type::none:
                     // A value outside the grid keeps whatever the face showed.
                     if (my_suit >= 0 && my_suit < 4 && rules::is_rank(my_rank))
-                        show(d->card_deck_sprite[my_suit][my_rank]);
+                        show(d->face_sprite(my_suit, my_rank));
                     break;
                 case joker_type::normal:
                     show(d->normal_joker);

@@ -146,6 +146,10 @@ class deck : public pellavo::Component,
     void Read_board();
     void Restart(bool after_reset);
     void OnAfterMovingInBoard();
+    // While this says so, the landed board waits before its goals window and first flip (a
+    // screen the player reads first, such as the rule of a new area).
+    static inline std::function<bool()> hold_board_start;
+    pellavo::Routine Start_after_landing();
     pellavo::Routine FlipTheFirstCard();
     void playFlip();
     static int comparePositionCard(const card& c1, const card& c2);

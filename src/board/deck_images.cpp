@@ -1,5 +1,7 @@
 // Which image each card shows, and taking the images of a skin.
 #include "board/deck.hpp"
+#include "frontend/play_settings.hpp"
+#include "platform/resources.hpp"
 #include "rules/match_logic.hpp"
 
 using namespace pellavo;
@@ -50,13 +52,24 @@ void images_part::Update_card_skin(const DeckSprites& skin, Sprite new_card_back
     build_grid(gold_card_deck_sprite, gold);
 }
 
+Sprite images_part::face_sprite(int suit, int rank) const {
+    const Sprite& own = card_deck_sprite[suit][rank];
+    if (!own || (suit != 0 && suit != 2) || !frontend::four_colour_suits()) return own;
+    static const std::string kCards = "Textures/Cards/";
+    const std::string& path = own->path;
+    if (path.rfind(kCards, 0) != 0) return own;
+    const std::string leaf = path.substr(kCards.size());
+    if (leaf.rfind("face_", 0) != 0 && leaf.rfind("skin1/face_", 0) != 0) return own;
+    return load_sprite(kCards + "four/" + leaf);
+}
+
 Sprite images_part::Assign_the_sprite_of_this_card(const card_class& c) const {
     switch (c.card_type_selected) {
         case card_class::card_type::normal:
             switch (c.joker_type_selected) {
                 case card_class::joker_type::none:
                     if (c.suit >= 0 && c.suit < 4 && rules::is_rank(c.rank))
-                        return card_deck_sprite[c.suit][c.rank];
+                        return face_sprite(c.suit, c.rank);
                     // A card from the wild-card row keeps its rank but no suit.
                     if (c.suit == -99 && rules::is_rank(c.rank) &&
                         static_cast<std::size_t>(c.rank) < wild.size())

@@ -236,6 +236,12 @@ void deck::playFlip() { board_sounds::level_intro(); }
 void deck::OnAfterMovingInBoard() {
     if (AskFirstNewCard) return;
     AskFirstNewCard = true;
+    start_routine(*this, Start_after_landing());
+}
+
+Routine deck::Start_after_landing() {
+    // A timed wait, not a frame wait: the desktop sleeps while the player reads.
+    while (hold_board_start && hold_board_start()) co_await wait_seconds(0.1f);
     Setup_goals_window();
     if (!goals_window_is_open) start_routine(*this, FlipTheFirstCard());
 }

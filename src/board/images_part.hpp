@@ -40,4 +40,7 @@ class images_part : public card_sprite_table {
     void Generate_card_deck_sprite();
     void Update_card_skin(const DeckSprites& new_deckSprites, pellavo::Sprite new_card_back);
     pellavo::Sprite Assign_the_sprite_of_this_card(const card_class& this_card) const;
+    // The face of a suit and rank (in range) as the player chose to see it: with four-colour
+    // suits, clubs and diamonds come from their green and blue drawings.
+    pellavo::Sprite face_sprite(int suit, int rank) const;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "frontend/help_dialogs.hpp"
 #include "platform/resources.hpp"
 #include "profile/data_manager.hpp"
 
@@ -141,8 +142,20 @@ play_hud build_play_hud(const scene_design& design) {
         hud.area_text->text = area;
         level_rt->anchor_max = {1, 0.62f};
         level_rt->set_offset_min({0, 6});
+        // The rule's name under the area, so the player knows what this area asks.
+        area_rt->anchor_min = {0, 0.70f};
+        area_rt->set_offset_max({0, -2});
+        GameObject* rule_line = GameObject::create("rule_text", &level->transform());
+        auto* rule_rt = rule_line->add_component<RectTransform>();
+        rule_rt->stretch();
+        rule_rt->anchor_min = {0, 0.44f};
+        rule_rt->anchor_max = {1, 0.72f};
+        hud.rule_text = add_text(rule_line, 18, true, Text::Align::center, Color::rgb8(255, 236, 190));
+        hud.rule_text->text = frontend::rule_name(static_cast<int>(design.main_rule_selected));
+        level_rt->anchor_max = {1, 0.46f};
+        level_rt->set_offset_min({0, 2});
     }
-    hud.level_text = add_text(level_line, 36, true, Text::Align::center, Color::white());
+    hud.level_text = add_text(level_line, area.empty() ? 36 : 28, true, Text::Align::center, Color::white());
     // A stage board is no level of the areas: it names its stage.
     if (design.name.rfind("stage_", 0) == 0)
         hud.level_text->text = "Stage " + std::to_string(std::atoi(design.name.c_str() + 6) + 1);

@@ -29,6 +29,7 @@ struct play_hud {
     pellavo::RectTransform* coin_icon = nullptr;  // where flying coins end
     pellavo::Text* level_text = nullptr;          // "Level N"
     pellavo::Text* area_text = nullptr;           // "AREA N", empty outside the area scenes
+    pellavo::Text* rule_text = nullptr;           // the rule's name under the area
 };
 
 // "Level 7".

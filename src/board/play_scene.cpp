@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/board_keys.hpp"
 #include "board/play_hud.hpp"
 #include "frontend/play_scene_script.hpp"
 #include "platform/log.hpp"
@@ -232,10 +233,17 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     GameObject* count = GameObject::create("deck_card_left_text");
     count->transform().set_position(play_layout::stock + Vec3{0, 0, -0.5f});
     auto* count_text = count->add_component<Text>();
-    count_text->font_size = 34;
+    count_text->font_size = 40;
     count_text->bold = true;
     count_text->outline = Color(0, 0, 0, 0.8f);
     count_text->sorting_order = 20;
+    // A plain disc under the digits, so they read on any card back even at 1280 x 720.
+    GameObject* disc = GameObject::create("disc", &count->transform());
+    disc->transform().set_local_position({0, 0, 0.01f});
+    auto* disc_sr = disc->add_component<SpriteRenderer>();
+    disc_sr->sprite = load_sprite("Textures/UI/count_disc");
+    disc_sr->size = {0.74f, 0.74f};
+    disc_sr->sorting_order = 19;
 
     // The board in the scene: the designed one, or an empty place the level's board replaces.
     GameObject* placed =
@@ -284,6 +292,7 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     deck* d = stock->add_component<deck>(std::function<void(deck&)>(design_values));
     // The scene's controller sits beside the board controller; the circle opens on the board.
     frontend::add_play_scene_script(*stock);
+    add_board_keys();
     d->build_navigation(hud.canvas);
     return d;
 }

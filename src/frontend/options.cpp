@@ -2,6 +2,8 @@
 
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
+#include "frontend/help_dialogs.hpp"
+#include "frontend/play_settings.hpp"
 #include "frontend/statistics_dialog.hpp"
 #include "platform/app_version.hpp"
 #include "platform/resources.hpp"
@@ -48,6 +50,28 @@ void sound_switch_pressed() {
     DataManager::Save();
     // The click is heard only when it turns sound back on.
     if (!DataManager::Data.SoundOff) SoundManager::Instance().PlaySoundButton();
+}
+
+std::string on_off(const char* what, bool on) { return std::string(what) + (on ? ": On" : ": Off"); }
+
+// A wide button whose label says the setting's state; pressing flips it.
+void add_setting_button(built_dialog& d, const char* name, const char* what, float y, bool (*get)(),
+                        void (*set)(bool)) {
+    Button* b =
+        add_dialog_button(d, name, on_off(what, get()), "Textures/UI/button_blue", {0, y}, {620, 90}, [] {});
+    Text* label = b->game_object().transform().child(0)->game_object().get_component<Text>();
+    label->font_size = 34;
+    Ref<Text> ref(label);
+    b->add_listener([ref, what, get, set] {
+        set(!get());
+        SoundManager::Instance().PlaySoundButton();
+        if (Text* t = ref.get()) t->text = on_off(what, get());
+    });
+}
+
+void show_current_rule() {
+    const int rule = rule_of_area(DataManager::Data.currentArea);
+    show_how_to_play(rule >= 0 ? rule : kRuleChain);
 }
 
 }  // namespace
@@ -105,21 +129,29 @@ OptionScript* options_in_scene() { return g_options.get(); }
 
 void ShowOptions() {
     if (!g_options) {
-        built_dialog d = make_dialog("options", {760, 660});
+        built_dialog d = make_dialog("options", {820, 1000});
         d.title->text = "OPTIONS";
         auto* script = d.dialog->game_object().add_component<OptionScript>();
         Ref<OptionScript> ref(script);
         script->modelOption = d.modelPanel;
         script->dialogOption = d.dialog;
-        script->soundImage = add_icon_switch(d, "sound", {-140, 50}, [ref] {
+        script->soundImage = add_icon_switch(d, "sound", {-140, 300}, [ref] {
             if (ref) ref->OnSoundButtonClicked();
         });
-        script->musicImage = add_icon_switch(d, "music", {140, 50}, [ref] {
+        script->musicImage = add_icon_switch(d, "music", {140, 300}, [ref] {
             if (ref) ref->OnMusicButtonClicked();
         });
-        add_switch_caption(d, "sound_caption", "Sound", {-140, -50});
-        add_switch_caption(d, "music_caption", "Music", {140, -50});
-        add_dialog_button(d, "close", "Close", "Textures/UI/button_green", {0, -160}, {300, 100}, [ref] {
+        add_switch_caption(d, "sound_caption", "Sound", {-140, 200});
+        add_switch_caption(d, "music_caption", "Music", {140, 200});
+        add_setting_button(d, "dim_blocked", "Dim blocked cards", 90, dim_blocked_cards,
+                           set_dim_blocked_cards);
+        add_setting_button(d, "four_colour", "Four-colour suits", -15, four_colour_suits,
+                           set_four_colour_suits);
+        add_dialog_button(d, "controls", "Controls", "Textures/UI/button_orange", {-160, -125}, {300, 90},
+                          [] { show_controls(); });
+        add_dialog_button(d, "how_to_play", "How to play", "Textures/UI/button_orange", {160, -125},
+                          {300, 90}, [] { show_current_rule(); });
+        add_dialog_button(d, "close", "Close", "Textures/UI/button_green", {0, -250}, {300, 100}, [ref] {
             if (ref) ref->OnCloseButtonCliced();
         });
         GameObject* v = GameObject::create("version", &d.dialog->transform());
@@ -135,6 +167,8 @@ void ShowOptions() {
             if (!ref) return out;
             out["icons"] = {{"sound", sprite_path(ref->soundImage)}, {"music", sprite_path(ref->musicImage)}};
             out["version"] = ref->versionText ? ref->versionText->text : std::string();
+            out["dim_blocked_cards"] = dim_blocked_cards();
+            out["four_colour_suits"] = four_colour_suits();
             return out;
         };
         g_options = script;
@@ -196,28 +230,30 @@ void PauseScript::OnQuitButtonClicked() {
 }
 
 PauseScript* build_pause_dialog() {
-    built_dialog d = make_dialog("pause", {760, 740});
+    built_dialog d = make_dialog("pause", {760, 860});
     d.title->text = "PAUSED";
     auto* script = d.dialog->game_object().add_component<PauseScript>();
     Ref<PauseScript> ref(script);
     script->modelPause = d.modelPanel;
     script->dialogPause = d.dialog;
-    script->soundImage = add_icon_switch(d, "sound", {-140, 60}, [ref] {
+    script->soundImage = add_icon_switch(d, "sound", {-140, 120}, [ref] {
         if (ref) ref->OnSoundButtonClicked();
     });
-    script->musicImage = add_icon_switch(d, "music", {140, 60}, [ref] {
+    script->musicImage = add_icon_switch(d, "music", {140, 120}, [ref] {
         if (ref) ref->OnMusicButtonClicked();
     });
-    add_switch_caption(d, "sound_caption", "Sound", {-140, -40});
-    add_switch_caption(d, "music_caption", "Music", {140, -40});
-    add_dialog_button(d, "statistics", "Statistics", "Textures/UI/button_blue", {0, -150}, {400, 90}, [] {
+    add_switch_caption(d, "sound_caption", "Sound", {-140, 20});
+    add_switch_caption(d, "music_caption", "Music", {140, 20});
+    add_dialog_button(d, "how_to_play", "How to play", "Textures/UI/button_blue", {0, -100}, {380, 90},
+                      [] { show_current_rule(); });
+    add_dialog_button(d, "statistics", "Statistics", "Textures/UI/button_blue", {0, -205}, {380, 90}, [] {
         SoundManager::Instance().PlaySoundButton();
         ShowStatistics();
     });
-    add_dialog_button(d, "continue", "Continue", "Textures/UI/button_green", {-160, -270}, {290, 100}, [ref] {
+    add_dialog_button(d, "continue", "Continue", "Textures/UI/button_green", {-160, -330}, {290, 100}, [ref] {
         if (ref) ref->OnContinueClicked();
     });
-    add_dialog_button(d, "quit", "Quit", "Textures/UI/button_orange", {160, -270}, {290, 100}, [ref] {
+    add_dialog_button(d, "quit", "Quit", "Textures/UI/button_orange", {160, -330}, {290, 100}, [ref] {
         if (ref) ref->OnQuitButtonClicked();
     });
     d.info->main = "continue";

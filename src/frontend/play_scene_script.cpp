@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "board/deck.hpp"
 #include "frontend/circle_transition.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
+#include "frontend/help_dialogs.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
@@ -28,6 +30,8 @@ constexpr std::size_t kHowToPlayStep = 3;
 
 void PlaySceneScript::awake() {
     DialogAction::ResetForNewScene();
+    // The rule of a new area is read before the goals and the first card.
+    deck::hold_board_start = [] { return how_to_play_showing(); };
     Ref<PlaySceneScript> self(this);
     open_circle(game_object(), mask.get(), [self] {
         if (self) self->AfterOpen();
@@ -42,6 +46,8 @@ void PlaySceneScript::start() {
 void PlaySceneScript::update() {
     if (!ReadyForCheckTutorial || !tutorial_check) return;
     if (tutorial_showing && tutorial_showing()) return;
+    // The rule's own dialog comes first: no hint points past it.
+    if (how_to_play_showing()) return;
     elapsedTimeTutorial += time().delta_time;
     if (elapsedTimeTutorial < tutorialInterval) return;
     elapsedTimeTutorial = 0;
@@ -63,6 +69,8 @@ void PlaySceneScript::AfterOpen() {
     // a thousand) and would lay them out every frame: put it to sleep until a closing wakes it.
     if (RectTransform* m = mask.get()) m->game_object().set_active(false);
     if (music_elsewhere && music_elsewhere()) return;
+    // The first level of an area says its rule once, before any tutorial hint.
+    if (auto_how_to_play) show_how_to_play_once(DataManager::Data.CurrentLevel);
     const int area = DataManager::Data.currentArea;
     if (area < 1 || area > static_cast<int>(SoundClips::musicArea.size())) {
         log_warning("play scene: no music for area " + std::to_string(area));

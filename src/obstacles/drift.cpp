@@ -50,7 +50,7 @@ void card::animateUpDown() {
     if (!face || !d) return;
     kill_tweens(face->game_object(), true);  // a drift still showing lands first
     const Sprite next = my_suit >= 0 && my_suit < 4 && rules::is_rank(my_rank)
-                            ? d->card_deck_sprite[my_suit][my_rank]
+                            ? d->face_sprite(my_suit, my_rank)
                             : face->sprite;
     Ref<SpriteRenderer> ref(face);
     auto seq = tween::sequence();

@@ -26,6 +26,8 @@ constexpr float kSpinSeconds = 0.5f;
 constexpr float kSpinDegreesPerSecond = 1000.0f;
 constexpr Vec3 kForward{0, 0, 1};
 constexpr int kMaxCoins = 30;
+// The floating "+N" and its coins draw over a card still flying to the pile (flights draw at 10).
+constexpr int kFloatingOrder = 40;
 
 bool pairing(const deck& d) { return rules::is_pairing(rules::rule_of(d)); }
 
@@ -233,7 +235,14 @@ void card::Wrong_card() {
     if (pairing(*d)) d->DeselectCard();
 }
 
-void card::Blocked_card() { log_debug("this card have something over it"); }
+void card::Blocked_card() {
+    log_debug("this card have something over it");
+    // A covered card that shows its face looks playable: say no as to a wrong card, and keep
+    // the pick (nothing was compared).
+    if (!face_up) return;
+    SoundManager::Instance().PlaySoundWrongCard();
+    if (deck* d = deck::this_deck) start_routine(*d, d->Shake_card(Ref<Transform>(&transform())));
+}
 
 void card::DestroyMe(bool updateScore) {
     if (leaving) return;  // one spin-out per card
@@ -299,7 +308,7 @@ void card::AnimateAddNewScore(int score) {
             coin->set_name("ghost_gold");
             coin->transform().set_position(at);
             SpriteRenderer* sr = coin->get_component<SpriteRenderer>();
-            if (sr) sr->sorting_order = 1;
+            if (sr) sr->sorting_order = kFloatingOrder - 1;
             coin->set_active(true);
             const Vec3 end = at + Vec3{random_range(-0.6f, 0.6f), random_range(-0.6f, 0.6f), 0};
             auto seq = tween::sequence();
@@ -324,14 +333,16 @@ void card::AnimateAddNewScore(int score) {
         auto seq = tween::sequence();
         seq->append(tween::move(label->transform(), Vec3{0, 1, 0}, 2.0f)->set_relative().shared_from_this());
         if (Text* text = label->get_component<Text>()) {
-            text->sorting_order = 2;
+            text->sorting_order = kFloatingOrder;
             text->text = "+" + std::to_string(score);
             seq->insert(0.5f, tween::fade(*text, 0.0f, 1.0f));
         }
         if (label->transform().child_count() > 0)
             if (auto* child_sprite =
-                    label->transform().child(0)->game_object().get_component<SpriteRenderer>())
+                    label->transform().child(0)->game_object().get_component<SpriteRenderer>()) {
+                child_sprite->sorting_order = kFloatingOrder;
                 seq->insert(0.0f, tween::fade(*child_sprite, 0.0f, 1.0f));
+            }
         Ref<GameObject> ref(label);
         seq->on_complete([ref] {
             if (GameObject* g = ref.get()) {

@@ -223,7 +223,8 @@ void end_part::make_end_game_offers() {
 
         GameObject* label = GameObject::create("label", &b->transform());
         auto* lrt = label->add_component<RectTransform>();
-        lrt->anchor_min = {0, 0.45f};
+        // "End board" has nothing under it: its label sits in the middle of the button.
+        lrt->anchor_min = {0, s.id == 0 ? 0.0f : 0.45f};
         lrt->anchor_max = {1, 1};
         lrt->size_delta = {0, 0};
         auto* ltext = label->add_component<Text>();
@@ -240,6 +241,15 @@ void end_part::make_end_game_offers() {
             auto* ptext = price->add_component<Text>();
             ptext->font_size = 28;
             offer->text = ptext;
+            prt->set_offset_min({30, 0});  // room for the coin on the left
+            GameObject* coin = GameObject::create("coin", &b->transform());
+            auto* crt = coin->add_component<RectTransform>();
+            crt->anchor_min = crt->anchor_max = {0.24f, 0.25f};
+            crt->size_delta = {34, 34};
+            auto* cimg = coin->add_component<Image>();
+            cimg->sprite = load_sprite("Textures/UI/coin");
+            cimg->preserve_aspect = true;
+            cimg->raycast_target = false;
         } else if (s.id == 2) {
             GameObject* icon = GameObject::create("video", &b->transform());
             auto* irt = icon->add_component<RectTransform>();

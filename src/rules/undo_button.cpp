@@ -77,6 +77,14 @@ void undo_part::make_undo_button() {
     text->color = Color::white();
     text->outline = Color(0, 0, 0, 0.75f);
     text->raycast_target = false;
+    // A price in coins shows the coin beside it ("Free" shows none).
+    GameObject* coin = GameObject::create("coin", &price->transform());
+    coin->add_component<RectTransform>()->place({0, 0.5f}, {0, 0.5f}, {0, 0}, {34, 34});
+    auto* coin_img = coin->add_component<Image>();
+    coin_img->sprite = load_sprite("Textures/UI/coin");
+    coin_img->preserve_aspect = true;
+    coin_img->raycast_target = false;
+    coin->set_active(false);
 
     if (!undo_button) undo_button = Ref<Button>(button);
     if (!undoBox) undoBox = Ref<RectTransform>(box_rt);

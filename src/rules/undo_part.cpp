@@ -118,6 +118,8 @@ void undo_part::Update_undo_button(bool can_undo) {
     if (Text* t = undo_count_text.get()) {
         t->text = undo_price_label(DataManager::UndoFee);
         t->game_object().set_active(true);
+        if (Transform* coin = t->transform().find("coin"))
+            coin->game_object().set_active(DataManager::UndoFee > 0);
     }
 }
 

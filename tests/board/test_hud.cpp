@@ -46,8 +46,10 @@ TEST_F(PlayHud, BoardStartShowsTheSavedBalanceAndTheLevel) {
         int level;
         const char* area;
         int undo_fee, more_card_fee;
+        const char* rule;
     };
-    for (const Case& c : {Case{5, "AREA 1", 250, 500}, Case{27, "AREA 2", 750, 3000}}) {
+    for (const Case& c : {Case{5, "AREA 1", 250, 500, "Chain"}, Case{27, "AREA 2", 750, 3000, "Sum 13"},
+                          Case{41, "AREA 3", 0, 0, "Same rank"}}) {
         SCOPED_TRACE(c.level);
         json r = boot(c.level);
         ASSERT_TRUE(r["ok"]) << r.dump();
@@ -65,9 +67,13 @@ TEST_F(PlayHud, BoardStartShowsTheSavedBalanceAndTheLevel) {
         ASSERT_NE(area, nullptr);
         EXPECT_EQ(level->text, "Level " + std::to_string(c.level));
         EXPECT_EQ(area->text, c.area);
+        pellavo::Text* rule = text_at("hud/level/rule_text");
+        ASSERT_NE(rule, nullptr);
+        EXPECT_EQ(rule->text, c.rule);
 
         EXPECT_EQ(DataManager::Data.Golds, 12345) << "showing the balance changes no coins";
         EXPECT_EQ(DataManager::Streak, 0);
+        if (c.undo_fee == 0) continue;  // fees checked for the first two areas
         EXPECT_EQ(DataManager::UndoFee, c.undo_fee);
         EXPECT_EQ(DataManager::MoreCardFee, c.more_card_fee);
     }

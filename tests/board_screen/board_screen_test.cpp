@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kv_store.hpp"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -120,6 +122,9 @@ TEST(BoardScreen, LandedBoardShowsFacesWhereFreeAndBacksWhereCovered) {
     for (const char* name : {"area_1.json", "area_2.json", "area_3.json"})
         std::ofstream(tmp / "content" / "scenes" / name) << scene;
 
+    fs::create_directories(tmp / "data");
+    // Level 1's rule has been shown already: nothing covers the board.
+    pellavo::KeyValueStore(tmp / "data" / "prefs.sqlite").set_int("pellavo.how_to_play_seen.1", 1);
     const fs::path shot = tmp / "landed.png";
     const std::string cmd = "cd '" + tmp.string() +
                             "' && SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software " +

@@ -98,7 +98,7 @@ TEST(LevelsInARow, AFreshProfileWinsEachLevelWithEnterOnlyUpToLevel21InArea2) {
     game.ask(advance(0.1));
     const int start = game.ask({{"cmd", "state"}})["profile"]["Golds"].get<int>();
 
-    int awards = 0, costs = 0, goals_windows = 0;
+    int awards = 0, costs = 0, goals_windows = 0, rules_shown = 0;
     std::map<int, int> results, confirms;  // level -> showings answered
     bool reached = false;
     for (int step = 0; step < 20000 && !reached; ++step) {
@@ -125,6 +125,8 @@ TEST(LevelsInARow, AFreshProfileWinsEachLevelWithEnterOnlyUpToLevel21InArea2) {
                 ASSERT_TRUE(confirm["can_play"].get<bool>());
                 if (confirm["cost"].contains("coins")) costs += confirm["cost"]["coins"].get<int>();
                 ++confirms[level];
+            } else if (name == "how_to_play") {
+                ++rules_shown;  // the first level of an area says its rule once
             } else {
                 ASSERT_EQ(name, "goals") << "an unexpected dialog: " << top.dump();
                 ++goals_windows;
@@ -155,6 +157,7 @@ TEST(LevelsInARow, AFreshProfileWinsEachLevelWithEnterOnlyUpToLevel21InArea2) {
     EXPECT_EQ(confirms.count(1), 0u) << "level 1 of a new player is free, with no confirmation";
     for (int level = 2; level <= 21; ++level) EXPECT_EQ(confirms[level], 1) << "confirmation of " << level;
     EXPECT_EQ(goals_windows, 2) << "the goals open the first board of each area";
+    EXPECT_EQ(rules_shown, 2) << "the rule is said on the first level of each area";
     EXPECT_GT(awards, 0);
     EXPECT_GT(costs, 0);
     EXPECT_EQ(st["profile"]["Golds"].get<int>(), start + awards - costs);

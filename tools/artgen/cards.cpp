@@ -9,9 +9,19 @@ namespace art {
 // ---------------------------------------------------------------------------------------------
 // Helpers shared with the other generators
 
-Col suit_color(int suit) { return suit_is_red(suit) ? hex(0xC8102E) : hex(0x1C1D24); }
+// Set for the length of one job on its thread: the four-colour faces draw clubs green and
+// diamonds blue, for players who tell suits by colour.
+thread_local bool t_four_colour = false;
+
+Col suit_color(int suit) {
+    if (t_four_colour && suit == Clubs) return hex(0x1E7A34);
+    if (t_four_colour && suit == Diamonds) return hex(0x1F56B8);
+    return suit_is_red(suit) ? hex(0xC8102E) : hex(0x1C1D24);
+}
 
 Paint suit_paint(int suit, float y0, float y1) {
+    if (t_four_colour && suit == Clubs) return linear({0, y0}, hex(0x2F9A48), {0, y1}, hex(0x17642A));
+    if (t_four_colour && suit == Diamonds) return linear({0, y0}, hex(0x2F6FD6), {0, y1}, hex(0x17449A));
     if (suit_is_red(suit)) return linear({0, y0}, hex(0xDA2A3E), {0, y1}, hex(0xAE0C26));
     return linear({0, y0}, hex(0x34363F), {0, y1}, hex(0x121318));
 }
@@ -824,6 +834,17 @@ void add_card_jobs(std::vector<Job>& jobs) {
             jobs.push_back({"Textures/Cards/skin1/face_" + n + ".png", [s, r] { return face_large(s, r); }});
             jobs.push_back(
                 {"Textures/Cards/skin2/face_" + n + ".png", [s, r] { return face_four_colour(s, r); }});
+            if (s != Clubs && s != Diamonds) continue;
+            auto four = [](auto draw) {
+                t_four_colour = true;
+                Image img = draw();
+                t_four_colour = false;
+                return img;
+            };
+            jobs.push_back(
+                {"Textures/Cards/four/face_" + n + ".png", [=] { return four([&] { return face(s, r); }); }});
+            jobs.push_back({"Textures/Cards/four/skin1/face_" + n + ".png",
+                            [=] { return four([&] { return face_large(s, r); }); }});
         }
     for (int i = 0; i < 4; ++i)
         jobs.push_back({"Textures/Cards/back_" + std::to_string(i) + ".png", [i] { return draw_back(i); }});

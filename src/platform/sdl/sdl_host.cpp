@@ -289,6 +289,48 @@ float pixels_per_point(SDL_Window* w, SDL_Renderer* r) {
     return ww > 0 ? static_cast<float>(rw) / ww : 1.f;
 }
 
+// Full screen and back. Without a window manager the desktop's full screen is asked for and
+// never happens (SDL reports it done all the same); the window then covers its display itself,
+// borderless, and gets its old place and size back on the next press. A window manager is known
+// by the frame it draws around the window.
+struct WindowedPlace {
+    bool covering = false;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+WindowedPlace g_windowed;
+
+void toggle_full_screen(SDL_Window* window) {
+    if (g_windowed.covering) {
+        g_windowed.covering = false;
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, g_windowed.w, g_windowed.h);
+        SDL_SetWindowPosition(window, g_windowed.x, g_windowed.y);
+        return;
+    }
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        if (SDL_SetWindowFullscreen(window, 0) != 0)
+            log_warning(std::string("desktop: full screen: ") + SDL_GetError());
+        return;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool managed = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+                         (top > 0 || left > 0 || bottom > 0 || right > 0);
+    if (managed && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) return;
+    SDL_Rect display{};
+    const int index = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) {
+        log_warning(std::string("desktop: full screen: ") + SDL_GetError());
+        return;
+    }
+    WindowedPlace place{true};
+    SDL_GetWindowPosition(window, &place.x, &place.y);
+    SDL_GetWindowSize(window, &place.w, &place.h);
+    g_windowed = place;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+}
+
 // Feeds one event to the engine; false when the window is to close.
 bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer, const Drawer& drawer) {
     auto to_ref = [&](int x, int y) {
@@ -311,9 +353,10 @@ bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-                bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-                    log_warning(std::string("desktop: full screen: ") + SDL_GetError());
+                toggle_full_screen(window);
+            } else if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0 &&
+                       !e.key.repeat) {
+                return false;  // Ctrl+Q quits like closing the window
             } else if (!e.key.repeat) {
                 input_key(key_press(e.key.keysym));
             }

@@ -1,0 +1,71 @@
+#pragma once
+// Keyboard play and the pointer aids of the desktop: a focus ring moved between the free cards
+// by the arrow keys, keys that stand for the taps a finger makes, the lift of the free card under
+// the mouse, and the dimming of covered face-up cards.
+#include <cstddef>
+#include <vector>
+
+#include "platform/input.hpp"
+#include "platform/math.hpp"
+#include "platform/object.hpp"
+#include "platform/render.hpp"
+
+class card;
+class deck;
+
+namespace board {
+
+enum class focus_dir { left, right, up, down };
+
+// Of the points, the nearest to points[from] in the direction (world axes, y up), or -1 when
+// none lies that way. A point straight along the direction beats one as near but off to a side.
+int nearest_in_direction(const std::vector<pellavo::Vec2>& points, int from, focus_dir dir);
+
+// Indices into cards_on_board of the cards a tap would play now: active, face up and free.
+std::vector<int> free_card_indices(const deck& d);
+
+// A covered face-up card: it shows its face yet takes no play.
+bool is_blocked_face_up(const card& c);
+
+class board_keys : public pellavo::Component, public pellavo::KeyHandler {
+  public:
+    pellavo::Ref<pellavo::SpriteRenderer> ring;
+
+    void awake() override;
+    void update() override;
+    double update_due_in() const override;
+    bool on_key(const pellavo::KeyPress& key) override;
+
+    // The focused board card's index, or -1; the ring shows only while the keyboard leads.
+    int focused() const { return focused_; }
+    bool ring_shown() const { return ring_shown_; }
+    // The free card under the mouse, lifted, or -1.
+    int hovered() const { return hovered_; }
+    // How many cards are drawn dimmed now.
+    int dimmed_count() const { return dimmed_; }
+
+    static board_keys* in_scene();
+
+  private:
+    void move_focus(focus_dir dir);
+    void keep_focus_valid();
+    void place_ring();
+    void update_hover();
+    void update_dim();
+    void set_hover(int index);
+    static std::size_t board_signature();
+
+    int focused_ = -1;
+    bool ring_shown_ = false;
+    int hovered_ = -1;
+    int dimmed_ = 0;
+    pellavo::Vec2 last_pointer_{};
+    std::size_t seen_signature_ = 0;
+    bool dirty_ = true;
+};
+
+// Adds the keyboard and pointer aids to the play scene (an object of their own, made after the
+// scene's controller, so the keys reach them before the pause key).
+board_keys* add_board_keys();
+
+}  // namespace board

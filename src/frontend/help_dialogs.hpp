@@ -1,0 +1,34 @@
+#pragma once
+// The desktop's help: the How to play dialog of each rule (a picture and two lines) and the
+// Controls page listing the keys. Both are made on first use in a scene and slid in over
+// whatever shows.
+#include <string>
+
+namespace frontend {
+
+// The rules by their number on the board (chain 0, sum 13 1, same rank 2).
+inline constexpr int kRuleChain = 0;
+inline constexpr int kRuleSum13 = 1;
+inline constexpr int kRuleSameRank = 2;
+
+// "Chain", "Sum 13", "Same rank"; empty for a number that is no rule.
+std::string rule_name(int rule);
+// The rule played in an area (1, 2, 3), or -1.
+int rule_of_area(int area);
+
+void show_how_to_play(int rule);
+// A How to play dialog is up: the tutorial waits with its first hint until it has gone.
+bool how_to_play_showing();
+// On the first level of an area, the first time it is played, its rule is shown once. Returns
+// whether it showed. The level is remembered in the key-value store under a key of our own.
+bool show_how_to_play_once(int level);
+// Whether the play scene shows it by itself (on in the game, off in tests of other features).
+inline bool auto_how_to_play = false;
+
+void show_controls();
+bool controls_showing();
+
+// The key lines of the Controls page, as "Keys: what they do".
+const char* const* control_lines(int& count);
+
+}  // namespace frontend

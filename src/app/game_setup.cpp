@@ -24,10 +24,10 @@
 #include "platform/screen.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/profile_state.hpp"
+#include "profile/statistics.hpp"
 #include "progress/game_master.hpp"
 #include "progress/keeper_automation.hpp"
 #include "progress/stage_scene.hpp"
-#include "progress/statistics.hpp"
 #include "rules/end_part.hpp"
 #include "rules/navigation_part.hpp"
 #include "rules/score_automation.hpp"
@@ -130,7 +130,7 @@ void register_game() {
     register_ads_commands();
     register_analytics_commands();
     register_dialog_commands();
-    progress::register_statistics_automation();
+    profile::register_statistics_automation();
     register_end_commands();
     frontend::register_safe_area_commands();
     register_store_commands();
@@ -177,7 +177,7 @@ std::string game_boot(const Json& request) {
     boot_services(request);
     frontend::boot_profile(request.contains("scene") && !level);
     // A board still open from the last run was left without a result.
-    progress::Statistics::settle();
+    profile::Statistics::settle();
     reset_screen_area();
     // The launcher starts analytics and notifications on its first frame; a run straight into a
     // scene does it here.

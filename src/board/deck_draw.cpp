@@ -16,7 +16,7 @@
 #include "platform/random.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
-#include "progress/statistics.hpp"
+#include "profile/statistics.hpp"
 #include "rules/match_logic.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
@@ -115,7 +115,7 @@ void deck::on_tap() {
 
 void deck::Ask_new_card(bool allow_undo) {
     // A draw the player asked for is a move, even one the undo history cannot keep.
-    if (allow_undo) progress::Statistics::board_moved(static_cast<int>(main_rule_selected));
+    if (allow_undo) profile::Statistics::board_moved(static_cast<int>(main_rule_selected));
     SoundManager::Instance().PlaySoundNewDeck();
     DataManager::Streak = 0;
     DeselectCard();

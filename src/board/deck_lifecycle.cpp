@@ -10,7 +10,7 @@
 #include "platform/log.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
-#include "progress/statistics.hpp"
+#include "profile/statistics.hpp"
 #include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
@@ -57,7 +57,7 @@ void deck::awake() {
 
 void deck::on_destroy() {
     // Leaving the scene makes the board's result final: a board left in play is abandoned.
-    progress::Statistics::settle();
+    profile::Statistics::settle();
     if (this_deck.get() == this) this_deck = nullptr;
 }
 

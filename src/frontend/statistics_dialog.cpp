@@ -7,11 +7,11 @@
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
 #include "profile/number_format.hpp"
-#include "progress/statistics.hpp"
+#include "profile/statistics.hpp"
 #include "services/sound_manager.hpp"
 
 using namespace pellavo;
-using progress::Statistics;
+using profile::Statistics;
 
 namespace frontend {
 
@@ -59,7 +59,7 @@ Image* add_block(Transform& parent, const std::string& name, Vec2 at, Vec2 size,
     return img;
 }
 
-std::vector<std::string> figures(const progress::stats_line& l) {
+std::vector<std::string> figures(const profile::stats_line& l) {
     return {profile::format_n0(l.played),
             profile::format_n0(l.won),
             profile::format_n0(l.lost),
@@ -73,8 +73,8 @@ std::vector<std::string> figures(const progress::stats_line& l) {
 }  // namespace
 
 void StatisticsScript::Refresh() {
-    std::vector<progress::stats_line> lines = {Statistics::overall()};
-    for (int r = 0; r < progress::kRuleCount; ++r) lines.push_back(Statistics::for_rule(r));
+    std::vector<profile::stats_line> lines = {Statistics::overall()};
+    for (int r = 0; r < profile::kRuleCount; ++r) lines.push_back(Statistics::for_rule(r));
     for (std::size_t c = 0; c < lines.size(); ++c) {
         const auto f = figures(lines[c]);
         for (std::size_t row = 0; row < f.size() && row < cells.size(); ++row)
@@ -90,9 +90,8 @@ void StatisticsScript::Refresh() {
             continue;
         }
         bar->game_object().set_active(true);
-        const bool won = recent[i].result == progress::board_result::won;
-        bar->color =
-            won ? kWon : (recent[i].result == progress::board_result::abandoned ? kAbandoned : kLost);
+        const bool won = recent[i].result == profile::board_result::won;
+        bar->color = won ? kWon : (recent[i].result == profile::board_result::abandoned ? kAbandoned : kLost);
         if (auto* rt = bar->game_object().get_component<RectTransform>()) {
             rt->pivot = {0.5f, won ? 0.0f : 1.0f};
             rt->anchored_position = {rt->anchored_position.x, kChartY + (won ? 2.0f : -2.0f)};
@@ -148,8 +147,8 @@ void ShowStatistics() {
         script->dialog = d.dialog;
         Transform& body = d.dialog->transform();
 
-        const char* heads[] = {"All", progress::kRuleTitles[0], progress::kRuleTitles[1],
-                               progress::kRuleTitles[2]};
+        const char* heads[] = {"All", profile::kRuleTitles[0], profile::kRuleTitles[1],
+                               profile::kRuleTitles[2]};
         for (int c = 0; c < 4; ++c)
             add_label(body, std::string("head_") + std::to_string(c), {kColumnX[c], kTableTop + kRowStep},
                       {200, 44}, 28, kHead, true)
@@ -168,9 +167,9 @@ void ShowStatistics() {
 
         add_label(body, "chart_title", {0, kChartY + kBarHeight + 36}, {800, 40}, 28, kHead, true)->text =
             "Last 30 boards";
-        const float width = kBarStep * static_cast<float>(progress::kRecentBoards);
+        const float width = kBarStep * static_cast<float>(profile::kRecentBoards);
         add_block(body, "chart_axis", {0, kChartY}, {width + 20, 4}, kAxis);
-        for (std::size_t i = 0; i < progress::kRecentBoards; ++i) {
+        for (std::size_t i = 0; i < profile::kRecentBoards; ++i) {
             const float x = -width / 2 + kBarStep * (static_cast<float>(i) + 0.5f);
             script->bars.emplace_back(
                 add_block(body, "bar_" + std::to_string(i), {x, kChartY}, {kBarStep - 8, kBarHeight}, kWon));
@@ -194,7 +193,7 @@ void ShowStatistics() {
             const auto recent = Statistics::recent();
             for (std::size_t i = 0; i < recent.size() && i < ref->bars.size(); ++i)
                 if (ref->bars[i] && ref->bars[i]->game_object().active_self())
-                    bars.push_back(progress::result_name(recent[i].result));
+                    bars.push_back(profile::result_name(recent[i].result));
             out["chart"] = bars;
             return out;
         };

@@ -15,7 +15,7 @@
 #include "platform/ui.hpp"
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
-#include "progress/statistics.hpp"
+#include "profile/statistics.hpp"
 #include "rules/end_game_offer.hpp"
 #include "rules/end_screen.hpp"
 #include "services/ads_manager.hpp"
@@ -92,7 +92,7 @@ Routine end_part::You_win() {
         es->UpdateFinalInfo(true, std::max(0, d.deck_card_left - 1));
     }
     // The win's award is paid as the result screen opens; it counts with this board.
-    progress::Statistics::board_won(d.current_deck_position, es ? es->award() : 0);
+    profile::Statistics::board_won(d.current_deck_position, es ? es->award() : 0);
     if (es) es->ShowEndScreenWithSoundWin();
     co_await next_frame();
 }
@@ -104,7 +104,7 @@ Routine end_part::You_lose(bool allowCancel) {
     d.game_end = true;
     d.player_can_move = false;
     d.player_win = false;
-    progress::Statistics::board_lost();
+    profile::Statistics::board_lost();
     make_end_screen();
     end_screen* es = my_end_screen.get();
     if (es) es->End_screen_type(false, false);
@@ -120,7 +120,7 @@ void end_part::CancelEndGame() {
     deck& d = self();
     d.game_end = false;
     d.player_can_move = true;
-    progress::Statistics::board_resumed();
+    profile::Statistics::board_resumed();
     if (end_screen* es = my_end_screen.get()) es->hideMe(nullptr);
     // The lose sound stopped the music.
     play_area_music();

@@ -12,7 +12,7 @@
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "profile/data_manager.hpp"
-#include "progress/statistics.hpp"
+#include "profile/statistics.hpp"
 #include "services/ads_manager.hpp"
 
 using namespace pellavo;
@@ -33,7 +33,7 @@ void navigation_part::result_button(option_next option) {
     // The result dialog stays live while it slides out: a second press would continue twice.
     if (result_chosen_) return;
     result_chosen_ = true;
-    progress::Statistics::settle();
+    profile::Statistics::settle();
     Ref<deck> d(&self());
     auto then = [d, option] {
         if (deck* live = d.get()) live->showInterstitial(option);
@@ -114,7 +114,7 @@ void navigation_part::DoReplay() {
 void navigation_part::end_board() {
     // The end of the board with its result, as the first out-of-moves offer ends it; a loss
     // this way counts as given up.
-    progress::Statistics::board_given_up();
+    profile::Statistics::board_given_up();
     self().EndGame();
 }
 

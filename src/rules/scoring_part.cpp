@@ -13,7 +13,7 @@
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/number_format.hpp"
-#include "progress/statistics.hpp"
+#include "profile/statistics.hpp"
 
 using namespace pellavo;
 
@@ -69,7 +69,7 @@ void scoring_part::UpdateCoins(int coins) {
 }
 
 void scoring_part::CalculateNewScore(int add_to_score) {
-    progress::Statistics::board_coins(add_to_score);
+    profile::Statistics::board_coins(add_to_score);
     UpdateCoins(add_to_score);
     self().set_newest_move_score(add_to_score);
 }
@@ -78,7 +78,7 @@ void scoring_part::Update_score(int add_to_score) { CalculateNewScore(add_to_sco
 
 void scoring_part::Undo_score() {
     log_debug("Undo_score()");
-    progress::Statistics::board_coins(-self().undo_previous_score);
+    profile::Statistics::board_coins(-self().undo_previous_score);
     UpdateCoins(-self().undo_previous_score);
     DataManager::Streak = self().undo_previous_streak;
 }

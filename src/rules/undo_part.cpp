@@ -10,7 +10,7 @@
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/number_format.hpp"
-#include "progress/statistics.hpp"
+#include "profile/statistics.hpp"
 #include "rules/target_deck.hpp"
 #include "services/analytics_events.hpp"
 #include "services/sound_manager.hpp"
@@ -59,7 +59,7 @@ void undo_part::restart_undo(bool after_reset) {
 
 void undo_part::push_move(last_move kind, card* last_card, int streak, card_record deck_card, card* snake) {
     const deck& d = self();
-    progress::Statistics::board_moved(static_cast<int>(d.main_rule_selected));
+    profile::Statistics::board_moved(static_cast<int>(d.main_rule_selected));
     Track_Move move(kind, last_card, 0, streak, std::move(deck_card), snake);
     move.combo_count_before = d.combo_count;
     move.combo_sum_before = d.total_combo_sum;

@@ -13,7 +13,7 @@
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/profile_state.hpp"
-#include "progress/statistics.hpp"
+#include "profile/statistics.hpp"
 #include "rules/end_part.hpp"
 #include "support/game_env.hpp"
 
@@ -41,7 +41,7 @@ class StatisticsProtocol : public ::testing::Test {
         board::register_board_automation();
         profile::register_profile_state_sections();
         register_end_commands();
-        progress::register_statistics_automation();
+        profile::register_statistics_automation();
     }
     void TearDown() override {
         pellavo::Engine::shutdown();
@@ -135,30 +135,30 @@ TEST_F(StatisticsProtocol, WonLostAndAbandonedBoardsAreCountedAndKeptAcrossARest
 TEST(Statistics, AnOpenBoardFoundAtStartIsAbandonedAndResetClearsEverything) {
     const fs::path dir = test_support::fresh_test_dir("pellavo-stats");
     pellavo::open_prefs(dir);
-    progress::Statistics::board_moved(1);
-    progress::Statistics::board_lost();
-    progress::Statistics::board_resumed();  // the loss was taken back: in play again
-    progress::Statistics::board_moved(1);
-    EXPECT_TRUE(progress::Statistics::board_open());
+    profile::Statistics::board_moved(1);
+    profile::Statistics::board_lost();
+    profile::Statistics::board_resumed();  // the loss was taken back: in play again
+    profile::Statistics::board_moved(1);
+    EXPECT_TRUE(profile::Statistics::board_open());
     pellavo::open_prefs(dir);  // the next run
-    progress::Statistics::settle();
-    EXPECT_EQ(progress::Statistics::for_rule(1).abandoned, 1);
-    EXPECT_EQ(progress::Statistics::overall().played, 1);
+    profile::Statistics::settle();
+    EXPECT_EQ(profile::Statistics::for_rule(1).abandoned, 1);
+    EXPECT_EQ(profile::Statistics::overall().played, 1);
 
     // The ring keeps the newest 30.
     for (int i = 0; i < 31; ++i) {
-        progress::Statistics::board_moved(i % 3);
-        progress::Statistics::board_won(i, 0);
+        profile::Statistics::board_moved(i % 3);
+        profile::Statistics::board_won(i, 0);
     }
-    const auto recent = progress::Statistics::recent();
-    ASSERT_EQ(recent.size(), progress::kRecentBoards);
+    const auto recent = profile::Statistics::recent();
+    ASSERT_EQ(recent.size(), profile::kRecentBoards);
     EXPECT_EQ(recent.back().rule, 30 % 3);
-    EXPECT_EQ(progress::Statistics::overall().best_streak, 31);
-    EXPECT_EQ(*progress::Statistics::overall().best_draws, 0);
+    EXPECT_EQ(profile::Statistics::overall().best_streak, 31);
+    EXPECT_EQ(*profile::Statistics::overall().best_draws, 0);
 
-    progress::Statistics::reset();
-    EXPECT_EQ(progress::Statistics::overall().played, 0);
-    EXPECT_TRUE(progress::Statistics::recent().empty());
-    EXPECT_FALSE(progress::Statistics::overall().best_draws);
+    profile::Statistics::reset();
+    EXPECT_EQ(profile::Statistics::overall().played, 0);
+    EXPECT_TRUE(profile::Statistics::recent().empty());
+    EXPECT_FALSE(profile::Statistics::overall().best_draws);
     fs::remove_all(dir);
 }

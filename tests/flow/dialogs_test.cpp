@@ -6,7 +6,7 @@
 #include "flow_support.hpp"
 #include "frontend/safe_area.hpp"
 #include "platform/app_version.hpp"
-#include "progress/statistics.hpp"
+#include "profile/statistics.hpp"
 
 namespace flow_test {
 namespace {
@@ -192,8 +192,8 @@ TEST_F(FlowTest, PauseQuitEndsTheBoardOnceTheDialogHasGoneAndContinueResumes) {
 
 TEST_F(FlowTest, StatisticsFromThePauseDialogResetOnlyOnceConfirmed) {
     open_level(3);
-    progress::Statistics::board_moved(0);
-    progress::Statistics::board_won(4, 100);
+    profile::Statistics::board_moved(0);
+    profile::Statistics::board_won(4, 100);
     board()->showPauseDialog();
     run(1.1);
     ASSERT_TRUE(top_dialog()->press("statistics"));
@@ -206,12 +206,12 @@ TEST_F(FlowTest, StatisticsFromThePauseDialogResetOnlyOnceConfirmed) {
     key("escape");  // No
     run(1.1);
     ASSERT_EQ(top_name(), "statistics");
-    EXPECT_EQ(progress::Statistics::overall().won, 1) << "kept without the confirmation";
+    EXPECT_EQ(profile::Statistics::overall().won, 1) << "kept without the confirmation";
     ASSERT_TRUE(top_dialog()->press("reset"));
     run(1.1);
     key("enter");  // Yes
     run(1.1);
-    EXPECT_EQ(progress::Statistics::overall().played, 0);
+    EXPECT_EQ(profile::Statistics::overall().played, 0);
     ASSERT_EQ(top_name(), "statistics");
     EXPECT_EQ(top_dialog()->describe()["chart"], nlohmann::json::array());
     key("escape");  // Close
@@ -221,17 +221,17 @@ TEST_F(FlowTest, StatisticsFromThePauseDialogResetOnlyOnceConfirmed) {
 
 TEST_F(FlowTest, ABoardGivenUpThroughThePauseDialogCountsAsAbandoned) {
     open_level(3);
-    progress::Statistics::board_moved(0);  // as the first move does
+    profile::Statistics::board_moved(0);  // as the first move does
     board()->showPauseDialog();
     run(1.1);
     ASSERT_TRUE(top_dialog()->press("quit"));
     run(2);
     ASSERT_TRUE(board()->game_end);
     EXPECT_FALSE(board()->player_win);
-    EXPECT_EQ(progress::statistics_json()["open"]["result"], "abandoned");
-    progress::Statistics::settle();
-    EXPECT_EQ(progress::Statistics::overall().abandoned, 1);
-    EXPECT_EQ(progress::Statistics::overall().lost, 1);
+    EXPECT_EQ(profile::statistics_json()["open"]["result"], "abandoned");
+    profile::Statistics::settle();
+    EXPECT_EQ(profile::Statistics::overall().abandoned, 1);
+    EXPECT_EQ(profile::Statistics::overall().lost, 1);
 }
 
 TEST_F(FlowTest, SwitchesClickOnlyWhenSoundTurnsOnAndMusicFollowsTheScene) {

@@ -18,7 +18,7 @@
 #include "platform/scene.hpp"
 #include "platform/sdl/sdl_host.hpp"
 #include "profile/data_manager.hpp"
-#include "progress/statistics.hpp"
+#include "profile/statistics.hpp"
 #include "services/sound_clips.hpp"
 #include "support/game_env.hpp"
 
@@ -99,13 +99,13 @@ TEST(FlowScreens, StatisticsDialogChartsTheLastBoards) {
     const fs::path shot = shoot("statistics", 240, [] {
         // Twelve boards: won, won, lost, then the same again, the sixth given up.
         for (int i = 0; i < 12; ++i) {
-            progress::Statistics::board_moved(i % 3);
+            profile::Statistics::board_moved(i % 3);
             if (i % 3 != 2) {
-                progress::Statistics::board_won(10 + i, 600);
+                profile::Statistics::board_won(10 + i, 600);
             } else {
-                if (i == 5) progress::Statistics::board_given_up();
-                progress::Statistics::board_lost();
-                progress::Statistics::settle();
+                if (i == 5) profile::Statistics::board_given_up();
+                profile::Statistics::board_lost();
+                profile::Statistics::settle();
             }
         }
         frontend::ShowStatistics();

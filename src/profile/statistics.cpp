@@ -1,4 +1,4 @@
-#include "progress/statistics.hpp"
+#include "profile/statistics.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 using pellavo::Json;
 using pellavo::prefs;
 
-namespace progress {
+namespace profile {
 
 namespace {
 
@@ -214,4 +214,4 @@ void register_statistics_automation() {
     pellavo::register_state_section("statistics", [] { return statistics_json(); });
 }
 
-}  // namespace progress
+}  // namespace profile

@@ -14,7 +14,7 @@
 
 #include "platform/automation.hpp"
 
-namespace progress {
+namespace profile {
 
 enum class board_result : int { won = 1, lost = 2, abandoned = 3 };
 
@@ -81,4 +81,4 @@ const char* result_name(board_result r);
 // Registers the "statistics" state section.
 void register_statistics_automation();
 
-}  // namespace progress
+}  // namespace profile

@@ -30,6 +30,7 @@
 #include "services/service_settings.hpp"
 #include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
+#include "tutorial/tutorial_automation.hpp"
 
 namespace pellavo::app {
 
@@ -105,6 +106,7 @@ void register_game() {
     register_reward_commands();
     frontend::register_dialog_registry_commands();
     frontend::register_menu_commands();
+    tutorial::register_tutorial_automation();
     // The layer's demo until the first real scene exists; the real first scene goes above it.
     register_demo_scene();
 }
@@ -116,6 +118,7 @@ std::string first_scene() {
 
 std::string check_boot(const Json& request) {
     board::check_boot_level(request);
+    tutorial::check_boot_tutorials(request);
     if (request.contains("ads")) {
         const Json& ads = request["ads"];
         if (!ads.is_string() || (ads != "ready" && ads != "none"))
@@ -136,6 +139,7 @@ std::string game_boot(const Json& request) {
     // A run straight into a scene reads the profile first, as the launcher would have; a level
     // boot reads it itself before setting the level.
     frontend::boot_profile(request.contains("scene") && !level);
+    if (!level) tutorial::apply_boot_tutorials(request);
     boot_services(request);
     reset_screen_area();
     // The launcher starts analytics and notifications on its first frame; a run straight into a
@@ -144,7 +148,11 @@ std::string game_boot(const Json& request) {
         AnalyticsEvents::Init();
         NotiManager::Instance().Initialize();
     }
-    if (level) return board::boot_with_level(request);
+    if (level) {
+        std::string scene = board::boot_with_level(request);
+        tutorial::apply_boot_tutorials(request);
+        return scene;
+    }
     return frontend::kLauncherScene;
 }
 

@@ -42,8 +42,11 @@ void PlaySceneScript::start() {
 void PlaySceneScript::update() {
     if (!ReadyForCheckTutorial || !tutorial_check) return;
     if (tutorial_showing && tutorial_showing()) return;
+    if (tutorial_waiting && tutorial_waiting()) return;
     elapsedTimeTutorial += time().delta_time;
-    if (elapsedTimeTutorial < tutorialInterval) return;
+    // Strictly more than the interval: at 60 frames a second twelve float steps of 1/60 add up
+    // to exactly 0.2f, so the check falls on the 13th frame.
+    if (elapsedTimeTutorial <= tutorialInterval) return;
     elapsedTimeTutorial = 0;
     tutorial_check();
 }

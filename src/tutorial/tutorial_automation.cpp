@@ -7,7 +7,6 @@
 #include "board/deck.hpp"
 #include "frontend/play_scene_script.hpp"
 #include "profile/data_manager.hpp"
-#include "rules/end_game_offer.hpp"
 #include "tutorial/tutorial_script.hpp"
 
 using namespace pellavo;
@@ -51,8 +50,7 @@ Json tutorial_state() {
         if (const GameObject* g = m.get()) markers.push_back(marker_place(*d, g));
     const auto* scene = d->game_object().get_component<frontend::PlaySceneScript>();
     Json offers = Json::array();
-    for (const ::EndGame* e : {d->freeFiveCardButton.get(), d->freeThreeCardButton.get()})
-        offers.push_back(e && shown(e->highlight));
+    for (int id : {1, 2}) offers.push_back(shown(d->offer_highlight(id)));
     return Json{{"step", step_name(t->TutorialIndex)},
                 {"text", t->tutorialText ? Json(t->tutorialText->text) : Json(nullptr)},
                 {"bar_y", t->tutorialBar ? Json(t->tutorialBar->anchored_position.y) : Json(nullptr)},

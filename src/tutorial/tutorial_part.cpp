@@ -3,12 +3,10 @@
 #include "tutorial/tutorial_part.hpp"
 
 #include "board/deck.hpp"
-#include "board/play_scene.hpp"
 #include "frontend/play_scene_script.hpp"
 #include "platform/render.hpp"
 #include "platform/resources.hpp"
 #include "platform/tween.hpp"
-#include "rules/end_game_offer.hpp"
 #include "tutorial/tutorial_script.hpp"
 
 using namespace pellavo;
@@ -20,7 +18,6 @@ constexpr Vec2 kBarSize{1360, 76};
 constexpr float kTextSize = 34;
 // Over its card and the cards beside it, under a card in flight.
 constexpr int kMarkerOrder = 8;
-constexpr float kMarkerScale = 1.45f;  // of the card's size: the ring and the hand beside it
 constexpr float kPulseScale = 1.08f;
 constexpr float kPulseSeconds = 0.45f;
 
@@ -48,9 +45,8 @@ TutorialStep tutorial_part::IsTutorial() {
 void tutorial_part::EndTutorial() {
     deck& d = self();
     if (IsTutorial() == TutorialStep::MoreCard) {
-        for (::EndGame* e : {d.freeFiveCardButton.get(), d.freeThreeCardButton.get()})
-            if (e)
-                if (Image* h = e->highlight.get()) h->game_object().set_active(false);
+        for (int id : {1, 2})
+            if (Image* h = d.offer_highlight(id).get()) h->game_object().set_active(false);
     }
     if (TutorialScript* t = tutorialScript.get()) t->EndTutorial();
 }
@@ -126,7 +122,6 @@ void tutorial_part::build_tutorial() {
     GameObject* tpl = GameObject::create("highLightTemplate");
     auto* sr = tpl->add_component<SpriteRenderer>();
     sr->sprite = load_sprite("Textures/UI/tutorial_marker");
-    sr->size = board::play_layout::card_size * kMarkerScale;
     sr->sorting_order = kMarkerOrder;
     tpl->add_component<tutorial_marker_pulse>();
     tpl->set_active(false);

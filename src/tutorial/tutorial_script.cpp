@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "board/card.hpp"
 #include "board/deck.hpp"
+#include "platform/render.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 
@@ -191,6 +191,11 @@ void TutorialScript::highlight_object(GameObject& parent) {
     if (!tpl) return;
     GameObject* copy = GameObject::instantiate(*tpl, &parent.transform());
     copy->transform().set_local_position({0, 0, 0});
+    // Sized on what it marks (a board card, the smaller stock or the larger wild card): the ring
+    // around it and the hand beside it.
+    const SpriteRenderer* under = parent.get_component<SpriteRenderer>();
+    if (auto* sr = copy->get_component<SpriteRenderer>(); sr && under && under->draw_size() != Vec2{})
+        sr->size = under->draw_size() * kMarkerScale;
     copy->set_active(true);
     highlightList.emplace_back(copy);
 }

@@ -22,6 +22,8 @@ class TutorialScript : public pellavo::Component {
     static constexpr float kShownY = -8;
     static constexpr float kHiddenY = 80;
     static constexpr float kSlideSeconds = 0.4f;
+    // The marker's size, in sizes of what it marks.
+    static constexpr float kMarkerScale = 1.45f;
 
     pellavo::Ref<pellavo::RectTransform> tutorialBar;
     pellavo::Ref<pellavo::Text> tutorialText;

@@ -274,7 +274,7 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     // The scene's controller sits beside the board controller; the circle opens on the board.
     frontend::add_play_scene_script(*stock);
     d->build_navigation(hud.canvas);
-    d->build_tutorial();
+    d->build_tutorial(play_layout::card_size);
     return d;
 }
 

@@ -13,8 +13,8 @@ using namespace pellavo;
 
 namespace {
 
-constexpr int kCanvasOrder = 6;  // over the top bar, the undo panel and the offers; under dialogs
-constexpr Vec2 kBarSize{1360, 76};
+constexpr int kCanvasOrder = 6;     // over the top bar, the undo panel and the offers; under dialogs
+constexpr Vec2 kBarSize{1360, 80};  // all of it above the top at 80
 constexpr float kTextSize = 34;
 // Over its card and the cards beside it, under a card in flight.
 constexpr int kMarkerOrder = 8;
@@ -88,7 +88,7 @@ void tutorial_part::attach_undo_highlight() {
     t->highlightUndo = Ref<Image>(img);
 }
 
-void tutorial_part::build_tutorial() {
+void tutorial_part::build_tutorial(Vec2 card_size) {
     GameObject* canvas = GameObject::create("tutorial");
     canvas->add_component<Canvas>()->sorting_order = kCanvasOrder;
     canvas->add_component<RectTransform>()->stretch();
@@ -100,10 +100,11 @@ void tutorial_part::build_tutorial() {
     auto* bar_rt = bar->add_component<RectTransform>();
     bar_rt->place({0.5f, 1}, {0.5f, 1}, {0, TutorialScript::kHiddenY}, kBarSize);
     auto* panel = bar->add_component<Image>();
-    panel->sprite = load_sprite("Textures/UI/board_panel");
+    // Opaque: it covers the middle of the top bar while it shows.
+    panel->sprite = load_sprite("Textures/UI/button_blue");
     panel->type = Image::Type::sliced;
-    panel->slice_border = 30;
-    panel->color = Color(0.08f, 0.12f, 0.2f, 0.92f);
+    panel->slice_border = 36;
+    panel->color = Color(0.55f, 0.6f, 0.75f, 1);
     // The bar only tells: taps go through to the cards under it.
     panel->raycast_target = false;
 
@@ -122,6 +123,7 @@ void tutorial_part::build_tutorial() {
     GameObject* tpl = GameObject::create("highLightTemplate");
     auto* sr = tpl->add_component<SpriteRenderer>();
     sr->sprite = load_sprite("Textures/UI/tutorial_marker");
+    sr->size = card_size * TutorialScript::kMarkerScale;
     sr->sorting_order = kMarkerOrder;
     tpl->add_component<tutorial_marker_pulse>();
     tpl->set_active(false);

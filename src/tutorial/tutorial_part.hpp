@@ -27,9 +27,10 @@ class tutorial_part : public deck_part<tutorial_part> {
     // The periodic check: looks for a hint while the board is live and takes moves.
     void CheckTutorials();
 
-    // Makes the hint bar, the marker template and the controller, and connects the play scene's
-    // check to this board. Called once when the play scene is built.
-    void build_tutorial();
+    // Makes the hint bar, the marker template (sized for a board card of `card_size`) and the
+    // controller, and connects the play scene's check to this board. Called once when the play
+    // scene is built.
+    void build_tutorial(pellavo::Vec2 card_size);
 
   private:
     // The undo button is made at the board's start, after the bar: its highlight goes on it then.

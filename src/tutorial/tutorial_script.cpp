@@ -191,11 +191,11 @@ void TutorialScript::highlight_object(GameObject& parent) {
     if (!tpl) return;
     GameObject* copy = GameObject::instantiate(*tpl, &parent.transform());
     copy->transform().set_local_position({0, 0, 0});
-    // Sized on what it marks (a board card, the smaller stock or the larger wild card): the ring
-    // around it and the hand beside it.
+    // A board card draws on a child and the template fits it; the stock and the wild card draw
+    // on the object itself, the wild card larger, and the marker fits what they draw.
     const SpriteRenderer* under = parent.get_component<SpriteRenderer>();
-    if (auto* sr = copy->get_component<SpriteRenderer>(); sr && under && under->draw_size() != Vec2{})
-        sr->size = under->draw_size() * kMarkerScale;
+    if (auto* sr = copy->get_component<SpriteRenderer>(); sr && under && under->size != Vec2{})
+        sr->size = under->size * kMarkerScale;
     copy->set_active(true);
     highlightList.emplace_back(copy);
 }

@@ -39,6 +39,7 @@
 #include "services/service_settings.hpp"
 #include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
+#include "tutorial/tutorial_automation.hpp"
 
 namespace pellavo::app {
 
@@ -141,6 +142,7 @@ void register_game() {
     frontend::register_dialog_registry_commands();
     frontend::register_menu_commands();
     progress::register_keeper_automation();
+    tutorial::register_tutorial_automation();
     // The layer's demo until the first real scene exists; the real first scene goes above it.
     register_demo_scene();
 }
@@ -152,6 +154,7 @@ std::string first_scene() {
 
 std::string check_boot(const Json& request) {
     board::check_boot_level(request);
+    tutorial::check_boot_tutorials(request);
     if (request.contains("ads")) {
         const Json& ads = request["ads"];
         if (!ads.is_string() || (ads != "ready" && ads != "none"))
@@ -176,6 +179,7 @@ std::string game_boot(const Json& request) {
     // setting the level.
     boot_services(request);
     frontend::boot_profile(request.contains("scene") && !level);
+    if (!level) tutorial::apply_boot_tutorials(request);
     // A board still open from the last run was left without a result.
     profile::Statistics::settle();
     reset_screen_area();
@@ -185,7 +189,11 @@ std::string game_boot(const Json& request) {
         AnalyticsEvents::Init();
         NotiManager::Instance().Initialize();
     }
-    if (level) return board::boot_with_level(request);
+    if (level) {
+        std::string scene = board::boot_with_level(request);
+        tutorial::apply_boot_tutorials(request);
+        return scene;
+    }
     return frontend::kLauncherScene;
 }
 

@@ -1,6 +1,7 @@
 // Drawing from the stock: the stock tap, the current-card dispatcher, the draw routine and its
 // undo, the useful-card guarantees, the same-rank rule, and the card that travels between the
 // stock and the pile.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -89,7 +90,14 @@ void deck::on_tap() {
     // first flip draws from position 0.
     if (DataManager::IsShowDialog || game_end || bomb_exploded || !game_started || !player_can_move) return;
     const TutorialStep step = IsTutorial();
-    if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) return;
+    if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) {
+        // These hints end on a marked card. With none left to tap (no move at all), the stock
+        // is the only way on: it ends the hint and draws, as under any other hint.
+        const bool marked = std::any_of(cards_on_board.begin(), cards_on_board.end(), [](const Ref<card>& c) {
+            return c && c->game_object().active_self() && c->isTutorialHighlight;
+        });
+        if (marked) return;
+    }
     if (step != TutorialStep::None) EndTutorial();
     if (input().touch_count > 1) return;
     Deselect_all_bonus_buttons();

@@ -294,6 +294,7 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     frontend::add_play_scene_script(*stock);
     add_board_keys();
     d->build_navigation(hud.canvas);
+    d->build_tutorial(play_layout::card_size);
     return d;
 }
 

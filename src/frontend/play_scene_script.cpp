@@ -48,8 +48,11 @@ void PlaySceneScript::update() {
     if (tutorial_showing && tutorial_showing()) return;
     // The rule's own dialog comes first: no hint points past it.
     if (how_to_play_showing()) return;
+    if (tutorial_waiting && tutorial_waiting()) return;
     elapsedTimeTutorial += time().delta_time;
-    if (elapsedTimeTutorial < tutorialInterval) return;
+    // Strictly more than the interval: at 60 frames a second twelve float steps of 1/60 add up
+    // to exactly 0.2f, so the check falls on the 13th frame.
+    if (elapsedTimeTutorial <= tutorialInterval) return;
     elapsedTimeTutorial = 0;
     tutorial_check();
 }

@@ -146,6 +146,11 @@ void EndGame::Click_me() {
 
 void end_part::EndGame() { Show_end_screen(true); }
 
+Ref<Image> end_part::offer_highlight(int id) const {
+    const ::EndGame* e = id == 1 ? freeFiveCardButton.get() : (id == 2 ? freeThreeCardButton.get() : nullptr);
+    return e ? e->highlight : Ref<Image>();
+}
+
 namespace {
 
 // More stock cards: the counter, the stack display, and the stock top that the stalemate hid.

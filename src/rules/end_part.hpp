@@ -28,6 +28,8 @@ class end_part : public deck_part<end_part> {
     pellavo::Routine You_lose(bool allowCancel);
     // A cancellable loss closed by a tap outside: play goes on.
     void CancelEndGame();
+    // The tutorial's marker on the five-card (1) or three-card (2) offer; null without one.
+    pellavo::Ref<pellavo::Image> offer_highlight(int id) const;
     // The three offers. EndGame() names the first; the offer type is ::EndGame.
     void EndGame();
     void FreeFiveCard();

@@ -249,9 +249,11 @@ void goals_part::Goals_window_ok_button() {
     show_goals_screen(false);
     goals_window_is_open = false;
     deck& d = self();
-    if (!d.game_started)
+    if (!d.game_started) {
         d.Ask_new_card(false);
-    else
+        // This OK is the board's first flip: the hints start from here, as after the automatic one.
+        d.set_tutorial_readiness();
+    } else
         d.player_can_move = true;
 }
 

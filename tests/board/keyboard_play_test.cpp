@@ -118,6 +118,8 @@ class KeysAndTaps : public ProtocolTest {
   protected:
     json board_after(const json& action) {
         EXPECT_TRUE(boot(1)["ok"]);
+        // The lessons are done: the first one holds the stock until its marked card is played.
+        for (auto&& done : DataManager::Data.Tutorials) done = true;
         ask({{"cmd", "advance"}, {"seconds", 6.0}});
         settle_dialogs();
         if (action.contains("focus_first")) {

@@ -49,8 +49,9 @@ TEST_F(HelpTest, EachAreasFirstLevelSaysItsRuleOnceAndOtherLevelsDoNot) {
 TEST_F(HelpTest, NoTutorialCheckRunsWhileTheRuleIsShown) {
     frontend::auto_how_to_play = true;
     int checks = 0;
-    frontend::PlaySceneScript::tutorial_check = [&checks] { ++checks; };
     open_level(21);
+    // After the scene is built: building it installs the tutorial's own check.
+    frontend::PlaySceneScript::tutorial_check = [&checks] { ++checks; };
     ASSERT_TRUE(frontend::how_to_play_showing());
     script()->ReadyForCheckTutorial = true;
     run(1.0);

@@ -85,6 +85,8 @@ TEST_F(ObstacleTest, APileKillWithThreePileCardsTakesAHitAndItsUndoPutsTheCardBa
 // Taking back a pile-kill that drew from the stock puts the drawn card back too: pile and stock
 // are as they were before the tap.
 TEST_F(ObstacleTest, APileKillOnTheOnlyPileCardDrawsAndItsUndoReturnsTheDrawnCard) {
+    // The how-to-play hint would point at the web card again after the undo and hold the stock.
+    DataManager::Data.Tutorials.fill(true);
     play(deck::main_rule::chain, {with(at(0, 0, 4), padlock::web, 2), at(1, 1, 9)},
          {{2, 5}, {3, 10}, {0, 7}});
     ASSERT_EQ(d->target_deck_cards.size(), 1u);

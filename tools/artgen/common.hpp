@@ -22,6 +22,7 @@ void add_ui_jobs(std::vector<Job>& jobs);
 void add_goal_jobs(std::vector<Job>& jobs);
 void add_menu_jobs(std::vector<Job>& jobs);
 void add_howto_jobs(std::vector<Job>& jobs);
+void add_tutorial_jobs(std::vector<Job>& jobs);
 
 constexpr int kCardW = 240, kCardH = 336;
 constexpr float kCardR = 16;

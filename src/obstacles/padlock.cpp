@@ -187,7 +187,10 @@ Routine obstacle_part::Take_clone_card_from_padlock(bool) {
     log_debug("Take_clone_card_from_padlock");
     d.show_pile_face();
     d.Undo_score();
-    d.current_total_padlock_hp_on_board += 1;
+    // The hit took its point off the card count (its value went to the pile as a played card
+    // would), so that is the count it gets back; raising the web count instead would leave both
+    // counts off by one for the rest of the board.
+    d.current_total_card_on_board += 1;
     co_await wait_seconds(d.animation_duration);
     if (GameObject* g = d.lastest_deactivate_board_card.get())
         if (card* c = g->get_component<card>()) c->Repair_padlock();

@@ -92,6 +92,9 @@ void card::on_tap() {
                         Wrong_card();
                         break;
                     case rules::web_action::damage:
+                        // Under the pairing rules the joker's hit is a move of its own; without a
+                        // record, undoing the moves before it would leave the web short a point.
+                        if (rules::is_pairing(rule)) d->push_padlock_hit_move(*this, DataManager::Streak);
                         Damage_padlock(false);
                         break;
                     case rules::web_action::compare:

@@ -83,6 +83,12 @@ void undo_part::push_pair_move(const card_record& cardA, const card_record& card
     }
 }
 
+void undo_part::push_padlock_hit_move(card& hit, int streak) {
+    push_move(last_move::cards_matched, nullptr, streak);
+    last_Moves.back().hit_cards.emplace_back(&hit);
+    Update_undo_button(true);
+}
+
 void undo_part::forget_moves() {
     last_Moves.clear();
     Update_undo_button(false);

@@ -76,6 +76,9 @@ class undo_part : public deck_part<undo_part> {
                    card* snake = nullptr);
     // Pushes the record of a pair about to be removed (before either card leaves).
     void push_pair_move(const card_record& cardA, const card_record& cardB, int streak);
+    // Pushes the record of a joker's hit on a web under the pairing rules: a pair record that
+    // takes nothing off the board, so its undo only repairs the hit.
+    void push_padlock_hit_move(card& hit, int streak);
     // Drops the whole history and switches the button off: a move that cannot be taken back
     // happened, and the older records would no longer fit the board.
     void forget_moves();

@@ -133,8 +133,11 @@ TEST_F(ObstacleTest, UndoingAJokerHitGivesTheWebItsPointAndThePileItsJoker) {
     set_pile({new_card_class(1, 9), joker()});
     const int sum_before = board_sum();
     const int padlock_before = d->current_total_padlock_hp_on_board;
+    const int cards_before = d->current_total_card_on_board;
     tap_card(0);
     settle();
+    ASSERT_EQ(d->current_total_card_on_board, cards_before - 1) << "the hit counts as a card played";
+    ASSERT_EQ(d->current_total_padlock_hp_on_board, padlock_before);
 
     // What the undo step does for a damage_padlock record before the routine finishes it.
     d->lastest_deactivate_board_card = pellavo::Ref<pellavo::GameObject>(&planned_card(0).game_object());
@@ -146,8 +149,10 @@ TEST_F(ObstacleTest, UndoingAJokerHitGivesTheWebItsPointAndThePileItsJoker) {
 
     EXPECT_EQ(planned_card(0).current_padlock_hp, 2);
     EXPECT_EQ(front_text(0), "2");
-    EXPECT_EQ(d->current_total_padlock_hp_on_board, padlock_before + 1);
-    EXPECT_EQ(board_sum(), sum_before) << "the sum is as before the hit";
+    // Each count is back where it was, not only their sum.
+    EXPECT_EQ(d->current_total_padlock_hp_on_board, padlock_before);
+    EXPECT_EQ(d->current_total_card_on_board, cards_before);
+    EXPECT_EQ(board_sum(), sum_before);
     EXPECT_EQ(d->current_deck_card->joker_type_selected, card_class::joker_type::normal);
     EXPECT_TRUE(d->player_can_move);
 }
@@ -181,4 +186,34 @@ TEST_F(ObstacleTest, TakingBackAPairingHitReturnsThePointToCardAndBoard) {
     c.undo_pairing_padlock_hit();
     EXPECT_EQ(c.current_padlock_hp, 2);
     EXPECT_EQ(d->current_total_padlock_hp_on_board, 2);
+}
+
+// A board joker picked under a pairing rule hits a web and stays picked; the hit is a move of
+// its own, so undoing it (and the moves before it) gives the web its point back.
+TEST_F(ObstacleTest, AJokersHitOnAWebUnderAPairingRuleIsTakenBackByUndo) {
+    for (auto rule : {deck::main_rule::sum13, deck::main_rule::matchSameRank}) {
+        SCOPED_TRACE(static_cast<int>(rule));
+        card_plan joker_card = at(1, 100, 0);
+        joker_card.joker = card_class::joker_type::normal;
+        play(rule, {with(at(0, 0, 4), padlock::web, 2), joker_card, at(2, 1, 7)}, {{2, 9}, {3, 3}});
+        DataManager::Data.Golds = 1000000;
+        const std::size_t records = d->last_Moves.size();
+        tap_card(1);
+        tap_card(0);
+        settle();
+        ASSERT_EQ(planned_card(0).current_padlock_hp, 1);
+        ASSERT_EQ(d->current_total_padlock_hp_on_board, 1);
+        ASSERT_EQ(d->last_Moves.size(), records + 1) << "the hit has its record";
+
+        d->Undo_last_move();
+        settle();
+        EXPECT_EQ(planned_card(0).current_padlock_hp, 2);
+        EXPECT_EQ(front_text(0), "2");
+        EXPECT_EQ(d->current_total_padlock_hp_on_board, 2);
+        EXPECT_EQ(d->current_total_card_on_board, 3);
+        EXPECT_TRUE(active(1)) << "the joker stayed on the board";
+        EXPECT_EQ(d->last_Moves.size(), records);
+        TearDown();
+        SetUp();
+    }
 }

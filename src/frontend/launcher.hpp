@@ -3,7 +3,10 @@
 // and four seconds after start the player goes on to the menu, or straight into level 1 when
 // they have never won a level. Any tap or key goes on at once; so does a returning player (one
 // whose save file was there), as soon as the profile is read.
+#include <array>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,9 @@ class CircleMask : public pellavo::Component {
 
     void awake() override;
     void update() override { layout(); }
+    // Due when what the quads follow (the rectangle, the camera, the settings) moved since the
+    // last layout.
+    double update_due_in() const override;
     // Places the quads for the rectangle as it is now (update does this every frame).
     void layout();
     // Radius of the open circle in world units.
@@ -59,6 +65,10 @@ class CircleMask : public pellavo::Component {
     void build();
     void layout_world();
     void layout_ui();
+
+    // What the last layout followed.
+    std::array<float, 19> laid_out_for() const;
+    std::optional<std::array<float, 19>> laid_out_;
 
     Layer built_ = Layer::world;
     std::vector<pellavo::Ref<pellavo::SpriteRenderer>> sides_;
@@ -83,8 +93,9 @@ class LauncherScript : public pellavo::Component {
     void awake() override;
     // First frame: the services and the profile.
     void start() override;
-    // A tap or a key skips the rest.
+    // A tap or a key skips the rest (input brings its own frame).
     void update() override;
+    double update_due_in() const override { return std::numeric_limits<double>::infinity(); }
 
   private:
     void Close();

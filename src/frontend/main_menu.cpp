@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "frontend/circle_transition.hpp"
 #include "frontend/dialog_action.hpp"
@@ -279,11 +280,29 @@ void MainMenuScript::start() {
 
 void MainMenuScript::update() { UpdateBadge(); }
 
-void MainMenuScript::UpdateBadge() {
-    const double now = wall_clock_now();
+namespace {
+int badge_for(double now) {
     int count = 0;
     if (now - DataManager::Data.timeBonusCoinBegin >= Constants::TimeBonusClaimMinute) ++count;
     if (DataManager::Data.lastDailyBonusDate < utc_date_number(now)) ++count;
+    return count;
+}
+}  // namespace
+
+double MainMenuScript::update_due_in() const {
+    const double now = wall_clock_now();
+    if (badge_for(now) != badge_) return 0;
+    double due = std::numeric_limits<double>::infinity();
+    const double bonus_at = DataManager::Data.timeBonusCoinBegin + Constants::TimeBonusClaimMinute;
+    if (now < bonus_at) due = bonus_at - now;
+    if (DataManager::Data.lastDailyBonusDate >= utc_date_number(now))
+        due = std::min(due, (std::floor(now / 86400.0) + 1) * 86400.0 - now);
+    return std::max(0.0, due);
+}
+
+void MainMenuScript::UpdateBadge() {
+    const double now = wall_clock_now();
+    const int count = badge_for(now);
     badge_ = count;
     if (GameObject* b = inBox.get()) b->set_active(count > 0);
     if (Text* t = inBoxText.get()) t->text = std::to_string(count);

@@ -1,5 +1,6 @@
 #include "frontend/play_scene_script.hpp"
 
+#include <limits>
 #include <string>
 
 #include "frontend/circle_transition.hpp"
@@ -40,12 +41,24 @@ void PlaySceneScript::start() {
 }
 
 void PlaySceneScript::update() {
+    // Frames don't run at rest: the time since the last update is what passed.
+    const double now = time().time;
+    const float dt = lastUpdateTime < 0 ? time().delta_time : static_cast<float>(now - lastUpdateTime);
+    lastUpdateTime = now;
     if (!ReadyForCheckTutorial || !tutorial_check) return;
     if (tutorial_showing && tutorial_showing()) return;
-    elapsedTimeTutorial += time().delta_time;
+    elapsedTimeTutorial += dt;
     if (elapsedTimeTutorial < tutorialInterval) return;
     elapsedTimeTutorial = 0;
     tutorial_check();
+}
+
+double PlaySceneScript::update_due_in() const {
+    if (!ReadyForCheckTutorial || !tutorial_check || (tutorial_showing && tutorial_showing()))
+        return std::numeric_limits<double>::infinity();
+    const float scale = time().time_scale;
+    if (!(scale > 0)) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, static_cast<double>(tutorialInterval - elapsedTimeTutorial) / scale);
 }
 
 bool PlaySceneScript::on_key(const KeyPress& key) {

@@ -571,6 +571,7 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                     const double secs = (SDL_GetPerformanceCounter() - rate_mark) / freq;
                     rate_mark = SDL_GetPerformanceCounter();
                     log_debug("desktop: " + std::to_string(static_cast<int>(600 / secs + 0.5)) + " frames/s");
+                    for (const std::string& why : Engine::busy_with()) log_debug("desktop: busy: " + why);
                 }
             }
         }

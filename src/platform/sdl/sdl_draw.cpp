@@ -149,6 +149,22 @@ class Decoder {
         return s;
     }
 
+    // Frees images decoded ahead that no draw has taken yet (a scene's sprites that are not on
+    // screen); one that turns up later is decoded then. Bytes freed.
+    std::size_t drop_untaken() {
+        std::lock_guard<std::mutex> lock(m_);
+        std::size_t freed = 0;
+        for (auto& [f, s] : done_) {
+            claimed_.erase(f);
+            if (s) {
+                freed += static_cast<std::size_t>(s->pitch) * s->h;
+                SDL_FreeSurface(s);
+            }
+        }
+        done_.clear();
+        return freed;
+    }
+
   private:
     void work() {
         std::unique_lock<std::mutex> lock(m_);
@@ -1241,6 +1257,7 @@ Drawer::Drawer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer))
 Drawer::~Drawer() = default;
 void Drawer::draw_frame() { impl_->draw_frame(); }
 void Drawer::invalidate() { impl_->invalidate(); }
+std::size_t Drawer::drop_undrawn_images() { return impl_->decoder.drop_untaken(); }
 void Drawer::set_partial(bool on) {
     impl_->partial_ok = on && impl_->software;
     impl_->have_last = false;

@@ -420,21 +420,16 @@ struct Drawer::Impl {
         return true;
     }
 
-    // Scaled copies the last frame did not draw (a deal's flights leave many sizes behind): a
-    // later draw makes its copy again, the same pixels. Bytes freed.
-    std::size_t forget_undrawn_scaled() {
+    // At rest, every scaled copy (a deal's flights leave many sizes behind): a later draw
+    // makes the copy it needs again, the same pixels. Bytes freed.
+    std::size_t forget_scaled() {
         std::size_t freed = 0;
-        for (auto it = scaled.begin(); it != scaled.end();) {
-            if (it->second.last_used < frame) {
-                if (it->second.tex) {
-                    freed += static_cast<std::size_t>(it->first.w) * it->first.h * 4;
-                    SDL_DestroyTexture(it->second.tex);
-                }
-                it = scaled.erase(it);
-            } else {
-                ++it;
+        for (auto& [key, copy] : scaled)
+            if (copy.tex) {
+                freed += static_cast<std::size_t>(key.w) * key.h * 4;
+                SDL_DestroyTexture(copy.tex);
             }
-        }
+        scaled.clear();
         return freed;
     }
 
@@ -1292,9 +1287,7 @@ Drawer::Drawer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer))
 Drawer::~Drawer() = default;
 void Drawer::draw_frame() { impl_->draw_frame(); }
 void Drawer::invalidate() { impl_->invalidate(); }
-std::size_t Drawer::drop_undrawn_images() {
-    return impl_->decoder.drop_untaken() + impl_->forget_undrawn_scaled();
-}
+std::size_t Drawer::drop_undrawn_images() { return impl_->decoder.drop_untaken() + impl_->forget_scaled(); }
 void Drawer::set_partial(bool on) {
     impl_->partial_ok = on && impl_->software;
     impl_->have_last = false;

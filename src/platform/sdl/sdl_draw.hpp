@@ -24,8 +24,8 @@ class Drawer {
     void draw_frame();
     // The window's pixels are lost: draw the next frame whole.
     void invalidate();
-    // At rest: frees images decoded ahead of a first draw that has not come and scaled copies
-    // the last frame did not draw (made again when needed, the same pixels); returns the bytes.
+    // At rest: frees images decoded ahead of a first draw that has not come and the scaled
+    // copies (made again when needed, the same pixels); returns the bytes.
     std::size_t drop_undrawn_images();
     // Partial redraws on (the default where the renderer allows) or off (every frame whole).
     void set_partial(bool on);

@@ -576,7 +576,7 @@ int run(const HostOptions& options, const std::function<void()>& start) {
 #endif
                 if (freed > 0)
                     log_debug("desktop: at rest, freed " + std::to_string(freed >> 20) +
-                              " MB of images decoded ahead or scaled copies not drawn");
+                              " MB of images decoded ahead and scaled copies");
             }
             if (options.frames > 0 && stats.turns + 1 >= options.frames) break;
 

@@ -43,7 +43,10 @@ void PlaySceneScript::start() {
 void PlaySceneScript::update() {
     // Frames don't run at rest: the time since the last update is what passed.
     const double now = time().time;
-    const float dt = lastUpdateTime < 0 ? time().delta_time : static_cast<float>(now - lastUpdateTime);
+    float dt = time().delta_time;
+    // Time skipped at rest comes on top of the frame's own (none when frames run back to back).
+    if (lastUpdateTime >= 0 && now - lastUpdateTime - dt > 1e-6)
+        dt = static_cast<float>(now - lastUpdateTime);
     lastUpdateTime = now;
     if (!ReadyForCheckTutorial || !tutorial_check) return;
     if (tutorial_showing && tutorial_showing()) return;

@@ -147,9 +147,10 @@ class deck : public pellavo::Component,
     void Restart(bool after_reset);
     void OnAfterMovingInBoard();
     // While this says so, the landed board waits before its goals window and first flip (a
-    // screen the player reads first, such as the rule of a new area).
+    // screen the player reads first, such as the rule of a new area); whoever holds it calls
+    // release_board_start when done.
     static inline std::function<bool()> hold_board_start;
-    pellavo::Routine Start_after_landing();
+    void release_board_start();
     pellavo::Routine FlipTheFirstCard();
     void playFlip();
     static int comparePositionCard(const card& c1, const card& c2);
@@ -225,6 +226,8 @@ class deck : public pellavo::Component,
 
   private:
     bool NoAvailbleAndMinFaceUp();
+    void start_after_landing();
+    bool board_start_held_ = false;
 
   public:
     // ---- play safety ----

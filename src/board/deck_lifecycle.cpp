@@ -179,6 +179,7 @@ void deck::Restart(bool after_reset) {
     // 16-18. A replay deals in the order of the first deal.
     if (!after_reset) sort_cards_in_deal_order();
     AskFirstNewCard = false;
+    board_start_held_ = false;
     start_deal();
 
     // 19.
@@ -236,12 +237,20 @@ void deck::playFlip() { board_sounds::level_intro(); }
 void deck::OnAfterMovingInBoard() {
     if (AskFirstNewCard) return;
     AskFirstNewCard = true;
-    start_routine(*this, Start_after_landing());
+    if (hold_board_start && hold_board_start()) {
+        board_start_held_ = true;
+        return;
+    }
+    start_after_landing();
 }
 
-Routine deck::Start_after_landing() {
-    // A timed wait, not a frame wait: the desktop sleeps while the player reads.
-    while (hold_board_start && hold_board_start()) co_await wait_seconds(0.1f);
+void deck::release_board_start() {
+    if (!board_start_held_) return;
+    board_start_held_ = false;
+    start_after_landing();
+}
+
+void deck::start_after_landing() {
     Setup_goals_window();
     if (!goals_window_is_open) start_routine(*this, FlipTheFirstCard());
 }

@@ -1,6 +1,7 @@
 #include "frontend/dialog_action.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/ads.hpp"
@@ -189,6 +190,10 @@ void DialogAction::ResetForNewScene() {
     DataManager::IsShowDialog = false;
     g_shown.clear();
     g_leaving.clear();
+}
+
+double DialogOutsideTap::update_due_in() const {
+    return on_outside && input().pointer_down ? 0 : std::numeric_limits<double>::infinity();
 }
 
 void DialogOutsideTap::update() {

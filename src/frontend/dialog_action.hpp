@@ -63,6 +63,8 @@ class DialogOutsideTap : public pellavo::Component {
     std::function<bool()> may_close;
     std::function<void()> on_outside;
     void update() override;
+    // A press comes with input (which brings a frame); a held pointer is checked every frame.
+    double update_due_in() const override;
 };
 
 // Automation: state["dialogs_shown"] (NumDialogShown) and {"cmd":"tap_outside"} (a press and

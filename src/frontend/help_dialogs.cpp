@@ -72,6 +72,7 @@ void slide_out(help_dialog& h) {
     if (!h.up) return;
     h.up = false;
     DialogAction::MoveOut(h.model.get(), h.dialog.get());
+    if (on_how_to_play_closed) on_how_to_play_closed();
 }
 
 bool alive(const help_dialog& h) { return h.dialog && h.model; }

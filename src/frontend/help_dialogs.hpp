@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The desktop's help: the How to play dialog of each rule (a picture and two lines) and the
 // Controls page listing the keys. Both are made on first use in a scene and slid in over
 // whatever shows.
@@ -19,6 +20,8 @@ int rule_of_area(int area);
 void show_how_to_play(int rule);
 // A How to play dialog is up: the tutorial waits with its first hint until it has gone.
 bool how_to_play_showing();
+// Called when a how-to-play dialog starts to close (the board waiting for it goes on).
+inline std::function<void()> on_how_to_play_closed;
 // On the first level of an area, the first time it is played, its rule is shown once. Returns
 // whether it showed. The level is remembered in the key-value store under a key of our own.
 bool show_how_to_play_once(int level);

@@ -132,11 +132,44 @@ float CircleMask::radius() const {
     return std::max(0.0f, rt->rect().width) * diameter_per_unit / 2 / Camera::kUnitsPerWorld;
 }
 
+std::array<float, 19> CircleMask::laid_out_for() const {
+    const auto* rt = game_object().get_component<RectTransform>();
+    const Rect r = rt ? rt->rect() : Rect{};
+    const Vec3 c = rt ? rt->world_center() : Vec3{};
+    const Camera& cam = main_camera();
+    return {r.x,
+            r.y,
+            r.width,
+            r.height,
+            c.x,
+            c.y,
+            c.z,
+            cam.position.x,
+            cam.position.y,
+            cam.half_height,
+            cam.aspect,
+            color.r,
+            color.g,
+            color.b,
+            color.a,
+            static_cast<float>(sorting_order),
+            static_cast<float>(canvas_order),
+            diameter_per_unit,
+            band};
+}
+
+double CircleMask::update_due_in() const {
+    if (built_ != layer || !laid_out_) return 0;
+    return *laid_out_ == laid_out_for() ? std::numeric_limits<double>::infinity() : 0;
+}
+
 void CircleMask::layout() {
+    laid_out_.reset();
     if (built_ != layer) {
         build();
         return;
     }
+    laid_out_ = laid_out_for();
     if (layer == Layer::ui)
         layout_ui();
     else

@@ -4,7 +4,10 @@
 // they have never won a level. Any tap or key starts the closing at once; so does a returning
 // player (one whose save file was there), as soon as the profile is read. Either way the next
 // scene loads only once the circle has shut.
+#include <array>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,9 @@ class CircleMask : public pellavo::Component {
 
     void awake() override;
     void update() override { layout(); }
+    // Due when what the quads follow (the rectangle, the camera, the settings) moved since the
+    // last layout.
+    double update_due_in() const override;
     // Places the quads for the rectangle as it is now (update does this every frame).
     void layout();
     // Radius of the open circle in world units.
@@ -60,6 +66,10 @@ class CircleMask : public pellavo::Component {
     void build();
     void layout_world();
     void layout_ui();
+
+    // What the last layout followed.
+    std::array<float, 19> laid_out_for() const;
+    std::optional<std::array<float, 19>> laid_out_;
 
     Layer built_ = Layer::world;
     std::vector<pellavo::Ref<pellavo::SpriteRenderer>> sides_;
@@ -86,6 +96,7 @@ class LauncherScript : public pellavo::Component {
     void start() override;
     // A tap or a key skips the rest: the closing starts at once.
     void update() override;
+    double update_due_in() const override { return std::numeric_limits<double>::infinity(); }
 
   private:
     void Close();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "frontend/circle_transition.hpp"
 #include "frontend/daily_reward.hpp"
@@ -265,12 +266,31 @@ void MainMenuScript::start() {
 
 void MainMenuScript::update() { UpdateBadge(); }
 
-void MainMenuScript::UpdateBadge() {
-    const std::int64_t now = Epoch::CurrentSeconds();
+namespace {
+int badge_for(std::int64_t now) {
     int count = 0;
     if (Epoch::elapsed_since(DataManager::Data.timeBonusCoinBegin, now) >= Constants::TimeBonusClaimMinute)
         ++count;
     if (DataManager::Data.lastDailyBonusDate < Epoch::date_number(now)) ++count;
+    return count;
+}
+}  // namespace
+
+double MainMenuScript::update_due_in() const {
+    const std::int64_t now = Epoch::CurrentSeconds();
+    if (badge_for(now) != badge_) return 0;
+    double due = std::numeric_limits<double>::infinity();
+    const std::int64_t waited = Epoch::elapsed_since(DataManager::Data.timeBonusCoinBegin, now);
+    if (waited < Constants::TimeBonusClaimMinute)
+        due = static_cast<double>(Constants::TimeBonusClaimMinute - waited);
+    if (DataManager::Data.lastDailyBonusDate >= Epoch::date_number(now))
+        due = std::min(due, static_cast<double>((now / 86400 + 1) * 86400 - now));
+    return std::max(0.0, due);
+}
+
+void MainMenuScript::UpdateBadge() {
+    const std::int64_t now = Epoch::CurrentSeconds();
+    const int count = badge_for(now);
     badge_ = count;
     if (GameObject* b = inBox.get()) b->set_active(count > 0);
     if (Text* t = inBoxText.get()) t->text = std::to_string(count);

@@ -131,6 +131,9 @@ class MainMenuScript : public pellavo::Component, public pellavo::KeyHandler {
     void awake() override;
     void start() override;
     void update() override;
+    // The badge follows the clock: due when its count would differ now, else at the next
+    // bonus time or UTC midnight that changes it.
+    double update_due_in() const override;
     void on_destroy() override;
     bool on_key(const pellavo::KeyPress& key) override;
 

@@ -1,5 +1,6 @@
 #include "frontend/play_scene_script.hpp"
 
+#include <limits>
 #include <string>
 
 #include "board/deck.hpp"
@@ -32,6 +33,9 @@ void PlaySceneScript::awake() {
     DialogAction::ResetForNewScene();
     // The rule of a new area is read before the goals and the first card.
     deck::hold_board_start = [] { return how_to_play_showing(); };
+    on_how_to_play_closed = [] {
+        if (deck* d = deck::this_deck) d->release_board_start();
+    };
     Ref<PlaySceneScript> self(this);
     open_circle(game_object(), mask.get(), [self] {
         if (self) self->AfterOpen();
@@ -44,17 +48,33 @@ void PlaySceneScript::start() {
 }
 
 void PlaySceneScript::update() {
+    // Frames don't run at rest: the time since the last update is what passed.
+    const double now = time().time;
+    float dt = time().delta_time;
+    // Time skipped at rest comes on top of the frame's own (none when frames run back to back).
+    if (lastUpdateTime >= 0 && now - lastUpdateTime - dt > 1e-6)
+        dt = static_cast<float>(now - lastUpdateTime);
+    lastUpdateTime = now;
     if (!ReadyForCheckTutorial || !tutorial_check) return;
     if (tutorial_showing && tutorial_showing()) return;
     // The rule's own dialog comes first: no hint points past it.
     if (how_to_play_showing()) return;
     if (tutorial_waiting && tutorial_waiting()) return;
-    elapsedTimeTutorial += time().delta_time;
+    elapsedTimeTutorial += dt;
     // Strictly more than the interval: at 60 frames a second twelve float steps of 1/60 add up
     // to exactly 0.2f, so the check falls on the 13th frame.
     if (elapsedTimeTutorial <= tutorialInterval) return;
     elapsedTimeTutorial = 0;
     tutorial_check();
+}
+
+double PlaySceneScript::update_due_in() const {
+    if (!ReadyForCheckTutorial || !tutorial_check || (tutorial_showing && tutorial_showing()) ||
+        how_to_play_showing() || (tutorial_waiting && tutorial_waiting()))
+        return std::numeric_limits<double>::infinity();
+    const float scale = time().time_scale;
+    if (!(scale > 0)) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, static_cast<double>(tutorialInterval - elapsedTimeTutorial) / scale);
 }
 
 bool PlaySceneScript::on_key(const KeyPress& key) {

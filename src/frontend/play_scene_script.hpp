@@ -31,6 +31,8 @@ class PlaySceneScript : public pellavo::Component, public pellavo::KeyHandler {
     float elapsedTimeTutorial = 0;
     // Set by the board once its first stock card is up: whether the level has a tutorial step.
     bool ReadyForCheckTutorial = false;
+    // Engine time of the last update (time at rest passes without updates).
+    double lastUpdateTime = -1;
 
     // The tutorial check and whether a step is on screen (filled by the tutorial; unset, there is
     // no step to check).
@@ -51,6 +53,8 @@ class PlaySceneScript : public pellavo::Component, public pellavo::KeyHandler {
     void awake() override;
     void start() override;
     void update() override;
+    // The next tutorial check, or nothing while there is no check to make.
+    double update_due_in() const override;
     // Escape and Enter answer the top dialog; Escape with none pauses the board.
     bool on_key(const pellavo::KeyPress& key) override;
 

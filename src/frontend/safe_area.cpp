@@ -1,6 +1,7 @@
 #include "frontend/safe_area.hpp"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/engine.hpp"
@@ -31,6 +32,12 @@ void SafeAreaScript::awake() {
         return;
     }
     Refresh();
+}
+
+double SafeAreaScript::update_due_in() const {
+    return same(screen_safe_area(), LastSafeArea) && screen_width() == screen_width_
+               ? std::numeric_limits<double>::infinity()
+               : 0;
 }
 
 void SafeAreaScript::Refresh() {

@@ -34,6 +34,8 @@ class SafeAreaScript : public pellavo::Component {
 
     void awake() override;
     void update() override { Refresh(); }
+    // Due only when the screen's safe area or width moved since it was applied.
+    double update_due_in() const override;
     void Refresh();
     void ApplySafeArea(pellavo::Rect r);
 

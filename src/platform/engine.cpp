@@ -95,6 +95,17 @@ double Engine::next_work_in() {
     return std::min(routines, World::current().next_update_in());
 }
 
+std::vector<std::string> Engine::busy_with() {
+    std::vector<std::string> out;
+    if (!g_booted) return out;
+    if (detail::input_pending()) out.push_back("input waiting");
+    if (detail::scene_load_pending()) out.push_back("scene load waiting");
+    if (TweenManager::any_running()) out.push_back("tweens running");
+    if (detail::next_routine_wake() <= 0) out.push_back("a routine waits for a frame");
+    for (auto& c : World::current().busy_components()) out.push_back(std::move(c));
+    return out;
+}
+
 std::uint64_t Engine::revision() { return detail::g_revision; }
 
 void Engine::skip_idle(double seconds) {

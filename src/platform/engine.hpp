@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/object.hpp"
 
@@ -36,6 +37,9 @@ class Engine {
     // routine waits for a frame or a tween, an update() has work, input or a scene load
     // waits), else the time to the soonest timed wait, infinity at rest.
     static double next_work_in();
+    // What keeps next_work_in() at 0, one line each ("tweens running", "path: Type"), for
+    // PELLAVO_VERBOSE runs of a scene that never comes to rest.
+    static std::vector<std::string> busy_with();
     // Moves whenever something that may be drawn changes; a host draws when it moved.
     static std::uint64_t revision();
     // Lets real seconds pass at rest without a frame: the clocks advance, nothing runs.

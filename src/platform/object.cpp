@@ -1,8 +1,12 @@
 #include "platform/object.hpp"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
+#include <typeinfo>
 
 #include "platform/log.hpp"
 #include "platform/routine.hpp"
@@ -449,6 +453,26 @@ double World::next_update_in() const {
         }
     }
     return soonest;
+}
+
+std::vector<std::string> World::busy_components() const {
+    std::vector<std::string> out;
+    for (auto* g : ticking_) {
+        if (g->destroyed_ || !g->active_in_hierarchy()) continue;
+        for (size_t i = 1; i < g->components_.size(); ++i) {
+            const Component* c = g->components_[i].get();
+            if (!c->enabled_) continue;
+            const bool busy = !c->started_ || (c->wants_update_ && c->update_due_in() <= 0);
+            if (!busy) continue;
+            int status = 0;
+            const char* raw = typeid(*c).name();
+            char* nice = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+            out.push_back(g->path() + ": " + (status == 0 && nice ? nice : raw) +
+                          (c->started_ ? "" : " (start due)"));
+            std::free(nice);
+        }
+    }
+    return out;
 }
 
 void World::collect_garbage() {

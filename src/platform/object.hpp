@@ -323,6 +323,9 @@ class World {
     // Real seconds until some active component's update() has work (see update_due_in); 0
     // when a start() is due.
     double next_update_in() const;
+    // "path: type" of every active component that keeps frames coming (update_due_in() is 0, or
+    // start() is due): what to look at when a scene never comes to rest.
+    std::vector<std::string> busy_components() const;
     // Frees what was destroyed during the frame.
     void collect_garbage();
     // Destroys every object that does not survive scene loads.

@@ -150,6 +150,21 @@ void ScrollList::update() {
     sync();
 }
 
+std::array<float, 6> ScrollList::synced_for() const {
+    const GameObject* g = content_.get();
+    const RectTransform* box = g ? g->get_component<RectTransform>() : nullptr;
+    const Vec2 size = page_size();
+    return {pos_,   static_cast<float>(count_),       size.x,
+            size.y, static_cast<float>(live_.size()), box ? box->anchored_position.x : -1e30f};
+}
+
+double ScrollList::update_due_in() const {
+    if (gliding_ || !synced_ || *synced_ != synced_for()) return 0;
+    for (const auto& l : live_)
+        if (!l.cell) return 0;
+    return std::numeric_limits<double>::infinity();
+}
+
 void ScrollList::sync() {
     if (syncing_) {
         resync_ = true;
@@ -162,6 +177,7 @@ void ScrollList::sync() {
         if (!resync_) break;
     }
     syncing_ = false;
+    synced_ = synced_for();
 }
 
 void ScrollList::sync_once() {

@@ -19,8 +19,11 @@
 // cells) is the topmost UI, so a dialog over it stops them. A press that turns into a drag taps
 // nothing (see input.hpp). The list catches presses on its whole rectangle: it gets a clear
 // Image when its object has no graphic.
+#include <array>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/input.hpp"
@@ -74,6 +77,8 @@ class ScrollList : public Component, public DragHandler, public WheelHandler {
 
     void awake() override;
     void update() override;
+    // Due while gliding, or when the position, the size or the cells moved since the last sync.
+    double update_due_in() const override;
     void on_disable() override;
     void on_begin_drag(Vec2 press_point) override;
     void on_drag(Vec2 point) override;
@@ -90,6 +95,8 @@ class ScrollList : public Component, public DragHandler, public WheelHandler {
     float max_pos() const { return count_ > 0 ? static_cast<float>(count_ - 1) : 0.0f; }
     void sync();
     void sync_once();
+    std::array<float, 6> synced_for() const;
+    std::optional<std::array<float, 6>> synced_;
     void use(int index);
     void place(GameObject& cell, int index, Vec2 size);
     void release(const Live& l);

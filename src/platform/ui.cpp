@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pellavo {
 
@@ -194,9 +195,20 @@ void Slider::tap_at(Vec2 layout_point) {
     set_value(min_value + frac * (max_value - min_value));
 }
 
-void GridLayout::apply() {
+namespace {
+bool same(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
+}  // namespace
+
+void GridLayout::apply() { arrange(true); }
+
+double GridLayout::update_due_in() const {
+    // Laid out as it would be: nothing to do until a cell, the rectangle or a setting changes.
+    return const_cast<GridLayout*>(this)->arrange(false) ? 0 : std::numeric_limits<double>::infinity();
+}
+
+bool GridLayout::arrange(bool write) {
     auto* own = game_object().get_component<RectTransform>();
-    if (!own) return;
+    if (!own) return false;
     std::vector<RectTransform*> cells;
     Transform& t = transform();
     for (int i = 0; i < t.child_count(); ++i) {
@@ -221,20 +233,34 @@ void GridLayout::apply() {
     } else {
         cols = std::max(1, n);
     }
-    columns_ = n == 0 ? 0 : std::min(cols, n);
-    rows_ = n == 0 ? 0 : (n + cols - 1) / cols;
-    float block_w = columns_ * cell_size.x + std::max(0, columns_ - 1) * spacing.x;
-    float block_h = rows_ * cell_size.y + std::max(0, rows_ - 1) * spacing.y;
+    const int columns = n == 0 ? 0 : std::min(cols, n);
+    const int rows = n == 0 ? 0 : (n + cols - 1) / cols;
+    bool differs = columns != columns_ || rows != rows_;
+    if (write) {
+        columns_ = columns;
+        rows_ = rows;
+    }
+    float block_w = columns * cell_size.x + std::max(0, columns - 1) * spacing.x;
+    float block_h = rows * cell_size.y + std::max(0, rows - 1) * spacing.y;
     float left = padding.left + (inner_w - block_w) * child_alignment.x;
     float top = padding.top + (inner_h - block_h) * (1 - child_alignment.y);
     for (int k = 0; k < n; ++k) {
         RectTransform* c = cells[k];
         float x = left + (k % cols) * (cell_size.x + spacing.x);
         float y = top + (k / cols) * (cell_size.y + spacing.y);  // down from the top edge
+        const Vec2 at{x + cell_size.x * c->pivot.x, -(y + cell_size.y * (1 - c->pivot.y))};
+        if (!write) {
+            const Vec2 corner{0, 1};
+            if (!same(c->anchor_min, corner) || !same(c->anchor_max, corner) ||
+                !same(c->size_delta, cell_size) || !same(c->anchored_position, at))
+                return true;
+            continue;
+        }
         c->anchor_min = c->anchor_max = {0, 1};
         c->size_delta = cell_size;
-        c->anchored_position = {x + cell_size.x * c->pivot.x, -(y + cell_size.y * (1 - c->pivot.y))};
+        c->anchored_position = at;
     }
+    return differs;
 }
 
 // ---- Conversions and hits ------------------------------------------------------------------

@@ -168,9 +168,12 @@ class GridLayout : public Component {
     int columns() const { return columns_; }  // of the last layout
     int rows() const { return rows_; }
     void update() override { apply(); }
+    double update_due_in() const override;
     std::unique_ptr<Component> clone() const override { return std::make_unique<GridLayout>(*this); }
 
   private:
+    // Lays the cells out (write) or tells whether doing so would change anything.
+    bool arrange(bool write);
     int columns_ = 0, rows_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "rules/end_screen.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "board/deck.hpp"
@@ -109,6 +110,10 @@ void end_screen::hideMe(std::function<void()> action) {
 bool end_screen::showing() const {
     const GameObject* p = modelPanel.get();
     return p && p->active_in_hierarchy();
+}
+
+double end_screen::update_due_in() const {
+    return pellavo::input().pointer_down && showing() ? 0 : std::numeric_limits<double>::infinity();
 }
 
 void end_screen::update() {

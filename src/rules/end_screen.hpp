@@ -3,6 +3,7 @@
 // bonus and total lines, and the coin award paid (with the coin fly) once a win has slid in. A
 // loss that may be cancelled closes when the player presses outside it.
 #include <functional>
+#include <limits>
 
 #include "platform/object.hpp"
 #include "platform/ui.hpp"
@@ -34,6 +35,8 @@ class end_screen : public pellavo::Component {
     void FlyCoins();
 
     void update() override;
+    // Only a press outside acts: input brings its frame; a held pointer is checked every frame.
+    double update_due_in() const override;
 
     int award() const { return finalScoreLevel; }
     bool busy() const { return isBeingBusy; }

@@ -2,6 +2,7 @@
 // Adverts: keeps one rewarded video and one interstitial loaded, says whether each is ready,
 // shows them and hands the outcome to the caller's callbacks, recording the watch events.
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ class AdsManager : public pellavo::Component {
 
     void start() override;
     void update() override;
+    double update_due_in() const override {
+        return retired_.empty() ? std::numeric_limits<double>::infinity() : 0;
+    }
     void on_destroy() override;
 
   private:

@@ -149,6 +149,22 @@ class Decoder {
         return s;
     }
 
+    // Frees images decoded ahead that no draw has taken yet (a scene's sprites that are not on
+    // screen); one that turns up later is decoded then. Bytes freed.
+    std::size_t drop_untaken() {
+        std::lock_guard<std::mutex> lock(m_);
+        std::size_t freed = 0;
+        for (auto& [f, s] : done_) {
+            claimed_.erase(f);
+            if (s) {
+                freed += static_cast<std::size_t>(s->pitch) * s->h;
+                SDL_FreeSurface(s);
+            }
+        }
+        done_.clear();
+        return freed;
+    }
+
   private:
     void work() {
         std::unique_lock<std::mutex> lock(m_);
@@ -250,8 +266,9 @@ struct Drawer::Impl {
             if (v.tex) SDL_DestroyTexture(v.tex);
         for (auto& [p, t] : textures) {
             if (t.tex) SDL_DestroyTexture(t.tex);
-            if (t.silhouette) SDL_DestroyTexture(t.silhouette);
         }
+        for (auto& [shape, tex] : silhouettes)
+            if (tex) SDL_DestroyTexture(tex);
         for (auto& [k, t] : texts)
             if (t.tex) SDL_DestroyTexture(t.tex);
         for (auto& [k, f] : fonts)
@@ -403,6 +420,19 @@ struct Drawer::Impl {
         return true;
     }
 
+    // At rest, every scaled copy (a deal's flights leave many sizes behind): a later draw
+    // makes the copy it needs again, the same pixels. Bytes freed.
+    std::size_t forget_scaled() {
+        std::size_t freed = 0;
+        for (auto& [key, copy] : scaled)
+            if (copy.tex) {
+                freed += static_cast<std::size_t>(key.w) * key.h * 4;
+                SDL_DestroyTexture(copy.tex);
+            }
+        scaled.clear();
+        return freed;
+    }
+
     void forget_old_scaled() {
         for (auto it = scaled.begin(); it != scaled.end();) {
             if (frame - it->second.last_used > kScaledKeepFrames) {
@@ -424,24 +454,40 @@ struct Drawer::Impl {
         return t.silhouette;
     }
 
-    // White in the image's shape: the highlight laid over a card.
+    // White in the image's shape: the highlight laid over a card. Faces of one shape (every
+    // card of a deck) share one: a silhouette per face would hold a second copy of the deck.
     void make_silhouette(Texture& t, SDL_Surface* image) {
         t.silhouette_tried = true;
         SDL_Surface* s = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
         if (!s) return;
         SDL_LockSurface(s);
+        std::string shape(8 + static_cast<std::size_t>(s->w) * s->h, '\0');
+        std::memcpy(shape.data(), &s->w, 4);
+        std::memcpy(shape.data() + 4, &s->h, 4);
+        std::size_t k = 8;
         for (int y = 0; y < s->h; ++y) {
             auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
-            for (int x = 0; x < s->w; ++x) row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+            for (int x = 0; x < s->w; ++x) {
+                row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+                shape[k++] = static_cast<char>(row[x * 4 + 3]);
+            }
         }
         SDL_UnlockSurface(s);
+        if (auto it = silhouettes.find(shape); it != silhouettes.end()) {
+            t.silhouette = it->second;
+            SDL_FreeSurface(s);
+            return;
+        }
         t.silhouette = make_texture(s, true);
         SDL_FreeSurface(s);
         if (t.silhouette) {
             SDL_SetTextureBlendMode(t.silhouette, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t.silhouette, SDL_ScaleModeLinear);
         }
+        silhouettes.emplace(std::move(shape), t.silhouette);
     }
+    // Silhouettes by shape (size and alpha bytes); they own the textures.
+    std::unordered_map<std::string, SDL_Texture*> silhouettes;
 
     std::uint64_t serial(SDL_Texture* t) {
         if (!t) return 0;
@@ -1241,6 +1287,7 @@ Drawer::Drawer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer))
 Drawer::~Drawer() = default;
 void Drawer::draw_frame() { impl_->draw_frame(); }
 void Drawer::invalidate() { impl_->invalidate(); }
+std::size_t Drawer::drop_undrawn_images() { return impl_->decoder.drop_untaken() + impl_->forget_scaled(); }
 void Drawer::set_partial(bool on) {
     impl_->partial_ok = on && impl_->software;
     impl_->have_last = false;

@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_host.hpp"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <poll.h>
@@ -521,6 +524,8 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         double cpu = 0;
     };
     std::optional<Calm> calm;
+    Uint64 idle_since = 0;
+    bool undrawn_dropped = false;
     HostOptions::Stats local_stats;
     HostOptions::Stats& stats = options.stats ? *options.stats : local_stats;
     int frame = 0;
@@ -609,6 +614,22 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                     log_debug(line);
                 }
             }
+            // A second at rest: images decoded ahead for draws that have not come are let go.
+            if (!was_idle) {
+                idle_since = 0;
+                undrawn_dropped = false;
+            } else if (idle_since == 0) {
+                idle_since = now;
+            } else if (!undrawn_dropped && (now - idle_since) / freq >= 1.0) {
+                undrawn_dropped = true;
+                const std::size_t freed = drawer.drop_undrawn_images();
+#ifdef __GLIBC__
+                malloc_trim(0);  // hand the freed pages back; the heap keeps them otherwise
+#endif
+                if (freed > 0)
+                    log_debug("desktop: at rest, freed " + std::to_string(freed >> 20) +
+                              " MB of images decoded ahead and scaled copies");
+            }
             if (options.frames > 0 && stats.turns + 1 >= options.frames) break;
 
             if (step) {
@@ -623,6 +644,7 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                     const double secs = (SDL_GetPerformanceCounter() - rate_mark) / freq;
                     rate_mark = SDL_GetPerformanceCounter();
                     log_debug("desktop: " + std::to_string(static_cast<int>(600 / secs + 0.5)) + " frames/s");
+                    for (const std::string& why : Engine::busy_with()) log_debug("desktop: busy: " + why);
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
 #include "platform/log.hpp"
+#include "platform/random.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "tutorial/tutorial_step.hpp"
@@ -15,6 +16,7 @@
 using namespace pellavo;
 
 void deck::awake() {
+    seed_board_stream();
     if (keeper_exists()) keeper_store_win_condition_count();
 
     bucketDecks.clear();
@@ -50,6 +52,11 @@ void deck::awake() {
 
     create_bonus_buttons();
     Read_board();
+}
+
+void deck::seed_board_stream() {
+    board_seed = random_next();
+    board_random().seed(board_seed);
 }
 
 void deck::on_destroy() {
@@ -151,6 +158,7 @@ void deck::Restart(bool after_reset) {
 
     // 8. Cards.
     if (after_reset) {
+        seed_board_stream();
         deck_card_left = start_deck_card_left;
         for (auto& r : cards_on_board)
             if (card* c = r.get()) c->Reset_me();

@@ -30,6 +30,7 @@
 #include "services/service_settings.hpp"
 #include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
+#include "solver/solver_automation.hpp"
 
 namespace pellavo::app {
 
@@ -91,6 +92,7 @@ void register_game() {
         throw std::runtime_error(error);
     }
     board::register_board_automation();
+    solver::register_solver_automation();
     rules::register_score_automation();
     register_sound_commands();
     if (std::string error = load_service_settings(service_settings_path(board::content_dir()));

@@ -30,6 +30,10 @@ class RandomStream {
     float range(float min, float max);
     float value();
     bool operator==(const RandomStream&) const = default;
+    // A digest of the state: equal streams give equal digests.
+    std::uint64_t digest() const {
+        return s_[0] ^ (s_[1] * 0x9E3779B97F4A7C15ull) ^ (s_[2] << 1) ^ (s_[3] * 31);
+    }
 
   private:
     std::uint64_t below(std::uint64_t bound);

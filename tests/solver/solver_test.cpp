@@ -1,0 +1,160 @@
+// The solver against the real game: a winning line replayed tap by tap through the protocol
+// wins the board it was found on, and the two random streams keep the deal apart from the
+// animations.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "board/play_scene.hpp"
+#include "platform/automation.hpp"
+#include "platform/engine.hpp"
+#include "platform/random.hpp"
+#include "platform/scene.hpp"
+#include "profile/data_manager.hpp"
+#include "rules/score_automation.hpp"
+#include "services/sound_clips.hpp"
+#include "solver/solver_automation.hpp"
+#include "support/game_env.hpp"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+json send(const json& request) {
+    const std::string line = pellavo::Automation::handle_line(request.dump());
+    json answer = json::parse(line);
+    EXPECT_TRUE(answer.value("ok", false)) << request.dump() << " -> " << line;
+    return answer;
+}
+
+json board_now() { return send({{"cmd", "state"}})["board"]; }
+
+// Steps until the board takes taps again (or is over), answering the goals window.
+json settle() {
+    json b;
+    for (int i = 0; i < 400; ++i) {
+        b = board_now();
+        if (b["game_end"].get<bool>()) return b;
+        if (b["goals_window_is_open"].get<bool>()) {
+            send({{"cmd", "goals_ok"}});
+            continue;
+        }
+        if (b["player_can_move"].get<bool>()) return b;
+        send({{"cmd", "advance"}, {"seconds", 0.05}});
+    }
+    return b;
+}
+
+void tap(const json& t) {
+    if (t.is_number_integer())
+        send({{"cmd", "tap_card"}, {"index", t}});
+    else if (t == "stock")
+        send({{"cmd", "tap_stock"}});
+    else
+        send({{"cmd", "tap_pile"}});
+    // Cards spinning out still cover the ones under them: the line is replayed on a settled board.
+    send({{"cmd", "advance"}, {"seconds", 1.5}});
+}
+
+class SolverGame : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = test_support::fresh_test_dir("pellavo-solver");
+        pellavo::detail::clear_automation_registry();
+        pellavo::detail::clear_scene_registry();
+        DataManager::set_data_dir(dir);
+        DataManager::set_sound_loader(SoundClips::load);
+        DataManager::reset();
+        ASSERT_EQ(board::register_play_scenes(), "");
+        board::register_board_automation();
+        rules::register_score_automation();
+        solver::register_solver_automation();
+    }
+    void TearDown() override {
+        pellavo::Engine::shutdown();
+        pellavo::detail::clear_automation_registry();
+        pellavo::detail::clear_scene_registry();
+        DataManager::reset();
+        fs::remove_all(dir);
+    }
+    void boot(int level, int seed) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        send({{"cmd", "boot"},
+              {"data_dir", dir.string()},
+              {"seed", seed},
+              {"now", 1700000000},
+              {"level", level}});
+        settle();
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(SolverGame, AWinningLineReplayedWinsTheRealGameOnEveryLevel) {
+    int won = 0;
+    for (int level = 1; level <= 60; ++level) {
+        boot(level, 1);
+        const json r = send({{"cmd", "solve"}, {"budget_ms", 1500}});
+        ASSERT_TRUE(r.contains("nodes"));
+        if (r["verdict"] != "won") continue;
+        ++won;
+        json b;
+        for (const json& t : r["line"]) {
+            tap(t);
+            b = settle();
+            if (b["game_end"].get<bool>()) break;
+        }
+        for (int i = 0; i < 100 && !b["game_end"].get<bool>(); ++i) {
+            send({{"cmd", "advance"}, {"seconds", 0.1}});
+            b = board_now();
+        }
+        EXPECT_TRUE(b["player_win"].get<bool>()) << "level " << level << " line " << r["line"].dump();
+    }
+    std::printf("solver won %d of 60 shipped deals\n", won);
+    // Most shipped deals are decided within the budget.
+    EXPECT_GE(won, 40);
+}
+
+TEST_F(SolverGame, AHintNamesTheFirstMoveOfAWinningLineAndPlaysNothing) {
+    boot(1, 1);
+    const json before = board_now();
+    const json h = send({{"cmd", "hint"}});
+    const json r = send({{"cmd", "solve"}, {"budget_ms", 150}});
+    ASSERT_EQ(h["verdict"], "won");
+    EXPECT_EQ(h["move"], r["line"][0]);
+    const json after = board_now();
+    EXPECT_EQ(after["current_total_card_on_board"], before["current_total_card_on_board"]);
+    EXPECT_EQ(after["stock_left"], before["stock_left"]);
+}
+
+TEST_F(SolverGame, ABadBudgetIsRefusedNamingTheField) {
+    boot(1, 1);
+    const std::string line = pellavo::Automation::handle_line(R"({"cmd":"solve","budget_ms":-3})");
+    EXPECT_NE(line.find("budget_ms"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << line;
+}
+
+TEST(RandomStreams, CosmeticDrawsNeverMoveTheBoardStream) {
+    // Same seed, one run spending cosmetic numbers (a coin scatter) between the board's draws.
+    for (bool coins : {false, true}) {
+        pellavo::random_seed(99);
+        pellavo::board_random().seed(pellavo::random_next());
+        std::vector<int> deal;
+        for (int i = 0; i < 50; ++i) {
+            if (coins)
+                for (int k = 0; k < 7; ++k) pellavo::cosmetic_random().range(-60.0f, 60.0f);
+            deal.push_back(pellavo::board_random().range(0, 52));
+        }
+        static std::vector<int> first;
+        if (!coins)
+            first = deal;
+        else
+            EXPECT_EQ(deal, first);
+    }
+}

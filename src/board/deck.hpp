@@ -81,6 +81,8 @@ class deck : public pellavo::Component,
     using last_move = board::last_move;
 
     static inline deck_handle this_deck;
+    // The hint (H key, pause menu): installed by the solver, which sits above the board.
+    static inline std::function<void(deck&)> show_hint;
 
     deck() = default;
     // Applies the scene's design values before creation work (awake) runs.

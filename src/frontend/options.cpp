@@ -1,5 +1,6 @@
 #include "frontend/options.hpp"
 
+#include "board/deck.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
 #include "platform/app_version.hpp"
@@ -209,10 +210,17 @@ PauseScript* build_pause_dialog() {
     });
     add_switch_caption(d, "sound_caption", "Sound", {-140, -40});
     add_switch_caption(d, "music_caption", "Music", {140, -40});
-    add_dialog_button(d, "continue", "Continue", "Textures/UI/button_green", {-160, -180}, {290, 100}, [ref] {
+    add_dialog_button(d, "continue", "Continue", "Textures/UI/button_green", {-240, -180}, {220, 100}, [ref] {
         if (ref) ref->OnContinueClicked();
     });
-    add_dialog_button(d, "quit", "Quit", "Textures/UI/button_orange", {160, -180}, {290, 100}, [ref] {
+    // The hint closes the pause first, so its ring (or its message) shows on the board.
+    add_dialog_button(d, "hint", "Hint", "Textures/UI/button_blue", {0, -180}, {220, 100}, [ref] {
+        if (!ref) return;
+        ref->OnContinueClicked();
+        if (deck* board = deck::this_deck)
+            if (deck::show_hint) deck::show_hint(*board);
+    });
+    add_dialog_button(d, "quit", "Quit", "Textures/UI/button_orange", {240, -180}, {220, 100}, [ref] {
         if (ref) ref->OnQuitButtonClicked();
     });
     d.info->main = "continue";

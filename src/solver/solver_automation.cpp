@@ -27,6 +27,7 @@ deck& live_deck() {
 }  // namespace
 
 void register_solver_automation() {
+    deck::show_hint = [](deck& d) { show_hint(d); };
     pellavo::register_command("solve", [](const json& req) {
         deck& d = live_deck();
         Budget b;

@@ -153,7 +153,7 @@ TEST_F(FlowTest, PauseQuitEndsTheBoardOnceTheDialogHasGoneAndContinueResumes) {
         EXPECT_EQ(r.height, 1080);
     }
     EXPECT_EQ(top_dialog()->describe()["buttons"],
-              nlohmann::json::array({"sound", "music", "continue", "quit"}));
+              nlohmann::json::array({"sound", "music", "continue", "hint", "quit"}));
     top_dialog()->press("quit");
     top_dialog() && top_dialog()->press("quit");
     board()->pauseDialog->OnQuitButtonClicked();

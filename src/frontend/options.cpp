@@ -4,6 +4,7 @@
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
 #include "platform/app_version.hpp"
+#include "platform/kv_store.hpp"
 #include "platform/resources.hpp"
 #include "profile/data_manager.hpp"
 #include "services/sound_clips.hpp"
@@ -103,6 +104,10 @@ void OptionScript::OnCloseButtonCliced() {
 
 OptionScript* options_in_scene() { return g_options.get(); }
 
+std::string winnable_label() {
+    return prefs().get_int(deck::kWinnableDealsKey, 0) ? "Winnable deals: On" : "Winnable deals: Off";
+}
+
 void ShowOptions() {
     if (!g_options) {
         built_dialog d = make_dialog("options", {760, 660});
@@ -119,7 +124,17 @@ void ShowOptions() {
         });
         add_switch_caption(d, "sound_caption", "Sound", {-140, -50});
         add_switch_caption(d, "music_caption", "Music", {140, -50});
-        add_dialog_button(d, "close", "Close", "Textures/UI/button_green", {0, -160}, {300, 100}, [ref] {
+        // Winnable deals: off by default, so the designed deal is what a player gets.
+        Button* winnable = add_dialog_button(d, "winnable", winnable_label(), "Textures/UI/button_blue",
+                                             {-170, -160}, {320, 100}, {});
+        Ref<Text> winnable_text(
+            winnable->game_object().transform().child(0)->game_object().get_component<Text>());
+        winnable->add_listener([winnable_text] {
+            prefs().set_int(deck::kWinnableDealsKey, prefs().get_int(deck::kWinnableDealsKey, 0) ? 0 : 1);
+            if (Text* t = winnable_text.get()) t->text = winnable_label();
+        });
+        winnable_text->font_size = 28;
+        add_dialog_button(d, "close", "Close", "Textures/UI/button_green", {170, -160}, {300, 100}, [ref] {
             if (ref) ref->OnCloseButtonCliced();
         });
         GameObject* v = GameObject::create("version", &d.dialog->transform());

@@ -209,6 +209,32 @@ Position from_live(deck& d) {
     return p;
 }
 
+Position from_live_before_first_draw(deck& d) {
+    Position p = from_live(d);
+    p.prefix.clear();
+    std::vector<bool> was_free(p.cards.size());
+    for (std::size_t i = 0; i < p.cards.size(); ++i) was_free[i] = p.free(static_cast<int>(i));
+    std::vector<rules::draw_board_card> board;
+    for (std::size_t i = 0; i < p.cards.size(); ++i) {
+        Card& c = p.cards[i];
+        if (was_free[i] && (c.padlock == rules::kUp || c.padlock == rules::kDown))
+            c.f.rank = rules::rank_after_tick(c.f.rank, c.padlock);
+        const card* live = d.GetCardByIndex(static_cast<int>(i));
+        board.push_back({c.f.rank, rules::is_rank(c.f.rank) && was_free[i] && live && live->face_up});
+    }
+    p.pos = 0;
+    p.unused = 0;
+    p.pile.clear();
+    if (!p.stock.empty()) {
+        if (d.first_card_is_always_useful) {
+            StockView s{p.stock};
+            rules::guarantee_useful(s, 0, board, p.draw, p.rng, p.unused);
+        }
+        p.pile.push_back(p.stock.front());
+    }
+    return p;
+}
+
 void moves(const Position& p, std::vector<Move>& out) {
     out.clear();
     const int n = static_cast<int>(p.cards.size());

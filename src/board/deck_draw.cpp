@@ -122,6 +122,8 @@ void deck::on_tap() {
 }
 
 void deck::Ask_new_card(bool allow_undo) {
+    // The first draw of a board is where a winnable deal is chosen (the option is off by default).
+    if (!game_started && current_deck_position == 0) make_winnable_deal();
     SoundManager::Instance().PlaySoundNewDeck();
     DataManager::Streak = 0;
     DeselectCard();

@@ -282,7 +282,6 @@ void deck::OnAfterMovingInBoard() {
 
 Routine deck::FlipTheFirstCard() {
     co_await wait_seconds(0.2f);
-    make_winnable_deal();
     RunningPadlockCards();
     Ask_new_card(false);
     set_tutorial_readiness();

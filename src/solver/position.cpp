@@ -212,15 +212,13 @@ Position from_live(deck& d) {
 Position from_live_before_first_draw(deck& d) {
     Position p = from_live(d);
     p.prefix.clear();
-    std::vector<bool> was_free(p.cards.size());
-    for (std::size_t i = 0; i < p.cards.size(); ++i) was_free[i] = p.free(static_cast<int>(i));
+    // Before the first draw the guarantee reads the ranks as they are (no drift is due).
     std::vector<rules::draw_board_card> board;
     for (std::size_t i = 0; i < p.cards.size(); ++i) {
-        Card& c = p.cards[i];
-        if (was_free[i] && (c.padlock == rules::kUp || c.padlock == rules::kDown))
-            c.f.rank = rules::rank_after_tick(c.f.rank, c.padlock);
+        const Card& c = p.cards[i];
         const card* live = d.GetCardByIndex(static_cast<int>(i));
-        board.push_back({c.f.rank, rules::is_rank(c.f.rank) && was_free[i] && live && live->face_up});
+        board.push_back(
+            {c.f.rank, rules::is_rank(c.f.rank) && p.free(static_cast<int>(i)) && live && live->face_up});
     }
     p.pos = 0;
     p.unused = 0;

@@ -64,8 +64,8 @@ struct Move {
 // The position of the live board (the controller's state right now).
 Position from_live(deck& d);
 
-// The position the first draw will make from the live board before it (the deal just landed):
-// the drift before it, the first card's guarantee, the card on the pile.
+// The position the first draw will make from the live board just before it: the first card's
+// guarantee and the card on the pile.
 Position from_live_before_first_draw(deck& d);
 
 // Every move from `p`, best first.

@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "board/deck.hpp"
 #include "board/play_scene.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
+#include "platform/kv_store.hpp"
 #include "platform/random.hpp"
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
@@ -81,7 +83,7 @@ class SolverGame : public ::testing::Test {
         DataManager::reset();
         fs::remove_all(dir);
     }
-    void boot(int level, int seed) {
+    void boot(int level, int seed, bool winnable = false) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         send({{"cmd", "boot"},
@@ -89,7 +91,23 @@ class SolverGame : public ::testing::Test {
               {"seed", seed},
               {"now", 1700000000},
               {"level", level}});
+        // Set before the deal lands, as the options switch would have been.
+        if (winnable) pellavo::prefs().set_int(deck::kWinnableDealsKey, 1);
         settle();
+    }
+    // Plays the line tap by tap; true when the board ends won.
+    bool replay(const json& line) {
+        json b = board_now();
+        for (const json& t : line) {
+            tap(t);
+            b = settle();
+            if (b["game_end"].get<bool>()) break;
+        }
+        for (int i = 0; i < 100 && !b["game_end"].get<bool>(); ++i) {
+            send({{"cmd", "advance"}, {"seconds", 0.1}});
+            b = board_now();
+        }
+        return b["player_win"].get<bool>();
     }
     fs::path dir;
 };
@@ -104,17 +122,7 @@ TEST_F(SolverGame, AWinningLineReplayedWinsTheRealGameOnEveryLevel) {
         ASSERT_TRUE(r.contains("nodes"));
         if (r["verdict"] != "won") continue;
         ++won;
-        json b;
-        for (const json& t : r["line"]) {
-            tap(t);
-            b = settle();
-            if (b["game_end"].get<bool>()) break;
-        }
-        for (int i = 0; i < 100 && !b["game_end"].get<bool>(); ++i) {
-            send({{"cmd", "advance"}, {"seconds", 0.1}});
-            b = board_now();
-        }
-        EXPECT_TRUE(b["player_win"].get<bool>()) << "level " << level << " line " << r["line"].dump();
+        EXPECT_TRUE(replay(r["line"])) << "level " << level << " line " << r["line"].dump();
     }
     std::printf("solver won %d of 60 shipped deals\n", won);
     // Most shipped deals are decided within the budget.
@@ -138,6 +146,44 @@ TEST_F(SolverGame, ABadBudgetIsRefusedNamingTheField) {
     const std::string line = pellavo::Automation::handle_line(R"({"cmd":"solve","budget_ms":-3})");
     EXPECT_NE(line.find("budget_ms"), std::string::npos) << line;
     EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << line;
+}
+
+TEST_F(SolverGame, WinnableDealsGiveBoardsTheSolverWinsAndOffLeavesTheDesignedDeal) {
+    for (int level : {2, 22, 42})
+        for (int seed = 1; seed <= 4; ++seed) {
+            boot(level, seed);
+            const json designed = board_now();
+            EXPECT_EQ(deck::this_deck->deals_made, 1);
+            boot(level, seed);
+            EXPECT_EQ(board_now()["stock"], designed["stock"]) << "off, the same seed deals the same";
+
+            boot(level, seed, true);
+            const int deals = deck::this_deck->deals_made;
+            EXPECT_GE(deals, 1);
+            EXPECT_LE(deals, 8);
+            const json r = send({{"cmd", "solve"}, {"budget_ms", 1000}});
+            ASSERT_EQ(r["verdict"], "won") << "level " << level << " seed " << seed;
+            EXPECT_TRUE(replay(r["line"])) << "level " << level << " seed " << seed;
+        }
+}
+
+TEST_F(SolverGame, ADealRefusedIsDealtAgainInPlaceAndTheNewDealPlaysAsSolved) {
+    // Refuse the first two deals, so the board deals twice more before the solver's answer counts.
+    const auto solver_says = deck::deal_is_winnable;
+    int asked = 0;
+    deck::deal_is_winnable = [&](deck& d) { return ++asked > 2 && solver_says(d); };
+    for (int level : {5, 22, 42}) {
+        asked = 0;
+        boot(level, 3, true);
+        const json first = board_now();
+        EXPECT_EQ(deck::this_deck->deals_made, 3) << "level " << level;
+        const json r = send({{"cmd", "solve"}, {"budget_ms", 1000}});
+        ASSERT_EQ(r["verdict"], "won") << "level " << level;
+        EXPECT_TRUE(replay(r["line"])) << "level " << level;
+        boot(level, 3);
+        EXPECT_NE(board_now()["stock"], first["stock"]) << "a new deal, not the designed one";
+    }
+    deck::deal_is_winnable = solver_says;
 }
 
 TEST(RandomStreams, CosmeticDrawsNeverMoveTheBoardStream) {

@@ -140,6 +140,7 @@ std::vector<Tap> Move::taps() const {
         case play_card:
         case pile_kill:
         case king:
+        case knife:
             return {{Tap::card, a}};
         case draw:
             return {{Tap::stock, -1}};
@@ -181,7 +182,11 @@ Position from_live(deck& d) {
             }
             // Parts of the game the model leaves out: a proof of loss would not hold.
             if (m.active) {
-                if (m.f.type != rules::kNormalType || m.padlock == rules::kBomb) p.complete = false;
+                const bool chain_wild = !rules::is_pairing(p.rule) && m.f.type == rules::kWildCard;
+                const bool knife_or_snake = m.f.type == rules::kKnifeCard || m.f.type == rules::kSnakeCard;
+                if ((m.f.type != rules::kNormalType && !chain_wild && !knife_or_snake) ||
+                    m.padlock == rules::kBomb)
+                    p.complete = false;
                 if (rules::is_pairing(p.rule) && (m.f.joker != rules::kNoJoker || m.hp > 0))
                     p.complete = false;
             }
@@ -237,11 +242,26 @@ void moves(const Position& p, std::vector<Move>& out) {
     out.clear();
     const int n = static_cast<int>(p.cards.size());
     const rules::face t = top(p);
+    // A knife takes the first free snake with it, under every rule.
+    bool has_knife = false;
+    for (const Card& c : p.cards) has_knife = has_knife || (c.active && c.f.type == rules::kKnifeCard);
+    if (has_knife) {
+        const int snake = rules::first_free_snake(entries(p));
+        if (snake >= 0)
+            for (int i = 0; i < n; ++i)
+                if (p.free(i) && p.cards[static_cast<std::size_t>(i)].f.type == rules::kKnifeCard)
+                    out.push_back({Move::knife, i, snake, 40 + 3 * (frees(p, i) + frees(p, snake))});
+    }
     if (!rules::is_pairing(p.rule)) {
         if (!t.empty() || t.type == rules::kWildCard) {
             for (int i = 0; i < n; ++i) {
                 if (!p.free(i)) continue;
                 const Card& c = p.cards[static_cast<std::size_t>(i)];
+                // A wild card on the board always goes onto the pile, and then takes any card.
+                if (c.f.type == rules::kWildCard) {
+                    out.push_back({Move::play_card, i, -1, 8 + 3 * frees(p, i)});
+                    continue;
+                }
                 if (c.f.type != rules::kNormalType) continue;
                 if (c.hp > 0 && c.padlock == rules::kWeb) {
                     // The pile's top card flies onto the web; with a lone pile card that also
@@ -315,6 +335,10 @@ void play(Position& p, const Move& m) {
             break;
         case Move::pile_king:
             p.pile.pop_back();
+            break;
+        case Move::knife:
+            remove(m.a);
+            remove(m.b);
             break;
     }
 }

@@ -55,7 +55,16 @@ struct Position {
 
 // A move of the model and the taps that make it.
 struct Move {
-    enum Kind : std::uint8_t { play_card, pile_kill, draw, pair, king, pile_pair, pile_king } kind = draw;
+    enum Kind : std::uint8_t {
+        play_card,
+        pile_kill,
+        draw,
+        pair,
+        king,
+        pile_pair,
+        pile_king,
+        knife
+    } kind = draw;
     int a = -1, b = -1;  // board cards
     int weight = 0;      // ordering: higher first
     std::vector<Tap> taps() const;

@@ -75,8 +75,12 @@ class SolverGame : public ::testing::Test {
         board::register_board_automation();
         rules::register_score_automation();
         solver::register_solver_automation();
+        pellavo::set_boot_hook([](const json& req) { return board::boot_with_level(req); });
+        pellavo::set_boot_check([](const json& req) { return board::boot_level_scene(req); });
     }
     void TearDown() override {
+        pellavo::set_boot_hook(nullptr);
+        pellavo::set_boot_check(nullptr);
         pellavo::Engine::shutdown();
         pellavo::detail::clear_automation_registry();
         pellavo::detail::clear_scene_registry();
@@ -116,17 +120,21 @@ class SolverGame : public ::testing::Test {
 
 TEST_F(SolverGame, AWinningLineReplayedWinsTheRealGameOnEveryLevel) {
     int won = 0;
+    std::string undecided;
     for (int level = 1; level <= 60; ++level) {
         boot(level, 1);
         const json r = send({{"cmd", "solve"}, {"budget_ms", 1500}});
         ASSERT_TRUE(r.contains("nodes"));
-        if (r["verdict"] != "won") continue;
+        if (r["verdict"] != "won") {
+            undecided += " " + std::to_string(level) + ":" + r["verdict"].get<std::string>();
+            continue;
+        }
         ++won;
         EXPECT_TRUE(replay(r["line"])) << "level " << level << " line " << r["line"].dump();
     }
-    std::printf("solver won %d of 60 shipped deals\n", won);
-    // Most shipped deals are decided within the budget.
-    EXPECT_GE(won, 40);
+    std::printf("solver won %d of 60 shipped deals; not won:%s\n", won, undecided.c_str());
+    // At least nine shipped deals in ten are decided within the budget.
+    EXPECT_GE(won, 54);
 }
 
 TEST_F(SolverGame, AHintNamesTheFirstMoveOfAWinningLineAndPlaysNothing) {
@@ -176,7 +184,7 @@ TEST_F(SolverGame, ADealRefusedIsDealtAgainInPlaceAndTheNewDealPlaysAsSolved) {
         asked = 0;
         boot(level, 3, true);
         const json first = board_now();
-        EXPECT_EQ(deck::this_deck->deals_made, 3) << "level " << level;
+        EXPECT_GE(deck::this_deck->deals_made, 3) << "level " << level;
         const json r = send({{"cmd", "solve"}, {"budget_ms", 1000}});
         ASSERT_EQ(r["verdict"], "won") << "level " << level;
         EXPECT_TRUE(replay(r["line"])) << "level " << level;

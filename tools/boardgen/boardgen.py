@@ -341,14 +341,14 @@ LEVELS = [
     (10, "angles", 30, 3, ["knife_snake"]),
     (11, "steps", 29, 3, ["knife_snake", "webs"]),
     (12, "wide_wall", 29, 3, ["wild"]),
-    (13, "hourglass", 29, 4, ["wild", "drift"]),
+    (13, "hourglass", 33, 2, ["wild", "drift"]),
     (14, "six_columns", 29, 4, ["bomb", "drift"]),
-    (15, "towers", 31, 4, ["webs", "knife_snake"]),
-    (16, "tall_pyramid", 28, 4, ["webs", "wild"]),
-    (17, "five_towers", 28, 4, ["drift", "bomb"]),
-    (18, "upside_down", 28, 4, ["webs", "drift", "wild"]),
-    (19, "three_towers", 30, 4, ["webs", "bomb", "knife_snake"]),
-    (20, "diamond", 30, 4, ["webs", "drift", "bomb"]),
+    (15, "towers", 35, 2, ["webs", "knife_snake"]),
+    (16, "tall_pyramid", 32, 2, ["webs", "wild"]),
+    (17, "five_towers", 32, 2, ["drift", "bomb"]),
+    (18, "upside_down", 36, 2, ["webs", "drift", "wild"]),
+    (19, "three_towers", 38, 2, ["webs", "bomb", "drift"]),
+    (20, "diamond", 36, 2, ["webs", "drift"]),
     # area 2, sum13: a matched pair cannot take a card that still carries a bomb, so the pairing
     # areas have drift and no bombs
     (21, "pyramid", 31, 3, []),
@@ -385,13 +385,13 @@ LEVELS = [
     (51, "steps", 28, 4, []),
     (52, "angles", 28, 4, ["drift"]),
     (53, "wide_wall", 28, 4, ["drift"]),
-    (54, "hourglass", 28, 4, ["drift"]),
+    (54, "hourglass", 31, 4, ["drift"]),
     (55, "towers", 28, 4, []),
     (56, "six_columns", 27, 4, ["drift"]),
-    (57, "tall_pyramid", 27, 4, []),
+    (57, "tall_pyramid", 30, 4, []),
     (58, "five_towers", 27, 4, ["drift"]),
     (59, "upside_down", 30, 4, ["drift"]),
-    (60, "three_towers", 26, 4, ["drift"]),
+    (60, "three_towers", 29, 4, ["drift"]),
 ]
 
 

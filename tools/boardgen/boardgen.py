@@ -329,11 +329,11 @@ def with_obstacles(b, kinds):
 # area starts a little easier than the last one ended.
 LEVELS = [
     # area 1, chain
-    (1, "pyramid", 32, 3, []),
+    (1, "pyramid", 34, 3, []),
     (2, "small_pyramid", 32, 3, []),
     (3, "three_peaks", 31, 3, []),
     (4, "cup", 31, 3, ["webs"]),
-    (5, "kite", 31, 3, ["webs"]),
+    (5, "kite", 35, 3, ["webs"]),
     (6, "wall", 30, 3, ["bomb"]),
     (7, "twin_pyramids", 30, 3, ["webs", "bomb"]),
     (8, "zigzag", 30, 3, ["drift"]),
@@ -343,8 +343,8 @@ LEVELS = [
     (12, "wide_wall", 29, 3, ["wild"]),
     (13, "hourglass", 33, 2, ["wild", "drift"]),
     (14, "six_columns", 29, 4, ["bomb", "drift"]),
-    (15, "towers", 35, 2, ["webs", "knife_snake"]),
-    (16, "tall_pyramid", 32, 2, ["webs", "wild"]),
+    (15, "towers", 37, 2, ["webs", "knife_snake"]),
+    (16, "tall_pyramid", 35, 2, ["webs", "wild"]),
     (17, "five_towers", 32, 2, ["drift", "bomb"]),
     (18, "upside_down", 36, 2, ["webs", "drift", "wild"]),
     (19, "three_towers", 38, 2, ["webs", "bomb", "drift"]),
@@ -386,7 +386,7 @@ LEVELS = [
     (52, "angles", 28, 4, ["drift"]),
     (53, "wide_wall", 28, 4, ["drift"]),
     (54, "hourglass", 31, 4, ["drift"]),
-    (55, "towers", 28, 4, []),
+    (55, "towers", 30, 4, []),
     (56, "six_columns", 27, 4, ["drift"]),
     (57, "tall_pyramid", 30, 4, []),
     (58, "five_towers", 27, 4, ["drift"]),

@@ -194,6 +194,23 @@ TEST_F(SolverGame, ADealRefusedIsDealtAgainInPlaceAndTheNewDealPlaysAsSolved) {
     deck::deal_is_winnable = solver_says;
 }
 
+TEST_F(SolverGame, SameSeedAndTapsGiveTheSameDrawsWhateverTheAnimationsDrew) {
+    // The second run spends cosmetic numbers between taps, as a longer coin scatter would.
+    json piles[2];
+    for (int run = 0; run < 2; ++run) {
+        boot(3, 7);
+        for (int k = 0; k < 10; ++k) {
+            if (run == 1)
+                for (int i = 0; i < 500; ++i) pellavo::cosmetic_random().range(-60.0f, 60.0f);
+            tap("stock");
+            settle();
+        }
+        piles[run] = board_now()["pile"];
+    }
+    EXPECT_EQ(piles[0].size(), 11u);
+    EXPECT_EQ(piles[0], piles[1]);
+}
+
 TEST(RandomStreams, CosmeticDrawsNeverMoveTheBoardStream) {
     // Same seed, one run spending cosmetic numbers (a coin scatter) between the board's draws.
     for (bool coins : {false, true}) {

@@ -195,20 +195,34 @@ TEST_F(SolverGame, ADealRefusedIsDealtAgainInPlaceAndTheNewDealPlaysAsSolved) {
 }
 
 TEST_F(SolverGame, SameSeedAndTapsGiveTheSameDrawsWhateverTheAnimationsDrew) {
-    // The second run spends cosmetic numbers between taps, as a longer coin scatter would.
-    json piles[2];
+    // The second run spends cosmetic numbers during the deal and between taps, as a longer coin
+    // scatter or spin would.
+    json seen[2];
     for (int run = 0; run < 2; ++run) {
-        boot(3, 7);
-        for (int k = 0; k < 10; ++k) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        send({{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", 7}, {"now", 1700000000}, {"level", 22}});
+        auto animate = [&] {
             if (run == 1)
                 for (int i = 0; i < 500; ++i) pellavo::cosmetic_random().range(-60.0f, 60.0f);
+        };
+        for (int f = 0; f < 40; ++f) {
+            animate();
+            send({{"cmd", "advance"}, {"seconds", 0.05}});
+        }
+        settle();
+        for (int k = 0; k < 10; ++k) {
+            animate();
             tap("stock");
             settle();
         }
-        piles[run] = board_now()["pile"];
+        const json b = board_now();
+        json faces = json::array();
+        for (const json& c : b["cards"]) faces.push_back({c["rank"], c["suit"], c["face_up"]});
+        seen[run] = {b["pile"], faces};
     }
-    EXPECT_EQ(piles[0].size(), 11u);
-    EXPECT_EQ(piles[0], piles[1]);
+    EXPECT_EQ(seen[0][0].size(), 11u);
+    EXPECT_EQ(seen[0], seen[1]);
 }
 
 TEST(RandomStreams, CosmeticDrawsNeverMoveTheBoardStream) {

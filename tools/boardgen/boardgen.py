@@ -344,7 +344,7 @@ LEVELS = [
     (13, "hourglass", 33, 2, ["wild", "drift"]),
     (14, "six_columns", 29, 4, ["bomb", "drift"]),
     (15, "towers", 37, 2, ["webs", "knife_snake"]),
-    (16, "tall_pyramid", 35, 2, ["webs", "wild"]),
+    (16, "tall_pyramid", 37, 2, ["webs", "wild"]),
     (17, "five_towers", 32, 2, ["drift", "bomb"]),
     (18, "upside_down", 36, 2, ["webs", "drift", "wild"]),
     (19, "three_towers", 38, 2, ["webs", "bomb", "drift"]),

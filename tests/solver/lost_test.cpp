@@ -17,6 +17,7 @@
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
+#include "solver/hint.hpp"
 #include "solver/solver.hpp"
 #include "support/game_env.hpp"
 
@@ -150,6 +151,10 @@ TEST_F(LostBoards, ALostVerdictHasNoWinningTapSequenceInTheGame) {
         ASSERT_TRUE(d->game_started);
         const solver::Result r = solver::solve(solver::from_live(*d));
         ASSERT_EQ(r.verdict, solver::Verdict::lost) << static_cast<int>(c.rule);
+        // No winning line: the hint names no move and marks nothing.
+        const solver::HintResult h = solver::show_hint(*d);
+        EXPECT_FALSE(h.found);
+        EXPECT_EQ(h.verdict, solver::Verdict::lost);
         EXPECT_FALSE(some_line_wins(s)) << "rule " << static_cast<int>(c.rule);
     }
 }

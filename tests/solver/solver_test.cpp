@@ -144,6 +144,17 @@ TEST_F(SolverGame, AHintNamesTheFirstMoveOfAWinningLineAndPlaysNothing) {
     const json r = send({{"cmd", "solve"}, {"budget_ms", 150}});
     ASSERT_EQ(h["verdict"], "won");
     EXPECT_EQ(h["move"], r["line"][0]);
+    // The ring sits on the card (or the stock, or the pile) the hint names.
+    const json objects = send({{"cmd", "objects"}})["objects"];
+    const json* ring = nullptr;
+    for (const json& o : objects)
+        if (o["name"] == "hint_marker") ring = &o;
+    ASSERT_NE(ring, nullptr);
+    if (h["move"].is_number_integer()) {
+        const json c = before["cards"][h["move"].get<std::size_t>()];
+        EXPECT_NEAR((*ring)["x"].get<double>(), c["x"].get<double>(), 1e-3);
+        EXPECT_NEAR((*ring)["y"].get<double>(), c["y"].get<double>(), 1e-3);
+    }
     const json after = board_now();
     EXPECT_EQ(after["current_total_card_on_board"], before["current_total_card_on_board"]);
     EXPECT_EQ(after["stock_left"], before["stock_left"]);

@@ -39,6 +39,7 @@
 #include "services/service_settings.hpp"
 #include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
+#include "solver/solver_automation.hpp"
 #include "tutorial/tutorial_automation.hpp"
 
 namespace pellavo::app {
@@ -123,6 +124,7 @@ void register_game() {
     if (std::string error = progress::register_stage_mode(board::content_dir()); !error.empty())
         throw std::runtime_error(error);
     board::register_board_automation();
+    solver::register_solver_automation();
     rules::register_score_automation();
     register_sound_commands();
     if (std::string error = load_service_settings(service_settings_path(board::content_dir()));

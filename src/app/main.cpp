@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/game_setup.hpp"
+#include "app/level_check.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/options.hpp"
 #include "platform/app_version.hpp"
@@ -48,6 +49,13 @@ constexpr const char* kUsage =
     "  --assets-dir DIR    generated art and sound (default: found beside the program)\n"
     "  --renderer NAME     auto (default), software, opengl, opengles2, ...\n"
     "  --safe-area X,Y,W,H the screen's safe area in view points from its lower-left corner\n"
+    "                      (default: the whole 1920x1080 view)\n"
+    "  --check-levels      deal every level through the game headless, solve each deal and play\n"
+    "                      it with a greedy bot; write DIR/levels.md and DIR/difficulty.png;\n"
+    "                      exit 1 when a level's solver win rate is under 90 % or it cannot load\n"
+    "  --seeds N           deals per level for --check-levels (default 10, 1 to 10000)\n"
+    "  --levels A-B        levels for --check-levels (default 1-60)\n"
+    "  --out DIR           where --check-levels writes (default level-check)\n"
     "  --screenshot FILE   render --frames frames at 1/60 s, write the last as PNG, exit\n"
     "  --frames N          frames to run before --screenshot (default 1)\n"
     "  --headless          the automation protocol on stdin/stdout (see docs/automation.md)\n"
@@ -71,6 +79,8 @@ struct Options {
     bool help = false;
     bool version = false;
     std::optional<pellavo::Rect> safe_area;
+    bool check_levels = false;
+    pellavo::app::LevelCheckOptions check;
 };
 
 template <typename T>
@@ -98,7 +108,23 @@ std::string parse(int argc, char** argv, Options& o) {
             o.help = true;
         else if (a == "--version")
             o.version = true;
-        else if (a == "--safe-area") {
+        else if (a == "--check-levels")
+            o.check_levels = true;
+        else if (a == "--seeds") {
+            if (!value(v) || !parse_number(v, o.check.seeds) || o.check.seeds < 1 || o.check.seeds > 10000)
+                return "--seeds needs a whole number from 1 to 10000";
+        } else if (a == "--levels") {
+            const auto dash = value(v) ? v.find('-') : std::string::npos;
+            int first = 0, last = 0;
+            if (dash == std::string::npos || !parse_number(std::string_view(v).substr(0, dash), first) ||
+                !parse_number(std::string_view(v).substr(dash + 1), last) || first < 1 || last > 60 ||
+                first > last)
+                return "--levels needs a range like 1-60 (levels 1 to 60)";
+            o.check.first = first;
+            o.check.last = last;
+        } else if (a == "--out") {
+            if (!value(o.check.out) || o.check.out.empty()) return "--out needs a directory";
+        } else if (a == "--safe-area") {
             pellavo::Rect r;
             if (!value(v) || !pellavo::parse_safe_area(v.c_str(), r) || r.x < 0 || r.y < 0 ||
                 r.x + r.width > 1920 || r.y + r.height > 1080)
@@ -295,6 +321,7 @@ int main(int argc, char** argv) {
                          known_scenes().c_str());
             return kExitUsage;
         }
+        if (o.check_levels) return pellavo::app::run_level_check(o.check);
         return o.headless ? run_headless(o) : run_desktop(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pellavo: %s\n", e.what());

@@ -5,7 +5,6 @@
 
 #include "board/deck.hpp"
 #include "frontend/dialog_action.hpp"
-#include "frontend/hint.hpp"
 #include "frontend/play_settings.hpp"
 #include "platform/physics.hpp"
 #include "platform/resources.hpp"
@@ -270,7 +269,6 @@ bool board_keys::on_key(const KeyPress& key) {
         if (SpriteRenderer* pile = d->target_new_card.get()) tap_object(pile->game_object());
         return true;
     }
-    if (plain(key) && k == "h") return frontend::request_hint();
     return false;
 }
 

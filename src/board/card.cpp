@@ -54,7 +54,8 @@ void card::Generate_me() {
         // Every non-joker card takes one card out of the composed decks, fixed or not.
         if (composed) taken = d->PickRandomCardFromBucketDecks(false);
 
-        if (card_suit_selected == card_suit::random) my_suit = taken ? taken->suit : random_range(0, 4);
+        if (card_suit_selected == card_suit::random)
+            my_suit = taken ? taken->suit : board_random().range(0, 4);
 
         if (card_rank_selected == card_rank::random) {
             if (composed && taken) {
@@ -62,7 +63,7 @@ void card::Generate_me() {
             } else {
                 int draws = 0;
                 for (;;) {
-                    my_rank = random_range(0, rules::kRankCount);
+                    my_rank = board_random().range(0, rules::kRankCount);
                     if (++draws >= kMaxRankDraws) {
                         log_warning("safety_stop");
                         break;
@@ -227,7 +228,8 @@ void card::Turn_this_card() {
     if (d && !started &&
         d->distribute_card_metod_for_turn_up_a_covered_card ==
             deck::distribute_card_metod::random_roll_for_each_card) {
-        if (random_range(1, 100) <= d->chance_of_turn_up_a_covered_card_at_start) causal_face_up = true;
+        if (board_random().range(1, 100) <= d->chance_of_turn_up_a_covered_card_at_start)
+            causal_face_up = true;
     }
 
     if (always_face_up || causal_face_up) {

@@ -31,6 +31,7 @@
 #include "platform/routine.hpp"
 #include "platform/ui.hpp"
 #include "progress/keeper_part.hpp"
+#include "rules/draw_logic.hpp"
 #include "rules/end_part.hpp"
 #include "rules/goals_part.hpp"
 #include "rules/match_part.hpp"
@@ -80,6 +81,14 @@ class deck : public pellavo::Component,
     using last_move = board::last_move;
 
     static inline deck_handle this_deck;
+    // The hint (H key, pause menu): installed by the solver, which sits above the board.
+    static inline std::function<void(deck&)> show_hint;
+    // Winnable deals (an option, off by default): whether the deal just made, before its first
+    // draw, has a winning line. Installed by the solver; it must answer within a few ms.
+    static inline std::function<bool(deck&)> deal_is_winnable;
+    static constexpr const char* kWinnableDealsKey = "winnable_deals";
+    // Deals made at this board start (1 with the option off).
+    int deals_made = 0;
 
     deck() = default;
     // Applies the scene's design values before creation work (awake) runs.
@@ -115,6 +124,8 @@ class deck : public pellavo::Component,
     bool last_board = false;
     bool player_win = false;
     bool player_can_move = false;
+    // The board stream's seed of this deal, taken from the main source at board start.
+    std::uint64_t board_seed = 0;
 
   private:
     bool AskFirstNewCard = false;
@@ -163,6 +174,14 @@ class deck : public pellavo::Component,
     void sort_cards_in_deal_order();
     bool first_landing_done() const { return AskFirstNewCard; }
 
+    // Board start: the board stream gets its seed for the deal to come.
+    void seed_board_stream();
+    // With the option on, deals again (the board stream's next seed) until the solver finds a
+    // winning line, within a bound a player cannot notice; an undecided deal is kept.
+    void make_winnable_deal();
+    // A new deal on the dealt board, in place, with no animation.
+    void redeal_in_place();
+
   private:
     void start_deal();
 
@@ -198,15 +217,18 @@ class deck : public pellavo::Component,
     pellavo::Routine Take_card_from_deck(bool undo);
     void GiveAnUsefulCardForSure_honest();
     void GiveAnUsefulCardForSure_cheat();
-    bool FoundUsefulCardInTheDeck(int avaibleRanck);
+    friend struct deck_stock_view;
     void SwapDeckCards(int cardA, int cardB);
-    void Change_rank_by_one();
-    void Change_rank_to_fit_Sum13();
     card_record CopyCard(const card_class& copyThis) const;
-    void TryToNeverGiveSameCardRankTwiceInARow();
     void play_stock_card_clip(const char* clip);
 
   public:
+    // The draw's settings and the board as its guarantee sees it (rules/draw_logic.hpp).
+    rules::draw_rules draw_rules_now() const;
+    std::vector<rules::draw_board_card> draw_board_view() const;
+    // Move search with no side effects, the draw's "nothing to play, two free cards or fewer".
+    bool no_move_and_few_free() { return NoAvailbleAndMinFaceUp(); }
+
     // ---- Match rules (rules/deck_match.cpp) ----
     void find_target_deck();  // target_deck_scrip from target_new_card's object
     void restart_pile();      // the pile's removed-card list emptied

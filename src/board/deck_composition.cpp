@@ -51,7 +51,7 @@ card_record composition_part::PickRandomCardFromBucketDecks(bool avoidK) {
     if (avoidK && OnlyKLeftInBucketDecks()) BuildBucketDecks(52);
     if (bucketDecks.empty()) BuildBucketDecks(52);
     const int count = static_cast<int>(bucketDecks.size());
-    const int i = random_range(0, count);
+    const int i = board_random().range(0, count);
     int chosen = i;
     if (avoidK) {
         chosen = -1;
@@ -79,7 +79,7 @@ void deck::Setup_board_card_by_percentage() {
     const int n = (percentage_of_turn_up_a_covered_card_at_start * total + 99) / 100;
     if (n <= 0) return;
     const int count = static_cast<int>(cards_on_board.size());
-    const int s = random_range(0, total);
+    const int s = board_random().range(0, total);
     for (int k = 0; k < n && k < count; ++k)
         if (card* c = cards_on_board[(s + k) % count].get()) c->causal_face_up = true;
 }
@@ -92,8 +92,8 @@ card_record stock_record(deck& d, bool composed, bool avoid_kings) {
         card_record taken = d.PickRandomCardFromBucketDecks(avoid_kings);
         r = new_card_class(taken ? taken->suit : 0, taken ? taken->rank : 0);
     } else {
-        const int suit = random_range(0, 4);
-        const int rank = random_range(0, avoid_kings ? rules::kKing : rules::kRankCount);
+        const int suit = board_random().range(0, 4);
+        const int rank = board_random().range(0, avoid_kings ? rules::kKing : rules::kRankCount);
         r = new_card_class(suit, rank);
     }
     return r;

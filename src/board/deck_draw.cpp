@@ -18,6 +18,7 @@
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/statistics.hpp"
+#include "rules/draw_logic.hpp"
 #include "rules/match_logic.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
@@ -52,6 +53,14 @@ int rank_when_drawn(const deck& d, const card& c) {
 }
 
 }  // namespace
+
+struct deck_stock_view {
+    deck& d;
+    int size() const { return static_cast<int>(d.deck_cards.size()); }
+    int rank(int i) const { return d.deck_cards[static_cast<std::size_t>(i)]->rank; }
+    void set_rank(int i, int r) { d.deck_cards[static_cast<std::size_t>(i)]->rank = r; }
+    void swap(int a, int b) { d.SwapDeckCards(a, b); }
+};
 
 // ---- Settings and board start ----
 
@@ -124,6 +133,8 @@ void deck::on_tap() {
 void deck::Ask_new_card(bool allow_undo) {
     // A draw the player asked for is a move, even one the undo history cannot keep.
     if (allow_undo) profile::Statistics::board_moved(static_cast<int>(main_rule_selected));
+    // The first draw of a board is where a winnable deal is chosen (the option is off by default).
+    if (!game_started && current_deck_position == 0) make_winnable_deal();
     SoundManager::Instance().PlaySoundNewDeck();
     DataManager::Streak = 0;
     DeselectCard();
@@ -223,23 +234,10 @@ Routine deck::Take_card_from_deck(bool undo) {
         // Step A.
         current_target_deck_position += 1;
         if (game_started && in_stock(*this, current_deck_position)) {
-            const int n = give_an_useful_card_not_less_than_n_new_card_from_the_deck;
-            const int threshold = NoAvailbleAndMinFaceUp() ? n / 2 : n;
-            if (unused_card_count < threshold) {
-                if (never_give_same_card_rank_twice_in_a_row &&
-                    deck_cards[static_cast<std::size_t>(current_deck_position)]->rank ==
-                        previous_card->rank) {
-                    if (useMinimumAmountOfDecksToFillBoardAndBottomDeck)
-                        TryToNeverGiveSameCardRankTwiceInARow();
-                    else
-                        Change_rank_by_one();
-                }
-            } else {
-                if (useMinimumAmountOfDecksToFillBoardAndBottomDeck)
-                    GiveAnUsefulCardForSure_honest();
-                else
-                    GiveAnUsefulCardForSure_cheat();
-            }
+            const bool few_moves = NoAvailbleAndMinFaceUp();
+            deck_stock_view s{*this};
+            rules::decide_draw(s, current_deck_position, previous_card->rank, few_moves, draw_board_view(),
+                               draw_rules_now(), board_random(), unused_card_count);
             if (!target_deck_cards.empty()) {
                 const std::vector<int> missed = CheckAllAvaibleMoves(*previous_card);
                 if (missed.empty()) {
@@ -298,32 +296,37 @@ Routine deck::Take_card_from_deck(bool undo) {
 }
 
 // ---- The useful-card guarantees ----
+// The decisions live in rules/draw_logic.hpp, shared with the solver; these adapt the stock.
 
-void deck::GiveAnUsefulCardForSure_honest() {
-    std::vector<int> wanted;
-    for (auto& r : cards_on_board) {
-        card* c = r.get();
-        if (!c || !rules::is_rank(c->my_rank) || !c->This_card_is_free() || !c->face_up) continue;
-        wanted.push_back(rank_when_drawn(*this, *c));
-    }
-    if (!wanted.empty()) {
-        const int n = static_cast<int>(wanted.size());
-        const int s = random_range(0, n);
-        for (int k = 0; k < n; ++k)
-            if (FoundUsefulCardInTheDeck(wanted[static_cast<std::size_t>((s + k) % n)])) return;
-    }
-    if (allowCheatWhenGiveANewCard) GiveAnUsefulCardForSure_cheat();
+rules::draw_rules deck::draw_rules_now() const {
+    rules::draw_rules dr;
+    dr.rule = rules::rule_of(*this);
+    dr.n = give_an_useful_card_not_less_than_n_new_card_from_the_deck;
+    dr.never_same = never_give_same_card_rank_twice_in_a_row;
+    dr.cheat_allowed = allowCheatWhenGiveANewCard;
+    dr.composed = useMinimumAmountOfDecksToFillBoardAndBottomDeck;
+    return dr;
 }
 
-bool deck::FoundUsefulCardInTheDeck(int avaibleRanck) {
-    const int rule = rules::rule_of(*this);
-    for (int i = current_deck_position; in_stock(*this, i); ++i) {
-        if (rules::fits_wanted_rank(rule, avaibleRanck, deck_cards[static_cast<std::size_t>(i)]->rank)) {
-            SwapDeckCards(i, current_deck_position);
-            return true;
+std::vector<rules::draw_board_card> deck::draw_board_view() const {
+    std::vector<rules::draw_board_card> out;
+    out.reserve(cards_on_board.size());
+    for (const auto& r : cards_on_board) {
+        const card* c = r.get();
+        rules::draw_board_card b;
+        if (c) {
+            b.rank = rank_when_drawn(*this, *c);
+            b.eligible = rules::is_rank(c->my_rank) && c->This_card_is_free() && c->face_up;
         }
+        out.push_back(b);
     }
-    return false;
+    return out;
+}
+
+void deck::GiveAnUsefulCardForSure_honest() {
+    deck_stock_view s{*this};
+    rules::guarantee_honest(s, current_deck_position, draw_board_view(), draw_rules_now(), board_random(),
+                            unused_card_count);
 }
 
 void deck::SwapDeckCards(int cardA, int cardB) {
@@ -335,42 +338,9 @@ void deck::SwapDeckCards(int cardA, int cardB) {
 }
 
 void deck::GiveAnUsefulCardForSure_cheat() {
-    log_debug("Give_an_useful_card_for_sure(cheat) ... current_deck_position: " +
-              std::to_string(current_deck_position));
-    if (!in_stock(*this, current_deck_position)) return;
-    const int n = static_cast<int>(cards_on_board.size());
-    if (n == 0) return;
-    const int s = random_range(0, n);
-    card* found = nullptr;
-    for (int k = 0; k < n && !found; ++k) {
-        card* c = cards_on_board[static_cast<std::size_t>((s + k) % n)].get();
-        if (c && rules::is_rank(c->my_rank) && c->This_card_is_free() && c->face_up) found = c;
-    }
-    if (!found) return;
-    deck_cards[static_cast<std::size_t>(current_deck_position)]->rank = rank_when_drawn(*this, *found);
-    switch (main_rule_selected) {
-        case main_rule::sum13:
-            Change_rank_to_fit_Sum13();
-            break;
-        case main_rule::chain:
-            Change_rank_by_one();
-            break;
-        default:
-            break;
-    }
-    unused_card_count = 0;
-}
-
-void deck::Change_rank_by_one() {
-    if (!in_stock(*this, current_deck_position)) return;
-    card_class& c = *deck_cards[static_cast<std::size_t>(current_deck_position)];
-    c.rank = random_range(0, 2) == 1 ? rules::rank_up(c.rank) : rules::rank_down(c.rank);
-}
-
-void deck::Change_rank_to_fit_Sum13() {
-    if (!in_stock(*this, current_deck_position)) return;
-    card_class& c = *deck_cards[static_cast<std::size_t>(current_deck_position)];
-    c.rank = rules::sum13_partner(c.rank);
+    deck_stock_view s{*this};
+    rules::guarantee_cheat(s, current_deck_position, draw_board_view(), draw_rules_now(), board_random(),
+                           unused_card_count);
 }
 
 card_record deck::CopyCard(const card_class& copyThis) const {
@@ -380,18 +350,6 @@ card_record deck::CopyCard(const card_class& copyThis) const {
     r->joker_type_selected = copyThis.joker_type_selected;
     r->board_card = copyThis.board_card;
     return r;
-}
-
-void deck::TryToNeverGiveSameCardRankTwiceInARow() {
-    if (!in_stock(*this, current_deck_position)) return;
-    const int r = deck_cards[static_cast<std::size_t>(current_deck_position)]->rank;
-    for (int wanted : {rules::rank_up(r), rules::rank_down(r)})
-        for (int i = current_deck_position; in_stock(*this, i); ++i)
-            if (deck_cards[static_cast<std::size_t>(i)]->rank == wanted) {
-                SwapDeckCards(i, current_deck_position);
-                return;
-            }
-    if (allowCheatWhenGiveANewCard) Change_rank_by_one();
 }
 
 // ---- The card between the stock and the pile ----

@@ -1,13 +1,16 @@
 // The board controller's life: creation, first frame, loading and reading the board, starting
 // and restarting it, the deal, the first landing and the board-cleared check.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
 #include "board/board_sounds.hpp"
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
+#include "platform/kv_store.hpp"
 #include "platform/log.hpp"
+#include "platform/random.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/statistics.hpp"
@@ -16,6 +19,7 @@
 using namespace pellavo;
 
 void deck::awake() {
+    seed_board_stream();
     if (keeper_exists()) keeper_store_win_condition_count();
 
     bucketDecks.clear();
@@ -53,6 +57,46 @@ void deck::awake() {
 
     create_bonus_buttons();
     Read_board();
+}
+
+void deck::seed_board_stream() {
+    board_seed = random_next();
+    board_random().seed(board_seed);
+}
+
+void deck::make_winnable_deal() {
+    deals_made = 1;
+    if (!deal_is_winnable || prefs().get_int(kWinnableDealsKey, 0) == 0) return;
+    // Bounded twice: a few deals at most, and well under a frame's worth of noticeable wait.
+    constexpr int kMaxDeals = 8;
+    constexpr double kBudgetMs = 120.0;
+    const auto start = std::chrono::steady_clock::now();
+    while (!deal_is_winnable(*this)) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (deals_made >= kMaxDeals || ms >= kBudgetMs) {
+            log_info("winnable deals: kept deal " + std::to_string(deals_made) + " undecided");
+            return;
+        }
+        redeal_in_place();
+        ++deals_made;
+    }
+}
+
+void deck::redeal_in_place() {
+    seed_board_stream();
+    deck_card_left = start_deck_card_left;
+    card_on_board_by_rank.fill(0);
+    CreateBucketDecks();
+    for (auto& r : cards_on_board)
+        if (card* c = r.get()) c->causal_face_up = false;
+    Setup_board_card_by_percentage();
+    for (auto& r : cards_on_board)
+        if (card* c = r.get()) c->Generate_me();
+    for (auto& r : cards_on_board)
+        if (card* c = r.get()) c->Turn_this_card();
+    Fill_deck();
+    show_deck_card_left();
 }
 
 void deck::on_destroy() {
@@ -156,6 +200,7 @@ void deck::Restart(bool after_reset) {
 
     // 8. Cards.
     if (after_reset) {
+        seed_board_stream();
         deck_card_left = start_deck_card_left;
         for (auto& r : cards_on_board)
             if (card* c = r.get()) c->Reset_me();

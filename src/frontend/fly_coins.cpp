@@ -79,10 +79,10 @@ std::vector<Ref<GameObject>> FlyCoins(GameObject& holder, const GameObject& flyG
         coin->set_active(true);
         coins.emplace_back(coin);
 
-        const float ax = random_range(-60.0f, 60.0f);
-        const float ay = random_range(-60.0f, 60.0f);
-        const float bx = random_range(-30.0f, 30.0f);
-        const float by = random_range(-30.0f, 30.0f);
+        const float ax = cosmetic_random().range(-60.0f, 60.0f);
+        const float ay = cosmetic_random().range(-60.0f, 60.0f);
+        const float bx = cosmetic_random().range(-30.0f, 30.0f);
+        const float by = cosmetic_random().range(-30.0f, 30.0f);
         const Vec3 origin = s + d * 0.05f + Vec3{ax, ay, 0};
         const Vec3 control = s + d * 0.7f + Vec3{bx, by, 0};
         std::vector<Vec2> path{s2};
@@ -90,7 +90,7 @@ std::vector<Ref<GameObject>> FlyCoins(GameObject& holder, const GameObject& flyG
         std::vector<float> at_length{0};
         for (std::size_t k = 1; k < path.size(); ++k)
             at_length.push_back(at_length.back() + (path[k] - path[k - 1]).length());
-        const float r = random_range(0.01f, 0.03f);
+        const float r = cosmetic_random().range(0.01f, 0.03f);
 
         auto seq = tween::sequence();
         seq->set_target(coin);

@@ -1,11 +1,13 @@
 #include "frontend/options.hpp"
 
+#include "board/deck.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
 #include "frontend/help_dialogs.hpp"
 #include "frontend/play_settings.hpp"
 #include "frontend/statistics_dialog.hpp"
 #include "platform/app_version.hpp"
+#include "platform/kv_store.hpp"
 #include "platform/resources.hpp"
 #include "profile/data_manager.hpp"
 #include "services/sound_clips.hpp"
@@ -127,6 +129,9 @@ void OptionScript::OnCloseButtonCliced() {
 
 OptionScript* options_in_scene() { return g_options.get(); }
 
+bool winnable_deals_on() { return prefs().get_int(deck::kWinnableDealsKey, 0) != 0; }
+void set_winnable_deals(bool on) { prefs().set_int(deck::kWinnableDealsKey, on ? 1 : 0); }
+
 void ShowOptions() {
     if (!g_options) {
         built_dialog d = make_dialog("options", {820, 1000});
@@ -147,11 +152,13 @@ void ShowOptions() {
                            set_dim_blocked_cards);
         add_setting_button(d, "four_colour", "Four-colour suits", -15, four_colour_suits,
                            set_four_colour_suits);
-        add_dialog_button(d, "controls", "Controls", "Textures/UI/button_orange", {-160, -125}, {300, 90},
+        // Winnable deals: off by default, so the designed deal is what a player gets.
+        add_setting_button(d, "winnable", "Winnable deals", -120, winnable_deals_on, set_winnable_deals);
+        add_dialog_button(d, "controls", "Controls", "Textures/UI/button_orange", {-160, -230}, {300, 90},
                           [] { show_controls(); });
-        add_dialog_button(d, "how_to_play", "How to play", "Textures/UI/button_orange", {160, -125},
+        add_dialog_button(d, "how_to_play", "How to play", "Textures/UI/button_orange", {160, -230},
                           {300, 90}, [] { show_current_rule(); });
-        add_dialog_button(d, "close", "Close", "Textures/UI/button_green", {0, -250}, {300, 100}, [ref] {
+        add_dialog_button(d, "close", "Close", "Textures/UI/button_green", {0, -345}, {300, 100}, [ref] {
             if (ref) ref->OnCloseButtonCliced();
         });
         GameObject* v = GameObject::create("version", &d.dialog->transform());
@@ -250,10 +257,17 @@ PauseScript* build_pause_dialog() {
         SoundManager::Instance().PlaySoundButton();
         ShowStatistics();
     });
-    add_dialog_button(d, "continue", "Continue", "Textures/UI/button_green", {-160, -330}, {290, 100}, [ref] {
+    add_dialog_button(d, "continue", "Continue", "Textures/UI/button_green", {-240, -330}, {220, 100}, [ref] {
         if (ref) ref->OnContinueClicked();
     });
-    add_dialog_button(d, "quit", "Quit", "Textures/UI/button_orange", {160, -330}, {290, 100}, [ref] {
+    // The hint closes the pause first, so its ring (or its message) shows on the board.
+    add_dialog_button(d, "hint", "Hint", "Textures/UI/button_blue", {0, -330}, {220, 100}, [ref] {
+        if (!ref) return;
+        ref->OnContinueClicked();
+        if (deck* board = deck::this_deck)
+            if (deck::show_hint) deck::show_hint(*board);
+    });
+    add_dialog_button(d, "quit", "Quit", "Textures/UI/button_orange", {240, -330}, {220, 100}, [ref] {
         if (ref) ref->OnQuitButtonClicked();
     });
     d.info->main = "continue";

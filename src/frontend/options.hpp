@@ -9,6 +9,9 @@
 
 namespace frontend {
 
+// The options dialog's winnable-deals button label, from the setting.
+std::string winnable_label();
+
 // "Version " + the application's version + "- Build " + the build number.
 std::string version_line();
 

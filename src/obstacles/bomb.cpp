@@ -103,7 +103,7 @@ Routine obstacle_part::FallDownAllCards(Vec3 explorePos) {
 }
 
 void card::FallDown(Vec3 explorePos) {
-    const int d = random_range(1, 6);
+    const int d = cosmetic_random().range(1, 6);
     Transform& t = transform();
     const float x = t.position().x;
     float end_x = x;

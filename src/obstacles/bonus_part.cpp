@@ -258,8 +258,8 @@ Routine bonus_part::Shuffle_board() {
     int remaining = count;
     int safety = 1000;
     while (remaining > 0) {
-        int i = random_range(0, count);
-        const int a = random_range(0, count);
+        int i = board_random().range(0, count);
+        const int a = board_random().range(0, count);
         if (i == a && remaining >= 2) i = i > 0 ? i - 1 : remaining - 1;
         if (!moved[at(i)] && !used[at(a)]) {
             if (card* c = shuffle_array[at(i)].get()) {
@@ -373,7 +373,7 @@ void bonus_part::Destroy_some_cards() {
     std::vector<card*> chosen;
     const int n = std::min<int>(destroy_some_card_quantity, static_cast<int>(free.size()));
     for (int i = 0; i < n; ++i) {
-        const int k = random_range(0, static_cast<int>(free.size()));
+        const int k = board_random().range(0, static_cast<int>(free.size()));
         chosen.push_back(free[at(k)]);
         free.erase(free.begin() + k);
     }

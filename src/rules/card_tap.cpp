@@ -313,7 +313,8 @@ void card::AnimateAddNewScore(int score) {
             SpriteRenderer* sr = coin->get_component<SpriteRenderer>();
             if (sr) sr->sorting_order = kFloatingOrder - 1;
             coin->set_active(true);
-            const Vec3 end = at + Vec3{random_range(-0.6f, 0.6f), random_range(-0.6f, 0.6f), 0};
+            const Vec3 end =
+                at + Vec3{cosmetic_random().range(-0.6f, 0.6f), cosmetic_random().range(-0.6f, 0.6f), 0};
             auto seq = tween::sequence();
             seq->append(tween::jump(coin->transform(), end, 1.0f, 1, 1.0f));
             if (sr) seq->insert(0.5f, tween::fade(*sr, 0.0f, 0.5f));

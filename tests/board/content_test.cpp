@@ -273,12 +273,12 @@ TEST(Content, GameStopsOnBadContentWithTheMessageAndNonZeroExit) {
     fs::remove_all(tmp);
     fs::copy(board::content_dir(), tmp, fs::copy_options::recursive);
     {
-        std::ifstream in(tmp / "boards" / "area1_pyramid.json");
+        std::ifstream in(tmp / "boards" / "level_01.json");
         std::stringstream ss;
         ss << in.rdbuf();
         std::string s = ss.str();
         s.replace(s.find("\"small_radius\": 0.2, "), std::string("\"small_radius\": 0.2, ").size(), "");
-        std::ofstream(tmp / "boards" / "area1_pyramid.json") << s;
+        std::ofstream(tmp / "boards" / "level_01.json") << s;
     }
     const std::string cmd = "PELLAVO_CONTENT_DIR='" + tmp.string() + "' '" + PELLAVO_BINARY +
                             "' --headless </dev/null 2>'" + (tmp / "err.txt").string() + "' >/dev/null";
@@ -286,7 +286,7 @@ TEST(Content, GameStopsOnBadContentWithTheMessageAndNonZeroExit) {
     EXPECT_NE(status, 0);
     std::ifstream err(tmp / "err.txt");
     std::string all((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    EXPECT_NE(all.find("area1_pyramid.json"), std::string::npos) << all;
+    EXPECT_NE(all.find("level_01.json"), std::string::npos) << all;
     EXPECT_NE(all.find("card \"p0_0\""), std::string::npos) << all;
     EXPECT_NE(all.find("\"small_radius\""), std::string::npos) << all;
     fs::remove_all(tmp);
@@ -319,10 +319,10 @@ TEST(Content, ContentThatIsNotAFileOrIsMissingStopsTheStartWithOneLine) {
          {"area_4.json", "not a regular file"}},
         {"a pipe in place of a board",
          [](const fs::path& d) {
-             fs::remove(d / "boards" / "area1_pyramid.json");
-             ASSERT_EQ(::mkfifo((d / "boards" / "area1_pyramid.json").c_str(), 0644), 0);
+             fs::remove(d / "boards" / "level_01.json");
+             ASSERT_EQ(::mkfifo((d / "boards" / "level_01.json").c_str(), 0644), 0);
          },
-         {"area1_pyramid.json", "not a regular file"}},
+         {"level_01.json", "not a regular file"}},
         {"a directory named like a scene",
          [](const fs::path& d) { fs::create_directories(d / "scenes" / "area_5.json"); },
          {"area_5.json", "a directory"}},

@@ -127,7 +127,7 @@ TEST_F(PlayHud, CoversNoCardOfAnyBoardAndTakesNoTaps) {
         }
         for (const pellavo::Rect& r : pieces) EXPECT_EQ(pellavo::ui_hit(r.center()), nullptr);
     }
-    EXPECT_EQ(seen.size(), 10u) << "every shipped board was looked at";
+    EXPECT_EQ(seen.size(), 60u) << "every shipped board was looked at";
 }
 
 // A replay of the board shows the balance as it is then, and the score, streak and fees start over.

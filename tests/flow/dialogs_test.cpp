@@ -179,8 +179,9 @@ TEST_F(FlowTest, PauseQuitEndsTheBoardOnceTheDialogHasGoneAndContinueResumes) {
         EXPECT_EQ(r.width, 1920);
         EXPECT_EQ(r.height, 1080);
     }
-    EXPECT_EQ(top_dialog()->describe()["buttons"],
-              nlohmann::json::array({"sound", "music", "how_to_play", "statistics", "continue", "quit"}));
+    EXPECT_EQ(
+        top_dialog()->describe()["buttons"],
+        nlohmann::json::array({"sound", "music", "how_to_play", "statistics", "continue", "hint", "quit"}));
     top_dialog()->press("quit");
     top_dialog() && top_dialog()->press("quit");
     board()->pauseDialog->OnQuitButtonClicked();

@@ -236,6 +236,190 @@ SCENES = {
 }
 
 
+# ---- The campaign: 60 levels in three areas of 20 ----
+
+def rows_board(name, rows, description, step_x=2.0, step_y=0.75, y_top=2.9):
+    """Rows of cards, each row lying over the bottom corners of the row above it.
+
+    `rows` holds one list of x positions per row, top row first (the farthest from the viewer)."""
+    cards = []
+    for r, xs in enumerate(rows):
+        for i, x in enumerate(xs):
+            cards.append(card(f"{name}{r}_{i}", x, y_top - r * step_y, -0.1 * r, big=0.2, small=0.2,
+                              points=BOTTOM_CORNERS))
+    return {"description": description, "level_script": level_script(24), "cards": cards}
+
+
+def centred(n, step=2.0, shift=0.0):
+    return [(i - (n - 1) / 2.0) * step + shift for i in range(n)]
+
+
+def rows_of(counts, shifts=None):
+    shifts = shifts or [0.0] * len(counts)
+    return [centred(n, shift=sh) for n, sh in zip(counts, shifts)]
+
+
+def tower_board(name, towers, height, description):
+    cards = []
+    xs = centred(towers, step=14.0 / max(1, towers - 1) if towers > 1 else 0.0)
+    for t, x0 in enumerate(xs):
+        for k in range(height):
+            x = x0 + (0.35 if k % 2 else -0.35)
+            cards.append(card(f"{name}{t}_{k}", x, 3.0 - k * 0.72, -0.1 * k, big=0.3, small=0.2,
+                              points=BOTTOM_CORNERS))
+    return {"description": description, "level_script": level_script(24), "cards": cards}
+
+
+# Twenty layouts; each area plays every one once, so none is used more than three times.
+LAYOUTS = {
+    "pyramid": pyramid,
+    "three_peaks": three_peaks,
+    "angles": angles,
+    "towers": towers,
+    "diamond": diamond,
+    "small_pyramid": lambda: rows_board("s", rows_of([1, 2, 3, 4, 5, 6]), "Pyramid of 21 cards in six rows."),
+    "cup": lambda: rows_board("c", rows_of([7, 6, 5, 4]), "A cup: four rows narrowing towards the viewer."),
+    "upside_down": lambda: rows_board("u", rows_of([7, 6, 5, 4, 3, 2, 1]),
+                                      "Pyramid standing on its point, 28 cards."),
+    "wall": lambda: rows_board("w", rows_of([7, 7, 7, 7]), "A wall of four rows of seven."),
+    "brick_wall": lambda: rows_board("b", rows_of([6, 7, 6, 7]), "Bricks: rows of six and seven."),
+    "hourglass": lambda: rows_board("h", rows_of([5, 4, 3, 2, 3, 4, 5]), "An hourglass of 26 cards."),
+    "kite": lambda: rows_board("k", rows_of([1, 2, 3, 4, 5, 4, 3]), "A kite of 22 cards."),
+    "twin_pyramids": lambda: rows_board(
+        "t", [centred(n, shift=-4.0) + centred(n, shift=4.0) for n in (1, 2, 3, 4)],
+        "Two pyramids of ten cards side by side."),
+    "three_towers": lambda: tower_board("tt", 3, 8, "Three towers of eight cards."),
+    "five_towers": lambda: tower_board("ft", 5, 6, "Five towers of six cards."),
+    "six_columns": lambda: tower_board("sc", 6, 4, "Six short columns of four cards."),
+    "steps": lambda: rows_board("st", [[-7.0 + 0.5 * r + 2.0 * i for i in range(3 + r)] for r in range(5)],
+                                "A staircase of 25 cards climbing to the right."),
+    "wide_wall": lambda: rows_board("ww", rows_of([8, 7, 8]), "A wide wall of 23 cards."),
+    "tall_pyramid": lambda: rows_board("tp", rows_of([2, 3, 4, 5, 6, 7]), "A flat-topped pyramid of 27 cards."),
+    "zigzag": lambda: rows_board("z", rows_of([4, 5, 4, 5, 4]), "Zigzag rows of four and five."),
+}
+
+# Obstacles and card types by kind. Each names the cards (by their place in the deal list) that
+# get it, so the same kind reads the same on every layout.
+def with_obstacles(b, kinds):
+    cards = b["cards"]
+    n = len(cards)
+    def at(frac):
+        return cards[min(n - 1, int(frac * n))]
+    for kind in kinds:
+        if kind == "webs":
+            at(0.30).update({"padlock_model_selected": "web", "padlock_hp": 1})
+            at(0.85).update({"padlock_model_selected": "web", "padlock_hp": 2})
+        elif kind == "bomb":
+            at(0.55).update({"padlock_model_selected": "bomb", "padlock_hp": 90})
+        elif kind == "drift":
+            at(0.70).update({"padlock_model_selected": "up"})
+            at(0.95).update({"padlock_model_selected": "down"})
+        elif kind == "knife_snake":
+            at(0.40).update({"card_type_selected": "SnakeCard", "padlock_model_selected": "none"})
+            at(0.99).update({"card_type_selected": "KnifeCard", "padlock_model_selected": "none"})
+        elif kind == "wild":
+            at(0.90).update({"card_type_selected": "WildCard", "padlock_model_selected": "none"})
+    return b
+
+
+# The level plan. One row per level: the layout, the stock (fewer cards = harder), the useless
+# draws allowed before the guarantee, and the obstacles. Obstacles arrive in this order, each on
+# the level whose tutorial hint teaches it: webs (4), bombs (6), up/down (8), snake and knife
+# (10), wild cards (12); then they recur. Each area gets harder towards its end and the next
+# area starts a little easier than the last one ended.
+LEVELS = [
+    # area 1, chain
+    (1, "pyramid", 34, 3, []),
+    (2, "small_pyramid", 32, 3, []),
+    (3, "three_peaks", 31, 3, []),
+    (4, "cup", 31, 3, ["webs"]),
+    (5, "kite", 35, 3, ["webs"]),
+    (6, "wall", 30, 3, ["bomb"]),
+    (7, "twin_pyramids", 30, 3, ["webs", "bomb"]),
+    (8, "zigzag", 30, 3, ["drift"]),
+    (9, "brick_wall", 30, 3, ["drift", "webs"]),
+    (10, "angles", 30, 3, ["knife_snake"]),
+    (11, "steps", 29, 3, ["knife_snake", "webs"]),
+    (12, "wide_wall", 29, 3, ["wild"]),
+    (13, "hourglass", 33, 2, ["wild", "drift"]),
+    (14, "six_columns", 29, 4, ["bomb", "drift"]),
+    (15, "towers", 37, 2, ["webs", "knife_snake"]),
+    (16, "tall_pyramid", 37, 2, ["webs", "wild"]),
+    (17, "five_towers", 32, 2, ["drift", "bomb"]),
+    (18, "upside_down", 36, 2, ["webs", "drift", "wild"]),
+    (19, "three_towers", 38, 2, ["webs", "bomb", "drift"]),
+    (20, "diamond", 36, 2, ["webs", "drift"]),
+    # area 2, sum13: a matched pair cannot take a card that still carries a bomb, so the pairing
+    # areas have drift and no bombs
+    (21, "pyramid", 31, 3, []),
+    (22, "towers", 31, 3, []),
+    (23, "small_pyramid", 31, 3, []),
+    (24, "cup", 30, 3, ["drift"]),
+    (25, "kite", 30, 3, []),
+    (26, "wall", 30, 3, ["drift"]),
+    (27, "zigzag", 30, 3, ["drift"]),
+    (28, "twin_pyramids", 30, 3, []),
+    (29, "brick_wall", 29, 3, ["drift"]),
+    (30, "steps", 29, 3, ["drift"]),
+    (31, "angles", 29, 3, []),
+    (32, "wide_wall", 29, 4, ["drift"]),
+    (33, "hourglass", 29, 4, ["drift"]),
+    (34, "six_columns", 28, 4, ["drift"]),
+    (35, "three_peaks", 28, 4, []),
+    (36, "tall_pyramid", 28, 4, ["drift"]),
+    (37, "five_towers", 28, 4, []),
+    (38, "upside_down", 27, 4, ["drift"]),
+    (39, "three_towers", 27, 4, ["drift"]),
+    (40, "diamond", 27, 4, ["drift"]),
+    # area 3, matchSameRank
+    (41, "diamond", 30, 3, []),
+    (42, "three_peaks", 30, 3, []),
+    (43, "small_pyramid", 30, 3, []),
+    (44, "pyramid", 30, 3, ["drift"]),
+    (45, "cup", 30, 3, []),
+    (46, "kite", 29, 3, ["drift"]),
+    (47, "zigzag", 29, 3, ["drift"]),
+    (48, "wall", 29, 3, []),
+    (49, "twin_pyramids", 29, 3, ["drift"]),
+    (50, "brick_wall", 29, 3, ["drift"]),
+    (51, "steps", 28, 4, []),
+    (52, "angles", 28, 4, ["drift"]),
+    (53, "wide_wall", 28, 4, ["drift"]),
+    (54, "hourglass", 31, 4, ["drift"]),
+    (55, "towers", 30, 4, []),
+    (56, "six_columns", 27, 4, ["drift"]),
+    (57, "tall_pyramid", 30, 4, []),
+    (58, "five_towers", 27, 4, ["drift"]),
+    (59, "upside_down", 30, 4, ["drift"]),
+    (60, "three_towers", 29, 4, ["drift"]),
+]
+
+
+def level_board(level, layout, stock, max_useless, kinds):
+    b = with_obstacles(LAYOUTS[layout](), kinds)
+    b["level_script"] = level_script(stock, max_useless=max_useless)
+    b["description"] = f"Level {level}: {b['description']}" + (f" Obstacles: {', '.join(kinds)}." if kinds else "")
+    return b
+
+
+def campaign(root):
+    """Writes content/boards/level_NN.json and points each area's board list at its 20 levels.
+
+    A scene file's other design values are kept as they are."""
+    assert [row[0] for row in LEVELS] == list(range(1, 61))
+    for level, layout, stock, max_useless, kinds in LEVELS:
+        write(os.path.join(root, "boards", f"level_{level:02d}.json"),
+              level_board(level, layout, stock, max_useless, kinds))
+    for area in (1, 2, 3):
+        path = os.path.join(root, "scenes", f"area_{area}.json")
+        with open(path) as f:
+            data = json.load(f)
+        names = [f"level_{level:02d}" for level in range(20 * area - 19, 20 * area + 1)]
+        data["deck"]["board_array"] = names
+        data["deck"]["arrayLength"] = len(names)
+        write(path, data)
+
+
 def dumps(data, indent=0):
     """JSON with one card (or curve key) per line, so a board reads like a table."""
     pad = "  " * (indent + 1)
@@ -260,7 +444,10 @@ def main():
     for name, make in BOARDS.items():
         write(os.path.join(root, "boards", name + ".json"), make())
     for name, make in SCENES.items():
-        write(os.path.join(root, "scenes", name + ".json"), make())
+        path = os.path.join(root, "scenes", name + ".json")
+        if not os.path.exists(path):
+            write(path, make())
+    campaign(root)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,107 @@
+// Solve time over many dealt boards per rule: each deal is a 52-card board dealt by the real game
+// headless with its own seed, then solved once from the position after the first draw. The
+// counters give the verdicts and the time distribution (p50, p90, p99, max in milliseconds).
+// PELLAVO_SOLVE_DEALS sets the number of deals (default 1000).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board_template.hpp"
+#include "board/deck.hpp"
+#include "board/play_scene.hpp"
+#include "platform/engine.hpp"
+#include "platform/ui.hpp"
+#include "profile/data_manager.hpp"
+#include "solver/solver.hpp"
+
+namespace {
+
+std::shared_ptr<board::board_template> board_of(int rows, int cols) {
+    auto b = std::make_shared<board::board_template>();
+    b->name = "bench_solve";
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < cols; ++col) {
+            board::card_design c;
+            c.name = "c" + std::to_string(row) + "_" + std::to_string(col);
+            c.position = {-7.2f + 1.2f * static_cast<float>(col), 3.0f - 1.0f * static_cast<float>(row),
+                          -0.1f * static_cast<float>(row)};
+            c.big_radius = 0.3f;
+            c.small_radius = 0.2f;
+            c.overlap_small = {{-0.6f, -0.9f}, {0.6f, -0.9f}};
+            b->cards.push_back(c);
+        }
+    b->level_script.totalCard = 24;
+    b->level_script.maxUselessCard = 3;
+    b->level_script.firstCardAlwaysUsual = true;
+    b->level_script.neverSameCardRankTwiceInARow = true;
+    b->level_script.useMinimumAmountOfDecksToFillBoardAndBottomDeck = true;
+    return b;
+}
+
+void run(benchmark::State& state, deck::main_rule rule) {
+    const char* env = std::getenv("PELLAVO_SOLVE_DEALS");
+    const int deals = env ? std::max(1, std::atoi(env)) : 1000;
+    std::vector<double> ms;
+    int won = 0, lost = 0, unknown = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < deals; ++i) {
+            pellavo::EngineConfig config;
+            config.data_dir = std::filesystem::temp_directory_path() / "pellavo-bench-solve";
+            config.seed = static_cast<std::uint64_t>(1000 + i);
+            pellavo::Engine::boot(config);
+            DataManager::reset();
+            auto s = std::make_shared<board::scene_design>();
+            s->name = "bench";
+            s->main_rule_selected = rule;
+            s->boards_to_use_selected = deck::boards_to_use::current_only;
+            // 28 to 52 cards: four rows of 7 to 13.
+            s->board = board_of(4, 7 + i % 7);
+            s->deck_card_left = 24;
+            deck* d = board::build_play_scene(s);
+            pellavo::Engine::advance(5.0);
+            // The first board of a new profile opens its goals window: answer it.
+            if (d && d->goals_window_is_open)
+                if (pellavo::Button* ok = d->goals_ok_button.get()) {
+                    ok->click();
+                    pellavo::Engine::advance(3.0);
+                }
+            if (!d || !d->game_started) {
+                state.SkipWithError("the board did not deal");
+                return;
+            }
+            solver::Budget b;
+            b.ms = 50;
+            const solver::Result r = solver::solve(solver::from_live(*d), b);
+            ms.push_back(r.ms);
+            (r.verdict == solver::Verdict::won    ? won
+             : r.verdict == solver::Verdict::lost ? lost
+                                                  : unknown) += 1;
+            pellavo::Engine::shutdown();
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+    state.counters["won"] = won;
+    state.counters["lost"] = lost;
+    state.counters["unknown"] = unknown;
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p90_ms"] = at(0.9);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = ms.back();
+}
+
+void BM_Solve_chain(benchmark::State& state) { run(state, deck::main_rule::chain); }
+void BM_Solve_sum13(benchmark::State& state) { run(state, deck::main_rule::sum13); }
+void BM_Solve_matchSameRank(benchmark::State& state) { run(state, deck::main_rule::matchSameRank); }
+
+}  // namespace
+
+// Goal: most deals decided well under 50 ms (p90 under 50 ms, few `unknown`).
+BENCHMARK(BM_Solve_chain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Solve_sum13)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Solve_matchSameRank)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,327 @@
+#include "app/level_check.hpp"
+
+#include <png.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/game_setup.hpp"
+#include "board/deck.hpp"
+#include "platform/automation.hpp"
+#include "platform/engine.hpp"
+#include "solver/solver.hpp"
+
+namespace fs = std::filesystem;
+
+namespace pellavo::app {
+
+namespace {
+
+// Below this solver win rate a level fails the check.
+constexpr double kMinSolverRate = 0.9;
+constexpr double kSolveBudgetMs = 200;
+constexpr int kMaxBotTaps = 400;
+
+struct Outcome {
+    int level = 0;
+    int seed = 0;
+    bool loaded = false;
+    std::string verdict = "unknown";
+    int moves = 0, draws = 0;
+    double solve_ms = 0;
+    bool bot_won = false;
+};
+
+Json ask(const Json& req) { return Json::parse(Automation::handle_line(req.dump())); }
+
+Json board_now() { return ask({{"cmd", "state"}})["board"]; }
+
+// Steps until the board takes taps (or is over), answering the goals window.
+Json settle() {
+    Json b;
+    for (int i = 0; i < 400; ++i) {
+        b = board_now();
+        if (!b.is_object() || b["game_end"].get<bool>()) return b;
+        if (b["goals_window_is_open"].get<bool>()) {
+            ask({{"cmd", "goals_ok"}});
+            continue;
+        }
+        if (b["player_can_move"].get<bool>()) return b;
+        ask({{"cmd", "advance"}, {"seconds", 0.05}});
+    }
+    return b;
+}
+
+void tap(const solver::Tap& t) {
+    if (t.kind == solver::Tap::card)
+        ask({{"cmd", "tap_card"}, {"index", t.index}});
+    else if (t.kind == solver::Tap::stock)
+        ask({{"cmd", "tap_stock"}});
+    else
+        ask({{"cmd", "tap_pile"}});
+    // Cards spinning out still cover the ones under them: each tap waits for the board to settle.
+    ask({{"cmd", "advance"}, {"seconds", 1.5}});
+}
+
+Outcome check_one(int level, int seed, const fs::path& dir) {
+    Outcome o;
+    o.level = level;
+    o.seed = seed;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const Json boot = ask(
+        {{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", seed}, {"now", 1700000000}, {"level", level}});
+    if (!boot.value("ok", false)) return o;
+    Json b = settle();
+    deck* d = deck::this_deck;
+    if (!d || !b.is_object() || !d->game_started) return o;
+    o.loaded = true;
+    solver::Budget budget;
+    budget.ms = kSolveBudgetMs;
+    const solver::Result r = solver::solve(solver::from_live(*d), budget);
+    o.verdict = solver::verdict_name(r.verdict);
+    o.solve_ms = r.ms;
+    for (const solver::Tap& t : r.line) {
+        ++o.moves;
+        if (t.kind == solver::Tap::stock) ++o.draws;
+    }
+    // The greedy bot: the best-ordered move that is not a draw, else a draw.
+    for (int taps = 0; taps < kMaxBotTaps; ++taps) {
+        d = deck::this_deck;
+        if (!d || d->game_end) break;
+        std::vector<solver::Move> ms;
+        solver::Position p = solver::from_live(*d);
+        solver::moves(p, ms);
+        if (ms.empty()) break;
+        for (const solver::Tap& t : p.prefix) tap(t);
+        for (const solver::Tap& t : ms.front().taps()) tap(t);
+        b = settle();
+        if (!b.is_object() || b["game_end"].get<bool>()) break;
+    }
+    for (int i = 0; i < 100; ++i) {
+        b = board_now();
+        if (!b.is_object() || b["game_end"].get<bool>()) break;
+        ask({{"cmd", "advance"}, {"seconds", 0.1}});
+    }
+    o.bot_won = b.is_object() && b["player_win"].get<bool>();
+    return o;
+}
+
+std::string line_of(const Outcome& o) {
+    std::ostringstream s;
+    s << o.level << ' ' << o.seed << ' ' << o.loaded << ' ' << o.verdict << ' ' << o.moves << ' ' << o.draws
+      << ' ' << o.solve_ms << ' ' << o.bot_won << '\n';
+    return s.str();
+}
+
+bool parse_line(const std::string& l, Outcome& o) {
+    std::istringstream s(l);
+    return static_cast<bool>(s >> o.level >> o.seed >> o.loaded >> o.verdict >> o.moves >> o.draws >>
+                             o.solve_ms >> o.bot_won);
+}
+
+template <typename T>
+double median(std::vector<T> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? static_cast<double>(v[n / 2]) : (static_cast<double>(v[n / 2 - 1]) + v[n / 2]) / 2.0;
+}
+
+struct LevelRow {
+    int deals = 0, loaded = 0, won = 0, unknown = 0, bot = 0;
+    std::vector<int> moves, draws;
+    std::vector<double> ms;
+    double rate(int k) const { return deals ? static_cast<double>(k) / deals : 0; }
+};
+
+// The plot: one column per level, the solver's win rate as a blue bar and the bot's as an orange
+// one beside it, on lines at 0, 50, 90 and 100 %.
+bool write_plot(const fs::path& file, const std::map<int, LevelRow>& rows) {
+    const int col = 12, h = 220, pad = 10;
+    const int w = pad * 2 + col * static_cast<int>(rows.size());
+    std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 3, 255);
+    auto put = [&](int x, int y, unsigned char r, unsigned char g, unsigned char b) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        unsigned char* p = &px[(static_cast<std::size_t>(y) * w + x) * 3];
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+    };
+    const int top = pad, bottom = h - pad, span = bottom - top;
+    auto y_of = [&](double rate) { return bottom - static_cast<int>(rate * span + 0.5); };
+    for (double line : {0.0, 0.5, 0.9, 1.0})
+        for (int x = pad; x < w - pad; ++x) put(x, y_of(line), line == 0.9 ? 220 : 200, 200, 200);
+    int i = 0;
+    for (const auto& [level, row] : rows) {
+        const int x0 = pad + i * col;
+        for (int y = y_of(row.rate(row.won)); y < bottom; ++y)
+            for (int x = x0 + 1; x < x0 + 6; ++x) put(x, y, 40, 90, 200);
+        for (int y = y_of(row.rate(row.bot)); y < bottom; ++y)
+            for (int x = x0 + 6; x < x0 + 10; ++x) put(x, y, 240, 140, 30);
+        ++i;
+    }
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, &px[static_cast<std::size_t>(y) * w * 3]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int run_level_check(const LevelCheckOptions& o) {
+    std::error_code ec;
+    fs::create_directories(o.out, ec);
+    if (ec) {
+        std::fprintf(stderr, "pellavo: --out %s: %s\n", o.out.c_str(), ec.message().c_str());
+        return 1;
+    }
+    set_boot_hook([](const Json& req) { return game_boot(req); });
+    set_boot_check([](const Json& req) { return check_boot(req); });
+
+    std::vector<std::pair<int, int>> jobs;
+    for (int level = o.first; level <= o.last; ++level)
+        for (int seed = 1; seed <= o.seeds; ++seed) jobs.emplace_back(level, seed);
+    const int workers = std::max(
+        1, std::min(static_cast<int>(jobs.size()), static_cast<int>(std::thread::hardware_concurrency())));
+
+    // One process per core: the engine is one per process.
+    std::vector<int> fds;
+    std::vector<pid_t> pids;
+    for (int k = 0; k < workers; ++k) {
+        int p[2];
+        if (::pipe(p) != 0) return 1;
+        const pid_t pid = ::fork();
+        if (pid < 0) return 1;
+        if (pid == 0) {
+            ::close(p[0]);
+            const fs::path dir = fs::path(o.out) / ("worker-" + std::to_string(k));
+            for (std::size_t j = static_cast<std::size_t>(k); j < jobs.size();
+                 j += static_cast<std::size_t>(workers)) {
+                const std::string l = line_of(check_one(jobs[j].first, jobs[j].second, dir));
+                if (::write(p[1], l.data(), l.size()) < 0) break;
+            }
+            Engine::shutdown();
+            fs::remove_all(dir, ec);
+            ::close(p[1]);
+            ::_exit(0);
+        }
+        ::close(p[1]);
+        fds.push_back(p[0]);
+        pids.push_back(pid);
+    }
+
+    std::vector<Outcome> results;
+    std::vector<std::string> partial(fds.size());
+    const bool bar = ::isatty(2);
+    std::size_t open = fds.size();
+    while (open > 0) {
+        std::vector<pollfd> polls;
+        for (int fd : fds)
+            if (fd >= 0) polls.push_back({fd, POLLIN, 0});
+        if (::poll(polls.data(), polls.size(), -1) < 0) break;
+        for (const pollfd& pf : polls) {
+            if (!(pf.revents & (POLLIN | POLLHUP))) continue;
+            const std::size_t k =
+                static_cast<std::size_t>(std::find(fds.begin(), fds.end(), pf.fd) - fds.begin());
+            char buf[4096];
+            const ssize_t n = ::read(pf.fd, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(pf.fd);
+                fds[k] = -1;
+                --open;
+                continue;
+            }
+            partial[k].append(buf, static_cast<std::size_t>(n));
+            std::size_t nl;
+            while ((nl = partial[k].find('\n')) != std::string::npos) {
+                Outcome out;
+                if (parse_line(partial[k].substr(0, nl), out)) results.push_back(out);
+                partial[k].erase(0, nl + 1);
+            }
+        }
+        if (bar) {
+            const int width = 40;
+            const int done = static_cast<int>(results.size() * width / std::max<std::size_t>(1, jobs.size()));
+            std::fprintf(stderr, "\r[%s%s] %zu/%zu deals",
+                         std::string(static_cast<std::size_t>(done), '#').c_str(),
+                         std::string(static_cast<std::size_t>(width - done), ' ').c_str(), results.size(),
+                         jobs.size());
+        }
+    }
+    if (bar) std::fprintf(stderr, "\n");
+    for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+
+    std::map<int, LevelRow> rows;
+    for (int level = o.first; level <= o.last; ++level) rows[level];
+    for (const Outcome& r : results) {
+        LevelRow& row = rows[r.level];
+        ++row.deals;
+        if (!r.loaded) continue;
+        ++row.loaded;
+        if (r.verdict == "won") {
+            ++row.won;
+            row.moves.push_back(r.moves);
+            row.draws.push_back(r.draws);
+        }
+        if (r.verdict == "unknown") ++row.unknown;
+        if (r.bot_won) ++row.bot;
+        row.ms.push_back(r.solve_ms);
+    }
+    std::ofstream md(fs::path(o.out) / "levels.md");
+    md << "| level | deals | solver wins | unknown | bot wins | median moves | median draws | median solve "
+          "ms |\n"
+       << "|---|---|---|---|---|---|---|---|\n";
+    int failed = 0;
+    char cell[64];
+    for (const auto& [level, row] : rows) {
+        const bool ok = row.deals > 0 && row.loaded == row.deals && row.rate(row.won) >= kMinSolverRate;
+        if (!ok) {
+            ++failed;
+            std::fprintf(stderr, "pellavo: level %d: %s\n", level,
+                         row.loaded < row.deals || row.deals == 0
+                             ? "cannot be loaded"
+                             : ("solver wins " + std::to_string(row.won) + " of " + std::to_string(row.deals))
+                                   .c_str());
+        }
+        std::snprintf(cell, sizeof cell, "%.0f %% | %.0f %% | %.0f %%", 100 * row.rate(row.won),
+                      100 * row.rate(row.unknown), 100 * row.rate(row.bot));
+        md << "| " << level << (ok ? "" : " (fails)") << " | " << row.deals << " | " << cell << " | "
+           << median(row.moves) << " | " << median(row.draws) << " | ";
+        std::snprintf(cell, sizeof cell, "%.2f", median(row.ms));
+        md << cell << " |\n";
+    }
+    md.close();
+    if (!write_plot(fs::path(o.out) / "difficulty.png", rows)) {
+        std::fprintf(stderr, "pellavo: cannot write %s\n", (fs::path(o.out) / "difficulty.png").c_str());
+        return 1;
+    }
+    std::printf("checked %zu deals over %zu levels: %d level(s) fail; %s/levels.md, %s/difficulty.png\n",
+                results.size(), rows.size(), failed, o.out.c_str(), o.out.c_str());
+    return failed ? 1 : 0;
+}
+
+}  // namespace pellavo::app

@@ -1,0 +1,67 @@
+#include "solver/hint.hpp"
+
+#include "board/card.hpp"
+#include "board/deck.hpp"
+#include "platform/resources.hpp"
+#include "platform/tween.hpp"
+
+using namespace pellavo;
+
+namespace solver {
+
+namespace {
+
+constexpr const char* kMarkerName = "hint_marker";
+constexpr float kMarkerSize = 2.6f;
+constexpr float kMarkerSeconds = 2.5f;
+
+void place_marker(deck& d, Vec3 at) {
+    Transform* parent = d.transform().parent();
+    if (parent)
+        for (int i = parent->child_count() - 1; i >= 0; --i)
+            if (parent->child(i)->game_object().name() == kMarkerName)
+                GameObject::destroy(&parent->child(i)->game_object());
+    GameObject* g = GameObject::create(kMarkerName, parent);
+    g->transform().set_position(at + Vec3{0, 0, -0.6f});
+    auto* sr = g->add_component<SpriteRenderer>();
+    sr->sprite = load_sprite("Textures/UI/badge_count");
+    sr->size = {kMarkerSize, kMarkerSize};
+    sr->color = Color{1.0f, 0.85f, 0.2f, 0.55f};
+    sr->sorting_order = 40;
+    // A short pulse, then the ring goes by itself.
+    auto seq = tween::sequence();
+    seq->append(tween::scale(g->transform(), Vec3{1.15f, 1.15f, 1}, kMarkerSeconds / 4)
+                    ->set_loops(4, LoopType::Yoyo)
+                    .shared_from_this());
+    Ref<GameObject> ref(g);
+    seq->on_complete([ref] {
+        if (GameObject* o = ref.get()) GameObject::destroy(o);
+    });
+    seq->set_target(g);
+}
+
+}  // namespace
+
+HintResult show_hint(deck& d) {
+    HintResult h;
+    Budget b;
+    b.ms = kHintBudgetMs;
+    const Result r = solve(from_live(d), b);
+    h.verdict = r.verdict;
+    if (r.verdict != Verdict::won || r.line.empty()) {
+        d.show_message("Hint", "No winning line found from here.");
+        return h;
+    }
+    h.found = true;
+    h.tap = r.line.front();
+    Vec3 at = d.transform().position();
+    if (h.tap.kind == Tap::card) {
+        if (card* c = d.GetCardByIndex(h.tap.index)) at = c->transform().position();
+    } else if (h.tap.kind == Tap::pile) {
+        if (SpriteRenderer* p = d.target_new_card.get()) at = p->transform().position();
+    }
+    place_marker(d, at);
+    return h;
+}
+
+}  // namespace solver

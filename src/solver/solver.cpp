@@ -1,0 +1,82 @@
+#include "solver/solver.hpp"
+
+#include <chrono>
+#include <unordered_set>
+
+namespace solver {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Search {
+    Budget budget;
+    Clock::time_point start = Clock::now();
+    std::int64_t nodes = 0;
+    bool out_of_budget = false;
+    std::unordered_set<std::uint64_t> lost;  // positions fully searched without a win
+    std::vector<Move> line;
+
+    bool spent() {
+        if (out_of_budget) return true;
+        if (nodes >= budget.nodes) return out_of_budget = true;
+        if ((nodes & 255) == 0) {
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (ms >= budget.ms) out_of_budget = true;
+        }
+        return out_of_budget;
+    }
+
+    bool dfs(const Position& p) {
+        if (p.won()) return true;
+        ++nodes;
+        if (spent()) return false;
+        const std::uint64_t h = p.hash();
+        if (lost.count(h)) return false;
+        std::vector<Move> ms;
+        moves(p, ms);
+        for (const Move& m : ms) {
+            Position next = p;
+            play(next, m);
+            line.push_back(m);
+            if (dfs(next)) return true;
+            line.pop_back();
+            if (out_of_budget) return false;
+        }
+        lost.insert(h);
+        return false;
+    }
+};
+
+}  // namespace
+
+const char* verdict_name(Verdict v) {
+    switch (v) {
+        case Verdict::won:
+            return "won";
+        case Verdict::lost:
+            return "lost";
+        default:
+            return "unknown";
+    }
+}
+
+Result solve(const Position& start, const Budget& budget) {
+    Search s;
+    s.budget = budget;
+    Result r;
+    const bool won = s.dfs(start);
+    r.nodes = s.nodes;
+    r.ms = std::chrono::duration<double, std::milli>(Clock::now() - s.start).count();
+    if (won) {
+        r.verdict = Verdict::won;
+        r.line = start.prefix;
+        for (const Move& m : s.line)
+            for (const Tap& t : m.taps()) r.line.push_back(t);
+    } else {
+        r.verdict = s.out_of_budget || !start.complete ? Verdict::unknown : Verdict::lost;
+    }
+    return r;
+}
+
+}  // namespace solver

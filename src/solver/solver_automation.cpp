@@ -1,0 +1,64 @@
+#include "solver/solver_automation.hpp"
+
+#include <stdexcept>
+
+#include "board/deck.hpp"
+#include "platform/automation.hpp"
+#include "solver/hint.hpp"
+#include "solver/solver.hpp"
+
+using nlohmann::json;
+
+namespace solver {
+
+namespace {
+
+json tap_json(const Tap& t) {
+    if (t.kind == Tap::card) return t.index;
+    return tap_name(t);
+}
+
+deck& live_deck() {
+    deck* d = deck::this_deck;
+    if (!d) throw std::invalid_argument("no board: the active scene is not a play scene");
+    return *d;
+}
+
+}  // namespace
+
+void register_solver_automation() {
+    deck::show_hint = [](deck& d) { show_hint(d); };
+    deck::deal_is_winnable = [](deck& d) {
+        Budget b;
+        b.ms = 15;
+        return solve(from_live_before_first_draw(d), b).verdict == Verdict::won;
+    };
+    pellavo::register_command("solve", [](const json& req) {
+        deck& d = live_deck();
+        Budget b;
+        if (req.contains("budget_ms")) {
+            const auto& v = req["budget_ms"];
+            if (!v.is_number() || v.get<double>() <= 0 || v.get<double>() > 600000)
+                throw std::invalid_argument(
+                    "field 'budget_ms' must be a number of milliseconds from 1 to 600000");
+            b.ms = v.get<double>();
+            b.nodes = INT64_MAX;
+        }
+        const Result r = solve(from_live(d), b);
+        json line = json::array();
+        for (const Tap& t : r.line) line.push_back(tap_json(t));
+        return json{{"ok", true},
+                    {"verdict", verdict_name(r.verdict)},
+                    {"line", std::move(line)},
+                    {"nodes", r.nodes}};
+    });
+    pellavo::register_command("hint", [](const json&) {
+        deck& d = live_deck();
+        const HintResult h = show_hint(d);
+        return json{{"ok", true},
+                    {"verdict", verdict_name(h.verdict)},
+                    {"move", h.found ? tap_json(h.tap) : json(nullptr)}};
+    });
+}
+
+}  // namespace solver

@@ -1,0 +1,256 @@
+// The solver against the real game: a winning line replayed tap by tap through the protocol
+// wins the board it was found on, and the two random streams keep the deal apart from the
+// animations.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "board/deck.hpp"
+#include "board/play_scene.hpp"
+#include "platform/automation.hpp"
+#include "platform/engine.hpp"
+#include "platform/kv_store.hpp"
+#include "platform/random.hpp"
+#include "platform/scene.hpp"
+#include "profile/data_manager.hpp"
+#include "rules/score_automation.hpp"
+#include "services/sound_clips.hpp"
+#include "solver/solver_automation.hpp"
+#include "support/game_env.hpp"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+json send(const json& request) {
+    const std::string line = pellavo::Automation::handle_line(request.dump());
+    json answer = json::parse(line);
+    EXPECT_TRUE(answer.value("ok", false)) << request.dump() << " -> " << line;
+    return answer;
+}
+
+json board_now() { return send({{"cmd", "state"}})["board"]; }
+
+// Steps until the board takes taps again (or is over), answering the goals window.
+json settle() {
+    json b;
+    for (int i = 0; i < 400; ++i) {
+        b = board_now();
+        if (b["game_end"].get<bool>()) return b;
+        if (b["goals_window_is_open"].get<bool>()) {
+            send({{"cmd", "goals_ok"}});
+            continue;
+        }
+        if (b["player_can_move"].get<bool>()) return b;
+        send({{"cmd", "advance"}, {"seconds", 0.05}});
+    }
+    return b;
+}
+
+void tap(const json& t) {
+    if (t.is_number_integer())
+        send({{"cmd", "tap_card"}, {"index", t}});
+    else if (t == "stock")
+        send({{"cmd", "tap_stock"}});
+    else
+        send({{"cmd", "tap_pile"}});
+    // Cards spinning out still cover the ones under them: the line is replayed on a settled board.
+    send({{"cmd", "advance"}, {"seconds", 1.5}});
+}
+
+class SolverGame : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = test_support::fresh_test_dir("pellavo-solver");
+        pellavo::detail::clear_automation_registry();
+        pellavo::detail::clear_scene_registry();
+        DataManager::set_data_dir(dir);
+        DataManager::set_sound_loader(SoundClips::load);
+        DataManager::reset();
+        ASSERT_EQ(board::register_play_scenes(), "");
+        board::register_board_automation();
+        rules::register_score_automation();
+        solver::register_solver_automation();
+        pellavo::set_boot_hook([](const json& req) { return board::boot_with_level(req); });
+        pellavo::set_boot_check([](const json& req) { return board::boot_level_scene(req); });
+    }
+    void TearDown() override {
+        pellavo::set_boot_hook(nullptr);
+        pellavo::set_boot_check(nullptr);
+        pellavo::Engine::shutdown();
+        pellavo::detail::clear_automation_registry();
+        pellavo::detail::clear_scene_registry();
+        DataManager::reset();
+        fs::remove_all(dir);
+    }
+    void boot(int level, int seed, bool winnable = false) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        send({{"cmd", "boot"},
+              {"data_dir", dir.string()},
+              {"seed", seed},
+              {"now", 1700000000},
+              {"level", level}});
+        // Set before the deal lands, as the options switch would have been.
+        if (winnable) pellavo::prefs().set_int(deck::kWinnableDealsKey, 1);
+        settle();
+    }
+    // Plays the line tap by tap; true when the board ends won.
+    bool replay(const json& line) {
+        json b = board_now();
+        for (const json& t : line) {
+            tap(t);
+            b = settle();
+            if (b["game_end"].get<bool>()) break;
+        }
+        for (int i = 0; i < 100 && !b["game_end"].get<bool>(); ++i) {
+            send({{"cmd", "advance"}, {"seconds", 0.1}});
+            b = board_now();
+        }
+        return b["player_win"].get<bool>();
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(SolverGame, AWinningLineReplayedWinsTheRealGameOnEveryLevel) {
+    int won = 0;
+    std::string undecided;
+    for (int level = 1; level <= 60; ++level) {
+        boot(level, 1);
+        const json r = send({{"cmd", "solve"}, {"budget_ms", 1500}});
+        ASSERT_TRUE(r.contains("nodes"));
+        if (r["verdict"] != "won") {
+            undecided += " " + std::to_string(level) + ":" + r["verdict"].get<std::string>();
+            continue;
+        }
+        ++won;
+        EXPECT_TRUE(replay(r["line"])) << "level " << level << " line " << r["line"].dump();
+    }
+    std::printf("solver won %d of 60 shipped deals; not won:%s\n", won, undecided.c_str());
+    // At least nine shipped deals in ten are decided within the budget.
+    EXPECT_GE(won, 54);
+}
+
+TEST_F(SolverGame, AHintNamesTheFirstMoveOfAWinningLineAndPlaysNothing) {
+    boot(1, 1);
+    const json before = board_now();
+    const json h = send({{"cmd", "hint"}});
+    const json r = send({{"cmd", "solve"}, {"budget_ms", 150}});
+    ASSERT_EQ(h["verdict"], "won");
+    EXPECT_EQ(h["move"], r["line"][0]);
+    // The ring sits on the card (or the stock, or the pile) the hint names.
+    const json objects = send({{"cmd", "objects"}})["objects"];
+    const json* ring = nullptr;
+    for (const json& o : objects)
+        if (o["name"] == "hint_marker") ring = &o;
+    ASSERT_NE(ring, nullptr);
+    if (h["move"].is_number_integer()) {
+        const json c = before["cards"][h["move"].get<std::size_t>()];
+        EXPECT_NEAR((*ring)["x"].get<double>(), c["x"].get<double>(), 1e-3);
+        EXPECT_NEAR((*ring)["y"].get<double>(), c["y"].get<double>(), 1e-3);
+    }
+    const json after = board_now();
+    EXPECT_EQ(after["current_total_card_on_board"], before["current_total_card_on_board"]);
+    EXPECT_EQ(after["stock_left"], before["stock_left"]);
+}
+
+TEST_F(SolverGame, ABadBudgetIsRefusedNamingTheField) {
+    boot(1, 1);
+    const std::string line = pellavo::Automation::handle_line(R"({"cmd":"solve","budget_ms":-3})");
+    EXPECT_NE(line.find("budget_ms"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << line;
+}
+
+TEST_F(SolverGame, WinnableDealsGiveBoardsTheSolverWinsAndOffLeavesTheDesignedDeal) {
+    for (int level : {2, 22, 42})
+        for (int seed = 1; seed <= 4; ++seed) {
+            boot(level, seed);
+            const json designed = board_now();
+            EXPECT_EQ(deck::this_deck->deals_made, 1);
+            boot(level, seed);
+            EXPECT_EQ(board_now()["stock"], designed["stock"]) << "off, the same seed deals the same";
+
+            boot(level, seed, true);
+            const int deals = deck::this_deck->deals_made;
+            EXPECT_GE(deals, 1);
+            EXPECT_LE(deals, 8);
+            const json r = send({{"cmd", "solve"}, {"budget_ms", 1000}});
+            ASSERT_EQ(r["verdict"], "won") << "level " << level << " seed " << seed;
+            EXPECT_TRUE(replay(r["line"])) << "level " << level << " seed " << seed;
+        }
+}
+
+TEST_F(SolverGame, ADealRefusedIsDealtAgainInPlaceAndTheNewDealPlaysAsSolved) {
+    // Refuse the first two deals, so the board deals twice more before the solver's answer counts.
+    const auto solver_says = deck::deal_is_winnable;
+    int asked = 0;
+    deck::deal_is_winnable = [&](deck& d) { return ++asked > 2 && solver_says(d); };
+    for (int level : {5, 22, 42}) {
+        asked = 0;
+        boot(level, 3, true);
+        const json first = board_now();
+        EXPECT_GE(deck::this_deck->deals_made, 3) << "level " << level;
+        const json r = send({{"cmd", "solve"}, {"budget_ms", 1000}});
+        ASSERT_EQ(r["verdict"], "won") << "level " << level;
+        EXPECT_TRUE(replay(r["line"])) << "level " << level;
+        boot(level, 3);
+        EXPECT_NE(board_now()["stock"], first["stock"]) << "a new deal, not the designed one";
+    }
+    deck::deal_is_winnable = solver_says;
+}
+
+TEST_F(SolverGame, SameSeedAndTapsGiveTheSameDrawsWhateverTheAnimationsDrew) {
+    // The second run spends cosmetic numbers during the deal and between taps, as a longer coin
+    // scatter or spin would.
+    json seen[2];
+    for (int run = 0; run < 2; ++run) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        send({{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", 7}, {"now", 1700000000}, {"level", 22}});
+        auto animate = [&] {
+            if (run == 1)
+                for (int i = 0; i < 500; ++i) pellavo::cosmetic_random().range(-60.0f, 60.0f);
+        };
+        for (int f = 0; f < 40; ++f) {
+            animate();
+            send({{"cmd", "advance"}, {"seconds", 0.05}});
+        }
+        settle();
+        for (int k = 0; k < 10; ++k) {
+            animate();
+            tap("stock");
+            settle();
+        }
+        const json b = board_now();
+        json faces = json::array();
+        for (const json& c : b["cards"]) faces.push_back({c["rank"], c["suit"], c["face_up"]});
+        seen[run] = {b["pile"], faces};
+    }
+    EXPECT_EQ(seen[0][0].size(), 11u);
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
+TEST(RandomStreams, CosmeticDrawsNeverMoveTheBoardStream) {
+    // Same seed, one run spending cosmetic numbers (a coin scatter) between the board's draws.
+    for (bool coins : {false, true}) {
+        pellavo::random_seed(99);
+        pellavo::board_random().seed(pellavo::random_next());
+        std::vector<int> deal;
+        for (int i = 0; i < 50; ++i) {
+            if (coins)
+                for (int k = 0; k < 7; ++k) pellavo::cosmetic_random().range(-60.0f, 60.0f);
+            deal.push_back(pellavo::board_random().range(0, 52));
+        }
+        static std::vector<int> first;
+        if (!coins)
+            first = deal;
+        else
+            EXPECT_EQ(deal, first);
+    }
+}

@@ -88,6 +88,7 @@ class SolverGame : public ::testing::Test {
         fs::remove_all(dir);
     }
     void boot(int level, int seed, bool winnable = false) {
+        pellavo::Engine::shutdown();
         fs::remove_all(dir);
         fs::create_directories(dir);
         send({{"cmd", "boot"},
@@ -210,9 +211,13 @@ TEST_F(SolverGame, SameSeedAndTapsGiveTheSameDrawsWhateverTheAnimationsDrew) {
     // scatter or spin would.
     json seen[2];
     for (int run = 0; run < 2; ++run) {
+        // The board left in play is settled into the old store, so it goes before its file does.
+        pellavo::Engine::shutdown();
         fs::remove_all(dir);
         fs::create_directories(dir);
         send({{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", 7}, {"now", 1700000000}, {"level", 22}});
+        // A fresh profile's hints hold the stock while a card is marked: this is about the draws.
+        DataManager::Data.Tutorials.fill(true);
         auto animate = [&] {
             if (run == 1)
                 for (int i = 0; i < 500; ++i) pellavo::cosmetic_random().range(-60.0f, 60.0f);

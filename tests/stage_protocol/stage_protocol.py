@@ -143,7 +143,10 @@ check([x["charges"] for x in b["bonus"]] == start_charges, "with the charges it 
 # The row as stored at the board's start; the reward offer may add cards after it.
 check([(c["rank"], c["joker"]) for c in b["wild_row"]][: len(won_row)] ==
       [(c["rank"], c["joker"]) for c in start_row][: len(won_row)], "with the row it started with")
-check(b["images"] == images_before, "with the images it started with")
+# The skins, not the card: the deal is the new process's own (its board stream starts afresh).
+def skins(images):
+    return dict(images, pile=os.path.dirname(images.get("pile", "")))
+check(skins(b["images"]) == skins(images_before), "with the images it started with")
 g.kill()
 
 db = sqlite3.connect(os.path.join(data, "prefs.sqlite"))

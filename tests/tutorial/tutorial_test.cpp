@@ -353,6 +353,8 @@ TEST_F(Tutorial, TheGoalsWindowsOkStartsTheChecks) {
     d->show_goals_window_at_start_selected = show_goals_window_at_start::always;
     scene().ReadyForCheckTutorial = false;
     d->Restart(true);
+    // A restart deals a new stock from the board stream; the first flip must fit the board.
+    d->deck_cards[0] = new_card_class(0, 5);
     for (double t = 0; t < 5 && !d->first_landing_done(); t += pellavo::kFixedStep) RulesTest::step();
     advance(1.0);
     ASSERT_TRUE(d->goals_window_is_open);

@@ -45,6 +45,7 @@ deck* deal(deck::main_rule rule) {
     s->boards_to_use_selected = deck::boards_to_use::current_only;
     s->board = board_of_52();
     s->deck_card_left = 20;
+    s->show_goals_window_at_start_selected = show_goals_window_at_start::no;  // straight to play
     deck* d = board::build_play_scene(s);
     pellavo::Engine::advance(5.0);
     return d;

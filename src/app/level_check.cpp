@@ -17,6 +17,7 @@
 
 #include "app/game_setup.hpp"
 #include "board/deck.hpp"
+#include "frontend/help_dialogs.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "solver/solver.hpp"
@@ -77,10 +78,17 @@ Outcome check_one(int level, int seed, const fs::path& dir) {
     Outcome o;
     o.level = level;
     o.seed = seed;
+    // The last deal goes first: its board writes its statistics into the store it opened.
+    pellavo::Engine::shutdown();
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const Json boot = ask(
-        {{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", seed}, {"now", 1700000000}, {"level", level}});
+    // A player past the lessons: the check measures the board, not the tutorial's holds.
+    const Json boot = ask({{"cmd", "boot"},
+                           {"data_dir", dir.string()},
+                           {"seed", seed},
+                           {"now", 1700000000},
+                           {"level", level},
+                           {"tutorials", Json(std::vector<bool>(12, true))}});
     if (!boot.value("ok", false)) return o;
     Json b = settle();
     deck* d = deck::this_deck;
@@ -201,6 +209,8 @@ int run_level_check(const LevelCheckOptions& o) {
     }
     set_boot_hook([](const Json& req) { return game_boot(req); });
     set_boot_check([](const Json& req) { return check_boot(req); });
+    // No welcome dialogs: a new area's rule would hold its first board until a player closes it.
+    frontend::auto_how_to_play = false;
 
     std::vector<std::pair<int, int>> jobs;
     for (int level = o.first; level <= o.last; ++level)

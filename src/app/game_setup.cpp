@@ -68,12 +68,10 @@ void boot_services(const Json& request) {
     const ServiceSettings& s = service_settings();
     set_network_reachability(NetworkReachability::local_area_network);
     IAPManager::reset();
-    if (g_desktop_services)
-        set_purchase_service(make_test_store(store_products(s), data_file("store.json")));
-    else
-        set_purchase_service(
-            std::make_unique<LocalPurchaseService>(request.value("store", std::string("ready")) == "ready",
-                                                   store_products(s), data_file("store.json")));
+    // Headless runs show the same sheet as the desktop, so a driver answers it as a player would.
+    set_purchase_service(
+        make_test_store(store_products(s), data_file("store.json"),
+                        g_desktop_services || request.value("store", std::string("ready")) == "ready"));
     set_notification_service(std::make_unique<RecordingNotificationService>(data_file("notifications.json")));
     NotiManager::Instance().reset();
     if (g_desktop_services) {

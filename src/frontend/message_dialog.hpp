@@ -1,7 +1,7 @@
 #pragma once
 // A small dialog of our own: a dimmed backdrop, a panel with a title, a message and a row of
 // buttons, brought in and out with DialogAction. Used by the purchase-failure dialog and the
-// desktop's test-store sheet.
+// test-store sheet.
 #include <functional>
 #include <string>
 #include <vector>

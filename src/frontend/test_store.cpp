@@ -11,15 +11,16 @@
 
 using namespace pellavo;
 
-std::unique_ptr<LocalPurchaseService> make_test_store(std::vector<Product> products,
-                                                      std::string ledger_file) {
-    auto store = std::make_unique<LocalPurchaseService>(true, std::move(products), std::move(ledger_file));
-    store->on_purchase = [last = Ref<GameObject>()](const Product& p) mutable {
+std::unique_ptr<LocalPurchaseService> make_test_store(std::vector<Product> products, std::string ledger_file,
+                                                      bool ready) {
+    auto store = std::make_unique<LocalPurchaseService>(ready, std::move(products), std::move(ledger_file));
+    auto sheet = std::make_shared<message_dialog>();
+    store->on_purchase = [sheet](const Product& p) {
         // The sheet of the purchase before has slid out by now: one sheet at a time.
-        if (GameObject* old = last.get()) GameObject::destroy(old);
+        if (GameObject* old = sheet->canvas.get()) GameObject::destroy(old);
         // The buttons answer whatever store is installed when they are pressed: a boot may have
         // replaced this one meanwhile.
-        message_dialog m = message_dialog::build(
+        *sheet = message_dialog::build(
             "test_store_sheet", "Buy " + p.localized_price + "?",
             "Product " + p.id + "\nTransaction " + p.transaction +
                 ". Later: the store completes it another time.",
@@ -27,19 +28,18 @@ std::unique_ptr<LocalPurchaseService> make_test_store(std::vector<Product> produ
              {"Cancel", [] { purchase_service().answer(false, kTestStoreCancelReason); }},
              {"Later", [] { purchase_service().defer(); }}},
             600, kTestStoreBadge);
-        // Keys and automation know the sheet as a dialog; it counts as one, so pressing it never
-        // closes the shop beneath.
-        auto* info = m.dialog->game_object().add_component<frontend::DialogInfo>();
-        info->name = "test_store";
-        info->title = m.title;
-        info->text = m.message;
-        const char* names[] = {"confirm", "cancel", "later"};
-        for (std::size_t i = 0; i < m.buttons.size() && i < 3; ++i)
-            info->buttons.push_back({names[i], m.buttons[i]});
-        info->main = "confirm";
-        info->back = "cancel";
-        m.show();
-        last = m.canvas;
+        // Keys and automation know it as "test_store" (confirm, cancel, later); it counts as a
+        // dialog, so pressing it never closes the shop beneath. Escape cancels rather than defers.
+        if (auto* info = sheet->dialog->game_object().get_component<frontend::DialogInfo>()) {
+            info->name = "test_store";
+            info->main = "confirm";
+            info->back = "cancel";
+        }
+        sheet->show();
+    };
+    // Answered some other way (the `purchase` command): the sheet goes too, not left asking.
+    store->on_settled = [sheet] {
+        if (sheet->dialog && sheet->shown()) sheet->hide();
     };
     return store;
 }

@@ -126,6 +126,7 @@ bool LocalPurchaseService::answer(bool success, const std::string& reason) {
     const Product p = open_product_;
     if (Transaction* t = find(p.transaction)) t->state = success ? "complete" : "failed";
     save_ledger();
+    if (on_settled) on_settled();
     if (success)
         notify_completed(p, open_owner_);
     else
@@ -139,6 +140,7 @@ bool LocalPurchaseService::defer() {
     const Product p = open_product_;
     if (Transaction* t = find(p.transaction)) t->state = "deferred";
     save_ledger();
+    if (on_settled) on_settled();
     notify_deferred(p, open_owner_);
     return true;
 }

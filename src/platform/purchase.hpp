@@ -5,7 +5,7 @@
 // started the purchase, so a listener may start another at once.
 //
 // The engine has one implementation: a local store that charges nothing, scriptable by tests and
-// automation. The desktop puts a sheet in front of it (the game's services draw it, marked as a
+// automation. The game puts a sheet in front of it (the game's services draw it, marked as a
 // test store) through on_purchase. Install one with set_purchase_service(); until then
 // purchase_service() is a store that never finishes initialising.
 #include <functional>
@@ -95,7 +95,7 @@ void set_purchase_service(std::unique_ptr<PurchaseService> service);
 
 // A local store: knows the products it is given, charges nothing. A started purchase stays open
 // until answer() or defer(); with on_purchase set it is called with the product when one opens
-// (the desktop's sheet). Failures that need no answer (not ready, unknown product, one already
+// (the test-store sheet). Failures that need no answer (not ready, unknown product, one already
 // open) are delivered at the next engine frame.
 //
 // With a ledger file every purchase that reaches the store is a transaction ("T1", "T2", ...)
@@ -110,6 +110,8 @@ class LocalPurchaseService : public PurchaseService {
     std::vector<Product> products;
     std::vector<std::string> started;  // every purchase asked for, in order
     std::function<void(const Product&)> on_purchase;
+    // Called when the open purchase is answered or deferred, by whoever did it (a sheet closes).
+    std::function<void()> on_settled;
 
     bool initialized() const override { return ready; }
     const Product* product(const std::string& id) const override;

@@ -317,6 +317,7 @@ TEST(ShopProtocol, EveryPurchaseIsPaidOnceAcrossRuns) {
     EXPECT_EQ(a[sheet]["store"]["open"], "com.quorvane.pellavo.pack2");
     EXPECT_EQ(golds(a[before_quit]), 13000 + 3000 + time_amount + 39500);
     EXPECT_TRUE(a[before_quit]["shop"]["open"]) << "pressing the sheet never closes the shop";
+    EXPECT_EQ(a[before_quit]["dialogs"].size(), 1u) << "`purchase` closes the sheet it answers";
     EXPECT_EQ(
         a[before_quit]["store"]["ledger"],
         (json{{{"transaction", "T1"}, {"product", "com.quorvane.pellavo.pack2"}, {"state", "finished"}},
@@ -351,6 +352,55 @@ TEST(ShopProtocol, EveryPurchaseIsPaidOnceAcrossRuns) {
     EXPECT_EQ(b[in_front]["notifications"]["pending"], json::array());
     EXPECT_TRUE(b[in_front]["notifications"]["in_foreground"]);
     EXPECT_EQ(read_file(dir / "notifications.json")["pending"], json::array());
+    fs::remove_all(dir);
+}
+
+// The same purchases answered on the test store's sheet, as a player would: Confirm pays at once,
+// Later is paid by the next start, once.
+TEST(ShopProtocol, TheSheetsButtonsAnswerThePurchase) {
+    const fs::path dir = test_support::fresh_test_dir("pellavo-shop-sheet");
+    Script s;
+    s.at(boot(dir, T));
+    s.advance(1.5);
+    s.press("shop");
+    s.advance(1.2);
+    s.press("buy_2");
+    s.advance(1.2);
+    const auto sheet = s.state();
+    s.press("confirm");
+    s.advance(1.5);
+    const auto confirmed = s.state();
+    s.press("buy_1");
+    s.advance(1.2);
+    s.press("later");
+    s.advance(1.5);
+    const auto deferred = s.state();
+    s.at(boot(dir, T + 100));
+    const auto second = s.state();
+    s.at(boot(dir, T + 200));
+    const auto third = s.state();
+    const auto a = s.run(dir);
+    ASSERT_EQ(a.size(), s.requests.size());
+    for (const auto& x : a) ASSERT_TRUE(x["ok"]) << x;
+
+    const json dialogs = a[sheet]["dialogs"];
+    ASSERT_EQ(dialogs.size(), 2u) << "the sheet over the shop";
+    EXPECT_EQ(dialogs[1]["name"], "test_store");
+    EXPECT_EQ(dialogs[1]["buttons"], (json{"confirm", "cancel", "later"}));
+    EXPECT_EQ(dialogs[1]["back"], "cancel");
+    EXPECT_EQ(a[sheet]["store"]["open"], "com.quorvane.pellavo.pack2");
+
+    EXPECT_EQ(golds(a[confirmed]), 13000 + 39500);
+    EXPECT_EQ(a[confirmed]["dialogs"].size(), 1u) << "the sheet has gone, the shop stays";
+    EXPECT_EQ(golds(a[deferred]), 13000 + 39500) << "Later pays nothing yet";
+    EXPECT_EQ(a[deferred]["store"]["open"], nullptr);
+    EXPECT_EQ(
+        a[deferred]["store"]["ledger"],
+        (json{{{"transaction", "T1"}, {"product", "com.quorvane.pellavo.pack2"}, {"state", "finished"}},
+              {{"transaction", "T2"}, {"product", "com.quorvane.pellavo.pack1"}, {"state", "deferred"}}}));
+    EXPECT_EQ(golds(a[second]), 13000 + 39500 + 15000);
+    EXPECT_EQ(a[second]["store"]["ledger"][1]["state"], "finished");
+    EXPECT_EQ(golds(a[third]), 13000 + 39500 + 15000);
     fs::remove_all(dir);
 }
 

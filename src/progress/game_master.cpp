@@ -176,13 +176,16 @@ bool GameMaster::back() {
         case current_screen::stage:
             Show_this_screen(static_cast<int>(current_screen::home));
             return true;
+        case current_screen::end:
+            leave_board_for_stages();
+            return true;
         case current_screen::home:
             leave_for_menu();
             return true;
         case current_screen::game:
             return false;
         default:
-            return true;  // logo, loading, end: nothing to go back to
+            return true;  // logo, loading: nothing to go back to
     }
 }
 

@@ -141,14 +141,17 @@ void build_skin_manager(GameObject* root, GameObject* skin_screen, const stages_
     for (const auto& b : design.backgrounds) sm->backgrounds.push_back(load_sprite(b));
     sm->player_can_choose_background = design.player_can_choose_background;
 
-    auto section = [&](const std::string& name, const std::string& label, float y) {
+    auto section = [&](const std::string& name, const std::string& label, float y, float h) {
         GameObject* row = GameObject::create(name, &skin_screen->transform());
-        rect(row, {0.5f, 1}, {0.5f, 1}, {0, y}, {1500, 250});
+        rect(row, {0.5f, 1}, {0.5f, 1}, {0, y}, {1500, h});
+        Image* plate = image(row, "Textures/UI/skin_panel");
+        plate->type = Image::Type::sliced;
+        plate->slice_border = 64;
         GameObject* l = GameObject::create("label", &row->transform());
-        rect(l, {0, 0.5f}, {0, 0.5f}, {0, 0}, {260, 80});
+        rect(l, {0, 0.5f}, {0, 0.5f}, {48, 0}, {240, 80});
         text(l, label, 46)->align = Text::Align::left;
         GameObject* c = GameObject::create("toggles", &row->transform());
-        rect(c, {0, 0}, {0, 0}, {280, 0}, {1220, 250});
+        rect(c, {0, 0}, {0, 0}, {300, 0}, {1170, h});
         auto* grid = c->add_component<GridLayout>();
         grid->cell_size = {170, 238};
         grid->spacing = {24, 0};
@@ -156,15 +159,17 @@ void build_skin_manager(GameObject* root, GameObject* skin_screen, const stages_
         grid->child_alignment = {0, 0.5f};
         return c;
     };
-    GameObject* faces = section("faces", "Faces", -190);
-    GameObject* backs = section("backs", "Backs", -450);
-    GameObject* tables = section("tables", "Tables", -710);
+    GameObject* faces = section("faces", "Faces", -150, 270);
+    GameObject* backs = section("backs", "Backs", -440, 270);
+    GameObject* tables = section("tables", "Tables", -730, 200);
     tables->get_component<GridLayout>()->cell_size = {300, 170};
 
     auto toggle_template = [&](const std::string& name, Vec2 size) {
         GameObject* t = GameObject::create(name, &root->transform());
         rect(t, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
-        image(t, "Textures/UI/panel", true)->color = Color(1, 1, 1, 0.35f);
+        Image* frame = image(t, "Textures/UI/skin_toggle", true);
+        frame->type = Image::Type::sliced;
+        frame->slice_border = 40;
         GameObject* face = GameObject::create("preview", &t->transform());
         auto* frt = rect(face, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size - Vec2{24, 24});
         (void)frt;
@@ -173,8 +178,11 @@ void build_skin_manager(GameObject* root, GameObject* skin_screen, const stages_
         image(inner, "")->preserve_aspect = true;
         inner->set_active(false);  // the second copy of the preview is the design's; ours draws once
         GameObject* ring = GameObject::create("on", &t->transform());
-        rect(ring, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size + Vec2{20, 20});
-        image(ring, "Textures/UI/selection");
+        // The chosen frame's glow reaches 16 px past the toggle.
+        rect(ring, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size + Vec2{32, 32});
+        Image* on = image(ring, "Textures/UI/skin_toggle_on");
+        on->type = Image::Type::sliced;
+        on->slice_border = 56;
         t->add_component<Toggle>();
         t->set_active(false);
         return t;
@@ -186,7 +194,7 @@ void build_skin_manager(GameObject* root, GameObject* skin_screen, const stages_
     sm->background_container = Ref<Transform>(&tables->transform());
     sm->BK_container = Ref<GameObject>(&tables->transform().parent()->game_object());
 
-    button(skin_screen, "ok", "OK", {0, -440},
+    button(skin_screen, "ok", "OK", {0, -470},
            [] {
                GameMaster* k = keeper();
                if (!k) return;
@@ -364,8 +372,20 @@ GameMaster* build_keeper(const stages_design& design) {
         "Textures/UI/button_orange");
 
     GameObject* end = screen(root, "end", false);
+    image(end, "", true)->color = Color(0, 0, 0, 0.6f);
+    GameObject* end_panel = GameObject::create("panel", &end->transform());
+    rect(end_panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 480});
+    auto* end_img = image(end_panel, "Textures/UI/panel", true);
+    end_img->type = Image::Type::sliced;
+    end_img->slice_border = 40;
+    Text* over = title(end_panel, "Board over", -90);
+    over->color = Color::rgb8(74, 44, 12);
+    over->outline = Color(0, 0, 0, 0);
+    button(
+        end_panel, "stages", "Stages", {0, -60}, [] { GameMaster::leave_board_for_stages(); },
+        "Textures/UI/button_orange");
     GameObject* skin = screen(root, "skin", true);
-    title(skin, "Skins", -80);
+    title(skin, "Skins", -70);
 
     auto* k = root->add_component<GameMaster>(std::function<void(GameMaster&)>([&](GameMaster& m) {
         static_cast<keeper_design&>(m) = design.keeper;

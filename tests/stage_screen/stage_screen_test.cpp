@@ -159,4 +159,29 @@ TEST_F(StageScreen, HomeAndPause) {
     ASSERT_TRUE(pause.ok());
 }
 
+// A board's end leads somewhere: the end screen has its panel and a way back to the stages.
+TEST_F(StageScreen, EndScreenLeadsBackToTheStages) {
+    Picture p(shoot("end_screen", 100, {}, [](int frame) {
+        if (frame == 80) k().Show_this_screen(GameMaster::current_screen::end);
+    }));
+    ASSERT_TRUE(p.ok());
+    const Rgb panel = p.at(960, 440);  // the panel's cream face, above the button
+    EXPECT_GT(panel.r, 200);
+    EXPECT_GT(panel.g, 180);
+    const Rgb button = p.at(812, 615);  // left of the caption
+    EXPECT_GT(button.r, 200);
+    EXPECT_LT(button.b, 120);
+
+    static bool went_back = false;
+    shoot("end_screen_left", 100, {}, [](int frame) {
+        if (frame == 80) k().Show_this_screen(GameMaster::current_screen::end);
+        if (frame == 90) {
+            Transform* t = k().screens_array[6]->transform().find("panel/stages");
+            if (Button* b = t ? t->game_object().get_component<Button>() : nullptr) b->click();
+            went_back = k().current_screen_selected == GameMaster::current_screen::stage;
+        }
+    });
+    EXPECT_TRUE(went_back);
+}
+
 }  // namespace

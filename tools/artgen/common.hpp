@@ -23,6 +23,7 @@ void add_goal_jobs(std::vector<Job>& jobs);
 void add_menu_jobs(std::vector<Job>& jobs);
 void add_howto_jobs(std::vector<Job>& jobs);
 void add_tutorial_jobs(std::vector<Job>& jobs);
+void add_skin_jobs(std::vector<Job>& jobs);
 
 constexpr int kCardW = 240, kCardH = 336;
 constexpr float kCardR = 16;

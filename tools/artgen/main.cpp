@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     add_menu_jobs(jobs);
     add_howto_jobs(jobs);
     add_tutorial_jobs(jobs);
+    add_skin_jobs(jobs);
     if (!only.empty())
         jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
                                   [&](const Job& j) { return j.path.find(only) == std::string::npos; }),

@@ -13,49 +13,32 @@
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
 #include "support/game_env.hpp"
+#include "support/protocol_env.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-json send(const json& request) {
-    const std::string line = pellavo::Automation::handle_line(request.dump());
-    json answer = json::parse(line);
-    EXPECT_TRUE(answer.value("ok", false)) << request.dump() << " -> " << line;
-    return answer;
-}
+using test_support::send_ok;
 
 class PlayThrough : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = test_support::fresh_test_dir("pellavo-e2e");
-        pellavo::detail::clear_automation_registry();
-        pellavo::detail::clear_scene_registry();
-        DataManager::set_data_dir(dir);
-        DataManager::reset();
-        const std::string error =
-            board::register_play_scenes(fs::path(PELLAVO_FIXTURES_DIR) / "rules" / "content");
-        ASSERT_EQ(error, "");
-        board::register_board_automation();
+        ASSERT_EQ(test_support::start_fixture_game(dir), "");
     }
-    void TearDown() override {
-        pellavo::Engine::shutdown();
-        pellavo::detail::clear_automation_registry();
-        pellavo::detail::clear_scene_registry();
-        DataManager::reset();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { test_support::end_fixture_game(dir); }
     fs::path dir;
 };
 
 }  // namespace
 
 TEST_F(PlayThrough, AChainBoardIsClearedFromItsMoveList) {
-    send({{"cmd", "boot"}, {"scene", "area_1"}, {"seed", 5}, {"data_dir", dir.string()}});
-    send({{"cmd", "advance"}, {"seconds", 3.5}});
+    send_ok({{"cmd", "boot"}, {"scene", "area_1"}, {"seed", 5}, {"data_dir", dir.string()}});
+    send_ok({{"cmd", "advance"}, {"seconds", 3.5}});
 
-    json board = send({{"cmd", "state"}})["board"];
+    json board = send_ok({{"cmd", "state"}})["board"];
     ASSERT_TRUE(board.is_object());
     ASSERT_EQ(board["rule"], "chain");
     ASSERT_EQ(board["current_total_card_on_board"], 21);
@@ -64,24 +47,24 @@ TEST_F(PlayThrough, AChainBoardIsClearedFromItsMoveList) {
     int plays = 0, draws = 0;
     for (int step = 0; step < 2000 && board["current_total_card_on_board"] != 0; ++step) {
         if (!board["player_can_move"].get<bool>()) {
-            send({{"cmd", "advance"}, {"seconds", 0.1}});
+            send_ok({{"cmd", "advance"}, {"seconds", 0.1}});
         } else if (!board["moves"].empty()) {
             const int index = board["moves"][0];
             ASSERT_TRUE(board["cards"][index]["free"].get<bool>()) << "a listed move is a free card";
-            send({{"cmd", "tap_card"}, {"index", index}});
-            json after = send({{"cmd", "state"}})["board"];
+            send_ok({{"cmd", "tap_card"}, {"index", index}});
+            json after = send_ok({{"cmd", "state"}})["board"];
             ASSERT_FALSE(after["cards"][index]["active"].get<bool>())
                 << "the listed card " << index << " played";
             ++plays;
-            send({{"cmd", "advance"}, {"seconds", 0.3}});
+            send_ok({{"cmd", "advance"}, {"seconds", 0.3}});
         } else {
             ASSERT_GT(board["stock_left"].get<int>(), 1)
                 << "stuck with " << board["current_total_card_on_board"] << " cards on the board";
-            send({{"cmd", "tap_stock"}});
+            send_ok({{"cmd", "tap_stock"}});
             ++draws;
-            send({{"cmd", "advance"}, {"seconds", 0.3}});
+            send_ok({{"cmd", "advance"}, {"seconds", 0.3}});
         }
-        board = send({{"cmd", "state"}})["board"];
+        board = send_ok({{"cmd", "state"}})["board"];
     }
     EXPECT_EQ(board["current_total_card_on_board"], 0);
     EXPECT_EQ(plays, 21);

@@ -16,70 +16,55 @@
 #include "profile/statistics.hpp"
 #include "rules/end_part.hpp"
 #include "support/game_env.hpp"
+#include "support/protocol_env.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-json send(const json& request) {
-    const std::string line = pellavo::Automation::handle_line(request.dump());
-    json answer = json::parse(line);
-    EXPECT_TRUE(answer.value("ok", false)) << request.dump() << " -> " << line;
-    return answer;
-}
+using test_support::send_ok;
 
 class StatisticsProtocol : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = test_support::fresh_test_dir("pellavo-e2e-stats");
-        pellavo::detail::clear_automation_registry();
-        pellavo::detail::clear_scene_registry();
-        DataManager::set_data_dir(dir);
-        DataManager::reset();
-        ASSERT_EQ(board::register_play_scenes(fs::path(PELLAVO_FIXTURES_DIR) / "rules" / "content"), "");
-        board::register_board_automation();
+        ASSERT_EQ(test_support::start_fixture_game(dir), "");
         profile::register_profile_state_sections();
         register_end_commands();
         profile::register_statistics_automation();
     }
-    void TearDown() override {
-        pellavo::Engine::shutdown();
-        pellavo::detail::clear_automation_registry();
-        pellavo::detail::clear_scene_registry();
-        DataManager::reset();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { test_support::end_fixture_game(dir); }
     void boot_level(int level) {
-        send({{"cmd", "boot"}, {"level", level}, {"seed", 5}, {"data_dir", dir.string()}});
-        send({{"cmd", "advance"}, {"seconds", 3.5}});
+        send_ok({{"cmd", "boot"}, {"level", level}, {"seed", 5}, {"data_dir", dir.string()}});
+        send_ok({{"cmd", "advance"}, {"seconds", 3.5}});
     }
     // Plays the first move offered, else draws, until the board ends (without `take_moves`: draws
     // the whole stock first, which loses). Returns the draws made.
     int play_to_end(bool take_moves) {
-        json board = send({{"cmd", "state"}})["board"];
+        json board = send_ok({{"cmd", "state"}})["board"];
         int draws = 0;
         for (int step = 0; step < 3000 && !board["game_end"].get<bool>(); ++step) {
-            json offers = send({{"cmd", "state"}})["offers"];
+            json offers = send_ok({{"cmd", "state"}})["offers"];
             if (!offers.empty() && offers[0]["shown"].get<bool>()) {
-                send({{"cmd", "offer"}, {"id", 0}});  // "End board"
-                send({{"cmd", "advance"}, {"seconds", 0.5}});
+                send_ok({{"cmd", "offer"}, {"id", 0}});  // "End board"
+                send_ok({{"cmd", "advance"}, {"seconds", 0.5}});
             } else if (!board["player_can_move"].get<bool>()) {
-                send({{"cmd", "advance"}, {"seconds", 0.1}});
+                send_ok({{"cmd", "advance"}, {"seconds", 0.1}});
             } else if ((take_moves || board["stock_left"].get<int>() <= 1) && !board["moves"].empty()) {
-                send({{"cmd", "tap_card"}, {"index", board["moves"][0]}});
-                send({{"cmd", "advance"}, {"seconds", 0.3}});
+                send_ok({{"cmd", "tap_card"}, {"index", board["moves"][0]}});
+                send_ok({{"cmd", "advance"}, {"seconds", 0.3}});
             } else {
-                send({{"cmd", "tap_stock"}});
-                send({{"cmd", "advance"}, {"seconds", 0.3}});
+                send_ok({{"cmd", "tap_stock"}});
+                send_ok({{"cmd", "advance"}, {"seconds", 0.3}});
                 ++draws;
             }
-            board = send({{"cmd", "state"}})["board"];
+            board = send_ok({{"cmd", "state"}})["board"];
         }
         EXPECT_TRUE(board["game_end"].get<bool>()) << "the board never ended";
         return draws;
     }
-    json stats() { return send({{"cmd", "state"}})["statistics"]; }
+    json stats() { return send_ok({{"cmd", "state"}})["statistics"]; }
     fs::path dir;
 };
 
@@ -91,7 +76,7 @@ TEST_F(StatisticsProtocol, WonLostAndAbandonedBoardsAreCountedAndKeptAcrossARest
     EXPECT_TRUE(stats()["open"].is_null()) << "a dealt board counts from the first move";
     const int draws = play_to_end(true);
     json s = stats();
-    ASSERT_TRUE(send({{"cmd", "state"}})["board"]["player_win"].get<bool>());
+    ASSERT_TRUE(send_ok({{"cmd", "state"}})["board"]["player_win"].get<bool>());
     EXPECT_EQ(s["overall"]["won"], 1);
     EXPECT_EQ(s["chain"]["won"], 1);
     EXPECT_EQ(s["chain"]["best_draws"], draws);
@@ -102,7 +87,7 @@ TEST_F(StatisticsProtocol, WonLostAndAbandonedBoardsAreCountedAndKeptAcrossARest
     // scene goes (here: the next boot).
     boot_level(1);
     play_to_end(false);
-    ASSERT_FALSE(send({{"cmd", "state"}})["board"]["player_win"].get<bool>());
+    ASSERT_FALSE(send_ok({{"cmd", "state"}})["board"]["player_win"].get<bool>());
     EXPECT_EQ(stats()["open"]["result"], "lost");
     boot_level(1);
     s = stats();
@@ -111,8 +96,8 @@ TEST_F(StatisticsProtocol, WonLostAndAbandonedBoardsAreCountedAndKeptAcrossARest
     EXPECT_EQ(s["overall"]["best_streak"], 1);
 
     // One draw, then the game goes away mid-board: abandoned.
-    send({{"cmd", "tap_stock"}});
-    send({{"cmd", "advance"}, {"seconds", 0.5}});
+    send_ok({{"cmd", "tap_stock"}});
+    send_ok({{"cmd", "advance"}, {"seconds", 0.5}});
     EXPECT_EQ(stats()["open"]["result"], "playing");
     pellavo::Engine::shutdown();
 

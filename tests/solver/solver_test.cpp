@@ -20,20 +20,16 @@
 #include "services/sound_clips.hpp"
 #include "solver/solver_automation.hpp"
 #include "support/game_env.hpp"
+#include "support/protocol_env.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-json send(const json& request) {
-    const std::string line = pellavo::Automation::handle_line(request.dump());
-    json answer = json::parse(line);
-    EXPECT_TRUE(answer.value("ok", false)) << request.dump() << " -> " << line;
-    return answer;
-}
+using test_support::send_ok;
 
-json board_now() { return send({{"cmd", "state"}})["board"]; }
+json board_now() { return send_ok({{"cmd", "state"}})["board"]; }
 
 // Steps until the board takes taps again (or is over), answering the goals window.
 json settle() {
@@ -42,24 +38,24 @@ json settle() {
         b = board_now();
         if (b["game_end"].get<bool>()) return b;
         if (b["goals_window_is_open"].get<bool>()) {
-            send({{"cmd", "goals_ok"}});
+            send_ok({{"cmd", "goals_ok"}});
             continue;
         }
         if (b["player_can_move"].get<bool>()) return b;
-        send({{"cmd", "advance"}, {"seconds", 0.05}});
+        send_ok({{"cmd", "advance"}, {"seconds", 0.05}});
     }
     return b;
 }
 
 void tap(const json& t) {
     if (t.is_number_integer())
-        send({{"cmd", "tap_card"}, {"index", t}});
+        send_ok({{"cmd", "tap_card"}, {"index", t}});
     else if (t == "stock")
-        send({{"cmd", "tap_stock"}});
+        send_ok({{"cmd", "tap_stock"}});
     else
-        send({{"cmd", "tap_pile"}});
+        send_ok({{"cmd", "tap_pile"}});
     // Cards spinning out still cover the ones under them: the line is replayed on a settled board.
-    send({{"cmd", "advance"}, {"seconds", 1.5}});
+    send_ok({{"cmd", "advance"}, {"seconds", 1.5}});
 }
 
 class SolverGame : public ::testing::Test {
@@ -81,21 +77,17 @@ class SolverGame : public ::testing::Test {
     void TearDown() override {
         pellavo::set_boot_hook(nullptr);
         pellavo::set_boot_check(nullptr);
-        pellavo::Engine::shutdown();
-        pellavo::detail::clear_automation_registry();
-        pellavo::detail::clear_scene_registry();
-        DataManager::reset();
-        fs::remove_all(dir);
+        test_support::end_fixture_game(dir);
     }
     void boot(int level, int seed, bool winnable = false) {
         pellavo::Engine::shutdown();
         fs::remove_all(dir);
         fs::create_directories(dir);
-        send({{"cmd", "boot"},
-              {"data_dir", dir.string()},
-              {"seed", seed},
-              {"now", 1700000000},
-              {"level", level}});
+        send_ok({{"cmd", "boot"},
+                 {"data_dir", dir.string()},
+                 {"seed", seed},
+                 {"now", 1700000000},
+                 {"level", level}});
         // Set before the deal lands, as the options switch would have been.
         if (winnable) pellavo::prefs().set_int(deck::kWinnableDealsKey, 1);
         settle();
@@ -109,7 +101,7 @@ class SolverGame : public ::testing::Test {
             if (b["game_end"].get<bool>()) break;
         }
         for (int i = 0; i < 100 && !b["game_end"].get<bool>(); ++i) {
-            send({{"cmd", "advance"}, {"seconds", 0.1}});
+            send_ok({{"cmd", "advance"}, {"seconds", 0.1}});
             b = board_now();
         }
         return b["player_win"].get<bool>();
@@ -124,7 +116,7 @@ TEST_F(SolverGame, AWinningLineReplayedWinsTheRealGameOnEveryLevel) {
     std::string undecided;
     for (int level = 1; level <= 60; ++level) {
         boot(level, 1);
-        const json r = send({{"cmd", "solve"}, {"budget_ms", 1500}});
+        const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 1500}});
         ASSERT_TRUE(r.contains("nodes"));
         if (r["verdict"] != "won") {
             undecided += " " + std::to_string(level) + ":" + r["verdict"].get<std::string>();
@@ -141,12 +133,12 @@ TEST_F(SolverGame, AWinningLineReplayedWinsTheRealGameOnEveryLevel) {
 TEST_F(SolverGame, AHintNamesTheFirstMoveOfAWinningLineAndPlaysNothing) {
     boot(1, 1);
     const json before = board_now();
-    const json h = send({{"cmd", "hint"}});
-    const json r = send({{"cmd", "solve"}, {"budget_ms", 150}});
+    const json h = send_ok({{"cmd", "hint"}});
+    const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 150}});
     ASSERT_EQ(h["verdict"], "won");
     EXPECT_EQ(h["move"], r["line"][0]);
     // The ring sits on the card (or the stock, or the pile) the hint names.
-    const json objects = send({{"cmd", "objects"}})["objects"];
+    const json objects = send_ok({{"cmd", "objects"}})["objects"];
     const json* ring = nullptr;
     for (const json& o : objects)
         if (o["name"] == "hint_marker") ring = &o;
@@ -181,7 +173,7 @@ TEST_F(SolverGame, WinnableDealsGiveBoardsTheSolverWinsAndOffLeavesTheDesignedDe
             const int deals = deck::this_deck->deals_made;
             EXPECT_GE(deals, 1);
             EXPECT_LE(deals, 8);
-            const json r = send({{"cmd", "solve"}, {"budget_ms", 1000}});
+            const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 1000}});
             ASSERT_EQ(r["verdict"], "won") << "level " << level << " seed " << seed;
             EXPECT_TRUE(replay(r["line"])) << "level " << level << " seed " << seed;
         }
@@ -197,7 +189,7 @@ TEST_F(SolverGame, ADealRefusedIsDealtAgainInPlaceAndTheNewDealPlaysAsSolved) {
         boot(level, 3, true);
         const json first = board_now();
         EXPECT_GE(deck::this_deck->deals_made, 3) << "level " << level;
-        const json r = send({{"cmd", "solve"}, {"budget_ms", 1000}});
+        const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 1000}});
         ASSERT_EQ(r["verdict"], "won") << "level " << level;
         EXPECT_TRUE(replay(r["line"])) << "level " << level;
         boot(level, 3);
@@ -215,7 +207,8 @@ TEST_F(SolverGame, SameSeedAndTapsGiveTheSameDrawsWhateverTheAnimationsDrew) {
         pellavo::Engine::shutdown();
         fs::remove_all(dir);
         fs::create_directories(dir);
-        send({{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", 7}, {"now", 1700000000}, {"level", 22}});
+        send_ok(
+            {{"cmd", "boot"}, {"data_dir", dir.string()}, {"seed", 7}, {"now", 1700000000}, {"level", 22}});
         // A fresh profile's hints hold the stock while a card is marked: this is about the draws.
         DataManager::Data.Tutorials.fill(true);
         auto animate = [&] {
@@ -224,7 +217,7 @@ TEST_F(SolverGame, SameSeedAndTapsGiveTheSameDrawsWhateverTheAnimationsDrew) {
         };
         for (int f = 0; f < 40; ++f) {
             animate();
-            send({{"cmd", "advance"}, {"seconds", 0.05}});
+            send_ok({{"cmd", "advance"}, {"seconds", 0.05}});
         }
         settle();
         for (int k = 0; k < 10; ++k) {

@@ -20,18 +20,14 @@
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
 #include "support/game_env.hpp"
+#include "support/protocol_env.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-json send(const json& request) {
-    const std::string line = pellavo::Automation::handle_line(request.dump());
-    json answer = json::parse(line);
-    EXPECT_TRUE(answer.value("ok", false)) << request.dump() << " -> " << line;
-    return answer;
-}
+using test_support::send_ok;
 
 struct RuleRun {
     const char* rule;
@@ -93,31 +89,20 @@ class UndoProperty : public ::testing::TestWithParam<RuleRun> {
   protected:
     void SetUp() override {
         dir = test_support::fresh_test_dir("pellavo-undo-property");
-        pellavo::detail::clear_automation_registry();
-        pellavo::detail::clear_scene_registry();
-        DataManager::set_data_dir(dir);
-        DataManager::reset();
-        ASSERT_EQ(board::register_play_scenes(fs::path(PELLAVO_FIXTURES_DIR) / "rules" / "content"), "");
-        board::register_board_automation();
+        ASSERT_EQ(test_support::start_fixture_game(dir), "");
         pellavo::set_boot_hook([](const json& req) { return board::boot_with_level(req); });
         pellavo::set_boot_check([](const json& req) { return board::boot_level_scene(req); });
     }
-    void TearDown() override {
-        pellavo::Engine::shutdown();
-        pellavo::detail::clear_automation_registry();
-        pellavo::detail::clear_scene_registry();
-        DataManager::reset();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { test_support::end_fixture_game(dir); }
 
-    json board() { return send({{"cmd", "state"}})["board"]; }
+    json board() { return send_ok({{"cmd", "state"}})["board"]; }
     // Until the move, the board refresh and the stalemate check after it are done.
     json settle() {
-        send({{"cmd", "advance"}, {"seconds", 1.5}});
+        send_ok({{"cmd", "advance"}, {"seconds", 1.5}});
         json b = board();
         for (int i = 0; i < 60 && !b["player_can_move"].get<bool>() && !b["game_end"].get<bool>(); ++i) {
-            if (b["goals_window_is_open"].get<bool>()) send({{"cmd", "goals_ok"}});
-            send({{"cmd", "advance"}, {"seconds", 0.1}});
+            if (b["goals_window_is_open"].get<bool>()) send_ok({{"cmd", "goals_ok"}});
+            send_ok({{"cmd", "advance"}, {"seconds", 0.1}});
             b = board();
         }
         return b;
@@ -185,13 +170,13 @@ class UndoProperty : public ::testing::TestWithParam<RuleRun> {
 TEST_P(UndoProperty, RandomMovesAndUndosKeepEveryCard) {
     const RuleRun& run = GetParam();
     const std::string label = std::string(run.rule) + (run.obstacles ? " with obstacles" : "");
-    send({{"cmd", "boot"},
-          {"data_dir", dir.string()},
-          {"seed", run.seed},
-          {"now", 1700000000},
-          {"level", run.level}});
+    send_ok({{"cmd", "boot"},
+             {"data_dir", dir.string()},
+             {"seed", run.seed},
+             {"now", 1700000000},
+             {"level", run.level}});
     DataManager::Data.Golds = 100000000;  // every undo affordable
-    send({{"cmd", "advance"}, {"seconds", 3.5}});
+    send_ok({{"cmd", "advance"}, {"seconds", 3.5}});
     json b = settle();
     ASSERT_EQ(b["rule"], run.rule);
     ASSERT_TRUE(b["player_can_move"].get<bool>());
@@ -228,27 +213,27 @@ TEST_P(UndoProperty, RandomMovesAndUndosKeepEveryCard) {
         const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
         std::string did;
         if (roll < 30 && can_undo) {
-            send({{"cmd", "tap_undo"}});
+            send_ok({{"cmd", "tap_undo"}});
             did = "undo";
             ++undos;
         } else if (roll < 45 && can_draw) {
-            send({{"cmd", "tap_stock"}});
+            send_ok({{"cmd", "tap_stock"}});
             did = "draw";
             ++draws;
         } else if (roll < 52 && can_pair_pile) {
-            send({{"cmd", "tap_pile"}});
+            send_ok({{"cmd", "tap_pile"}});
             did = "pile";
         } else if (!playable.empty()) {
             const int k = playable[std::uniform_int_distribution<std::size_t>(0, playable.size() - 1)(rng)];
-            send({{"cmd", "tap_card"}, {"index", k}});
+            send_ok({{"cmd", "tap_card"}, {"index", k}});
             did = "card " + std::to_string(k);
             ++moves;
         } else if (can_draw) {
-            send({{"cmd", "tap_stock"}});
+            send_ok({{"cmd", "tap_stock"}});
             did = "draw";
             ++draws;
         } else if (can_undo) {
-            send({{"cmd", "tap_undo"}});
+            send_ok({{"cmd", "tap_undo"}});
             did = "undo";
             ++undos;
         } else {
@@ -292,7 +277,7 @@ TEST_P(UndoProperty, RandomMovesAndUndosKeepEveryCard) {
     // Undo whatever is left, newest first.
     while (b["undo"]["records"].get<int>() > 0) {
         ASSERT_TRUE(b["undo"]["offered"].get<bool>()) << b["undo"].dump();
-        send({{"cmd", "tap_undo"}});
+        send_ok({{"cmd", "tap_undo"}});
         b = settle();
         check_invariants(b, stock_at_start, web_hp_at_start, label + " final undo");
     }

@@ -20,27 +20,18 @@
 #include "platform/sdl/sdl_host.hpp"
 #include "profile/data_manager.hpp"
 #include "services/sound_clips.hpp"
+#include "support/picture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace pellavo;
 
-struct Rgb {
-    int r, g, b;
-};
+using test_support::Rgb;
 
 Rgb pixel(const fs::path& file, float x, float y) {
-    Rgb out{0, 0, 0};
-    if (SDL_Surface* s = IMG_Load(file.c_str())) {
-        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
-        const int px = static_cast<int>(x / 1920 * c->w), py = static_cast<int>(y / 1080 * c->h);
-        const auto* p = static_cast<const Uint8*>(c->pixels) + py * c->pitch + px * 4;
-        out = {p[0], p[1], p[2]};
-        SDL_FreeSurface(c);
-    }
-    return out;
+    const test_support::Picture picture(file);
+    return picture.ok() ? picture.at(x, y) : Rgb{0, 0, 0};
 }
 
 class BonusScreen : public ::testing::Test {

@@ -20,38 +20,15 @@
 #include "platform/sdl/sdl_host.hpp"
 #include "profile/data_manager.hpp"
 #include "services/sound_clips.hpp"
+#include "support/picture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace pellavo;
 
-struct Rgb {
-    int r, g, b;
-};
-
-class Picture {
-  public:
-    explicit Picture(const fs::path& file) {
-        if (SDL_Surface* s = IMG_Load(file.c_str())) {
-            s_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(s);
-        }
-    }
-    ~Picture() {
-        if (s_) SDL_FreeSurface(s_);
-    }
-    bool ok() const { return s_ != nullptr; }
-    // At a point of the 1920 x 1080 reference screen.
-    Rgb at(float x, float y) const {
-        const int px = static_cast<int>(x / 1920 * s_->w), py = static_cast<int>(y / 1080 * s_->h);
-        const auto* p = static_cast<const Uint8*>(s_->pixels) + py * s_->pitch + px * 4;
-        return {p[0], p[1], p[2]};
-    }
-
-  private:
-    SDL_Surface* s_ = nullptr;
-};
+using test_support::Picture;
+using test_support::Rgb;
 
 class MenuScreen : public ::testing::Test {
   protected:

@@ -59,7 +59,6 @@ void PlaySceneScript::update() {
     if (tutorial_showing && tutorial_showing()) return;
     // The rule's own dialog comes first: no hint points past it.
     if (how_to_play_showing()) return;
-    if (tutorial_waiting && tutorial_waiting()) return;
     elapsedTimeTutorial += dt;
     // Strictly more than the interval: at 60 frames a second twelve float steps of 1/60 add up
     // to exactly 0.2f, so the check falls on the 13th frame.
@@ -70,7 +69,7 @@ void PlaySceneScript::update() {
 
 double PlaySceneScript::update_due_in() const {
     if (!ReadyForCheckTutorial || !tutorial_check || (tutorial_showing && tutorial_showing()) ||
-        how_to_play_showing() || (tutorial_waiting && tutorial_waiting()))
+        how_to_play_showing())
         return std::numeric_limits<double>::infinity();
     const float scale = time().time_scale;
     if (!(scale > 0)) return std::numeric_limits<double>::infinity();

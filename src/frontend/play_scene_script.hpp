@@ -38,10 +38,6 @@ class PlaySceneScript : public pellavo::Component, public pellavo::KeyHandler {
     // no step to check).
     static inline std::function<void()> tutorial_check;
     static inline std::function<bool()> tutorial_showing;
-    // While this answers true the check waits as it does under a showing step (the time does not
-    // run either). For a dialog that explains a rule before its first hint: it opens first, and
-    // the hint comes at the first check after it has closed.
-    static inline std::function<bool()> tutorial_waiting;
     // Set by the board controller: its congratulation dialog (after the last level) and its
     // pause dialog (Escape in play).
     std::function<void()> show_congratulation;

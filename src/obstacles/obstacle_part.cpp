@@ -1,6 +1,5 @@
 // The board controller's obstacle hooks that the board's life and the draw call: the up and
-// down drift over the whole board, the snake search, the face-card hooks, and the undo's way
-// into the obstacle moves.
+// down drift over the whole board, the snake search and the face-card hooks.
 #include "obstacles/obstacle_part.hpp"
 
 #include "board/card.hpp"
@@ -43,17 +42,6 @@ void obstacle_part::UndoRunningPadlockCards() {
 // No card of this game carries a royal padlock: both hooks stay empty.
 void obstacle_part::Damage_all_free_royal_padlocks() {}
 void obstacle_part::Repair_last_royal_padlocks_damaged() {}
-// The undo history's way in: its records hold cards that may be gone.
-void obstacle_part::UndoTargetDeckKillCardOnBoard(card* lastCard, card_record lastDeckCard) {
-    if (lastCard) UndoTargetDeckKillCardOnBoard(*lastCard, std::move(lastDeckCard));
-}
-void obstacle_part::UndoKnifeCardKillSnakeCard(card* knifeCard, card* snakeCard) {
-    if (knifeCard && snakeCard) UndoKnifeCardKillSnakeCard(*knifeCard, *snakeCard);
-}
-void obstacle_part::undo_use_bonus() { self().Undo_use_bonus(); }
-void obstacle_part::undo_pair_padlock_hit(card* hit_card) {
-    if (hit_card) hit_card->undo_pairing_padlock_hit();
-}
 
 int obstacle_part::FoundSnakeCard() {
     const auto& cards_on_board = self().cards_on_board;

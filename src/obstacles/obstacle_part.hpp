@@ -27,12 +27,6 @@ class obstacle_part : public deck_part<obstacle_part> {
     pellavo::Routine Take_clone_card_from_padlock(bool undo);
     void Damage_all_free_royal_padlocks();
     void Repair_last_royal_padlocks_damaged();
-    // Undo of the obstacle moves: the pile-kill of a webbed card, the knife on a snake, a
-    // spent booster charge, and the web hit a matched partner took instead of leaving.
-    void UndoTargetDeckKillCardOnBoard(card* lastCard, card_record lastDeckCard);
-    void UndoKnifeCardKillSnakeCard(card* knifeCard, card* snakeCard);
-    void undo_use_bonus();
-    void undo_pair_padlock_hit(card* hit_card);
     // Index in cards_on_board of the first free, active snake card, or -1.
     int FoundSnakeCard();
 

@@ -211,10 +211,11 @@ void undo_part::Undo_last_move() {
             pop_pile(d);
             break;
         case last_move::target_deck_kill_card_on_board:
-            d.UndoTargetDeckKillCardOnBoard(last_card, move.LastDeckCard);
+            if (last_card) d.UndoTargetDeckKillCardOnBoard(*last_card, move.LastDeckCard);
             break;
         case last_move::knife_card_kill_snake_card:
-            d.UndoKnifeCardKillSnakeCard(last_card, move.SnakeCard.get());
+            if (card* snake = move.SnakeCard.get(); last_card && snake)
+                d.UndoKnifeCardKillSnakeCard(*last_card, *snake);
             break;
         case last_move::damage_padlock:
             log_debug("UNDO: last_move.damage_padlock");
@@ -225,7 +226,7 @@ void undo_part::Undo_last_move() {
             pop_pile(d);
             break;
         case last_move::use_bonus:
-            d.undo_use_bonus();
+            d.Undo_use_bonus();
             break;
         case last_move::sum13_destroy_K_on_board:
         case last_move::cards_matched:
@@ -256,7 +257,7 @@ void undo_part::undo_pair(const Track_Move& move) {
         d.current_total_card_on_board += 1;
     }
     for (const Ref<card>& hit : move.hit_cards)
-        if (card* c = hit.get()) d.undo_pair_padlock_hit(c);
+        if (card* c = hit.get()) c->undo_pairing_padlock_hit();
     if (move.removed_pile_card)
         if (Target_deck* pile = d.target_deck_scrip.get()) start_routine(*pile, pile->Restore_latest_card());
 

@@ -234,6 +234,8 @@ class deck : public pellavo::Component,
     void restart_pile();      // the pile's removed-card list emptied
     void SelectCard(card_record target, pellavo::Ref<pellavo::Transform> tr);
     void DeselectCard();
+    // Under the pairing rules the ghost card marks the pick again once a flight has used it.
+    void show_selection_marker();
     void DestroyThisMatch(card_record cardA, card_record cardB);
     pellavo::Routine Take_card_from_board(bool undo, bool is_add_new_card_to_target_desk = true);
     void Add_new_card_to_target_deck();
@@ -250,30 +252,6 @@ class deck : public pellavo::Component,
     bool NoAvailbleAndMinFaceUp();
     void start_after_landing();
     bool board_start_held_ = false;
-
-  public:
-    // ---- play safety ----
-    // Moves still animating (draws, flights to the pile, spin-outs). Overlapping moves each hold
-    // control; it comes back with the last one, so no move finishes into another's state.
-    int moves_running = 0;
-    void begin_move();
-    void end_move();
-    // Under the pairing rules the ghost card marks the pick again once a flight has used it.
-    void show_selection_marker();
-    // Held by a move's routine while it runs; the move ends however the routine does (a routine
-    // stopped with its object ends its move too).
-    class move_hold {
-      public:
-        explicit move_hold(deck& d) : d_(&d) { d.begin_move(); }
-        ~move_hold() {
-            if (deck* d = d_.get()) d->end_move();
-        }
-        move_hold(const move_hold&) = delete;
-        move_hold& operator=(const move_hold&) = delete;
-
-      private:
-        pellavo::Ref<deck> d_;
-    };
 };
 
 template <typename Part>

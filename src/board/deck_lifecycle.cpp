@@ -307,15 +307,22 @@ Routine deck::FlipTheFirstCard() {
     set_tutorial_readiness();
 }
 
-void deck::begin_move() {
-    player_can_move = false;
+void motion_part::begin_move() {
+    self().player_can_move = false;
     ++moves_running;
 }
 
-void deck::end_move() {
+void motion_part::end_move() {
     if (moves_running > 0) --moves_running;
     // Before the first flip nothing gives control: a move stopped by a restart ends here too.
-    if (moves_running == 0 && game_started && !goals_window_is_open) player_can_move = true;
+    deck& d = self();
+    if (moves_running == 0 && d.game_started && !d.goals_window_is_open) d.player_can_move = true;
+}
+
+motion_part::move_hold::move_hold(deck& d) : d_(&d) { d.begin_move(); }
+
+motion_part::move_hold::~move_hold() {
+    if (deck* d = d_.get()) d->end_move();
 }
 
 void deck::Check_how_many_card_remain_on_board() {

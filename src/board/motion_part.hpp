@@ -1,6 +1,7 @@
 #pragma once
 // Card motion settings and the ghost card that flies between the board and the pile
 // (board/deck_motion.cpp, board/card_motion.cpp).
+#include "board/deck_part.hpp"
 #include "platform/curve.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
@@ -14,8 +15,26 @@ struct motion_design {
     float verticalVariationMultiplier = 0;
 };
 
-class motion_part : public motion_design {
+class motion_part : public motion_design, public deck_part<motion_part> {
   public:
     pellavo::Ref<pellavo::Transform> ghost_card;
     pellavo::Ref<pellavo::SpriteRenderer> ghost_card_SpriteRenderer;
+
+    // Moves still animating (draws, flights to the pile, spin-outs). Overlapping moves each hold
+    // control; it comes back with the last one, so no move finishes into another's state.
+    int moves_running = 0;
+    void begin_move();
+    void end_move();
+    // Held by a move's routine while it runs; the move ends however the routine does (a routine
+    // stopped with its object ends its move too).
+    class move_hold {
+      public:
+        explicit move_hold(deck& d);
+        ~move_hold();
+        move_hold(const move_hold&) = delete;
+        move_hold& operator=(const move_hold&) = delete;
+
+      private:
+        pellavo::Ref<deck> d_;
+    };
 };

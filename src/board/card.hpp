@@ -290,7 +290,6 @@ class card : public pellavo::Component {
     std::shared_ptr<pellavo::Sequence> deal_sequence_;
 
   public:
-    // ---- play safety ----
     // The card's spin-out has started: it takes no more taps and is no longer free, though it
     // stays active until the spin ends.
     bool leaving = false;

@@ -38,7 +38,6 @@ class Target_deck : public pellavo::Component {
     bool select = false;
     bool set_up_ = false;
 
-    // ---- play safety ----
     // The pile's own spinning card: the top card spins out (or back, for undo) on it, so the
     // ghost card stays free to mark the next pick.
     pellavo::Ref<pellavo::SpriteRenderer> spin_card;

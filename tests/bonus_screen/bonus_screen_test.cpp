@@ -21,6 +21,7 @@
 #include "profile/data_manager.hpp"
 #include "services/sound_clips.hpp"
 #include "support/picture.hpp"
+#include "support/screen_shot.hpp"
 
 namespace {
 
@@ -37,9 +38,7 @@ Rgb pixel(const fs::path& file, float x, float y) {
 class BonusScreen : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        test_support::use_offscreen_desktop();
         shots = fs::temp_directory_path() / "pellavo-bonus-shots";
         fs::create_directories(shots);
     }
@@ -51,46 +50,24 @@ class BonusScreen : public ::testing::Test {
         DataManager::reset();
     }
     fs::path shoot(const std::string& name, int frames, std::function<void(int frame)> at) {
-        const fs::path data = fs::temp_directory_path() / ("pellavo-bonus-shot-data-" + name);
-        fs::remove_all(data);
-        fs::create_directories(data);
-        const fs::path file = shots / (name + ".png");
-        fs::remove(file);
-        sdl::HostOptions o;
-        o.width = 1600;
-        o.height = 900;
-        o.fit_display = false;
-        o.screenshot = file.string();
-        o.frames = frames;
-        o.before_frame = std::move(at);
-        const int rc = sdl::run(o, [&] {
-            EngineConfig config;
-            config.data_dir = data;
-            config.assets_dir = PELLAVO_ASSETS_DIR;
-            config.seed = 3;
-            config.now = 1700000000;
-            Engine::boot(config);
-            DataManager::set_data_dir(data);
-            DataManager::set_sound_loader(SoundClips::load);
-            DataManager::reset();
-            DataManager::Load();
-            DataManager::Data.MaxLevel = 6;
-            DataManager::Data.timeBonusCoinBegin = 1700000000 - 300;
-            DataManager::Data.lastDailyBonusDate = 20231114;  // claimed today
-            std::vector<Product> products;
-            const char* prices[] = {"$0.99", "$1.99", "$4.99", "$9.99", "$19.99"};
-            for (int i = 0; i < 5; ++i)
-                products.push_back({IAPPackages::all[static_cast<std::size_t>(i)], prices[i]});
-            set_purchase_service(make_test_store(products));
-            frontend::set_shop_opener(open_coin_shop);
-            detail::clear_scene_registry();
-            frontend::register_main_menu_scene();
-            EXPECT_EQ(board::register_play_scenes(), "");
-            load_scene(frontend::kMenuScene);
-        });
-        EXPECT_EQ(rc, sdl::kExitOk);
-        fs::remove_all(data);
-        return file;
+        return test_support::shoot_game(
+            shots / (name + ".png"), frames,
+            [] {
+                DataManager::Data.MaxLevel = 6;
+                DataManager::Data.timeBonusCoinBegin = 1700000000 - 300;
+                DataManager::Data.lastDailyBonusDate = 20231114;  // claimed today
+                std::vector<Product> products;
+                const char* prices[] = {"$0.99", "$1.99", "$4.99", "$9.99", "$19.99"};
+                for (int i = 0; i < 5; ++i)
+                    products.push_back({IAPPackages::all[static_cast<std::size_t>(i)], prices[i], ""});
+                set_purchase_service(make_test_store(products));
+                frontend::set_shop_opener(open_coin_shop);
+                detail::clear_scene_registry();
+                frontend::register_main_menu_scene();
+                EXPECT_EQ(board::register_play_scenes(), "");
+                load_scene(frontend::kMenuScene);
+            },
+            std::move(at));
     }
     static inline fs::path shots;
 };

@@ -21,6 +21,7 @@
 #include "profile/data_manager.hpp"
 #include "services/sound_clips.hpp"
 #include "support/picture.hpp"
+#include "support/screen_shot.hpp"
 
 namespace {
 
@@ -33,9 +34,7 @@ using test_support::Rgb;
 class MenuScreen : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        test_support::use_offscreen_desktop();
         shots = fs::path(PELLAVO_ASSETS_DIR).parent_path() / "menu_screens";
         fs::create_directories(shots);
     }
@@ -49,41 +48,18 @@ class MenuScreen : public ::testing::Test {
     // called before each frame.
     fs::path shoot(const std::string& name, int frames, int golds, int tickets,
                    std::function<void(int frame)> at = {}) {
-        const fs::path data =
-            fs::temp_directory_path() / ("pellavo-menu-shot-data-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(data);
-        fs::create_directories(data);
-        const fs::path file = shots / (name + ".png");
-        fs::remove(file);
-        sdl::HostOptions o;
-        o.width = 1600;
-        o.height = 900;
-        o.fit_display = false;
-        o.screenshot = file.string();
-        o.frames = frames;
-        o.before_frame = std::move(at);
-        const int rc = sdl::run(o, [&] {
-            EngineConfig config;
-            config.data_dir = data;
-            config.assets_dir = PELLAVO_ASSETS_DIR;
-            config.seed = 3;
-            config.now = 1700000000;
-            Engine::boot(config);
-            DataManager::set_data_dir(data);
-            DataManager::set_sound_loader(SoundClips::load);
-            DataManager::reset();
-            DataManager::Load();
-            DataManager::Data.MaxLevel = 6;
-            DataManager::Data.Golds = golds;
-            DataManager::Data.freeTick = tickets;
-            detail::clear_scene_registry();
-            frontend::register_main_menu_scene();
-            EXPECT_EQ(board::register_play_scenes(), "");
-            load_scene(frontend::kMenuScene);
-        });
-        EXPECT_EQ(rc, sdl::kExitOk);
-        fs::remove_all(data);
-        return file;
+        return test_support::shoot_game(
+            shots / (name + ".png"), frames,
+            [&] {
+                DataManager::Data.MaxLevel = 6;
+                DataManager::Data.Golds = golds;
+                DataManager::Data.freeTick = tickets;
+                detail::clear_scene_registry();
+                frontend::register_main_menu_scene();
+                EXPECT_EQ(board::register_play_scenes(), "");
+                load_scene(frontend::kMenuScene);
+            },
+            std::move(at));
     }
     static void press(const std::string& button) {
         if (frontend::DialogInfo* d = frontend::top_dialog()) d->press(button);

@@ -20,6 +20,7 @@
 #include "progress/stage_scene.hpp"
 #include "services/sound_clips.hpp"
 #include "support/picture.hpp"
+#include "support/screen_shot.hpp"
 
 namespace {
 
@@ -32,9 +33,7 @@ using test_support::Rgb;
 class StageScreen : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        test_support::use_offscreen_desktop();
         shots = fs::temp_directory_path() / "pellavo-stage-shots";
         fs::create_directories(shots);
     }
@@ -48,39 +47,17 @@ class StageScreen : public ::testing::Test {
     // Boots into "stages" with `prepare` run on the fresh store, then `at` before each frame.
     fs::path shoot(const std::string& name, int frames, std::function<void()> prepare,
                    std::function<void(int frame)> at) {
-        const fs::path data = fs::temp_directory_path() / ("pellavo-stage-shot-data-" + name);
-        fs::remove_all(data);
-        fs::create_directories(data);
-        const fs::path file = shots / (name + ".png");
-        fs::remove(file);
-        sdl::HostOptions o;
-        o.width = 1600;
-        o.height = 900;
-        o.fit_display = false;
-        o.screenshot = file.string();
-        o.frames = frames;
-        o.before_frame = std::move(at);
-        const int rc = sdl::run(o, [&] {
-            EngineConfig config;
-            config.data_dir = data;
-            config.assets_dir = PELLAVO_ASSETS_DIR;
-            config.seed = 3;
-            config.now = 1700000000;
-            Engine::boot(config);
-            GameMaster::my_GameMaster = nullptr;
-            DataManager::set_data_dir(data);
-            DataManager::set_sound_loader(SoundClips::load);
-            DataManager::reset();
-            DataManager::Load();
-            detail::clear_scene_registry();
-            EXPECT_EQ(board::register_play_scenes(), "");
-            EXPECT_EQ(progress::register_stage_mode(board::content_dir()), "");
-            if (prepare) prepare();
-            load_scene("stages");
-        });
-        EXPECT_EQ(rc, sdl::kExitOk);
-        fs::remove_all(data);
-        return file;
+        return test_support::shoot_game(
+            shots / (name + ".png"), frames,
+            [&] {
+                GameMaster::my_GameMaster = nullptr;
+                detail::clear_scene_registry();
+                EXPECT_EQ(board::register_play_scenes(), "");
+                EXPECT_EQ(progress::register_stage_mode(board::content_dir()), "");
+                if (prepare) prepare();
+                load_scene("stages");
+            },
+            std::move(at));
     }
     static GameMaster& k() { return *GameMaster::my_GameMaster; }
     static inline fs::path shots;

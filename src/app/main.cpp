@@ -322,9 +322,14 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
         if (o.check_levels) return pellavo::app::run_level_check(o.check);
-        return o.headless ? run_headless(o) : run_desktop(o);
+        const int rc = o.headless ? run_headless(o) : run_desktop(o);
+        // The scene's objects go while the services they hold on to are still there; left to the
+        // exit handlers, the world would outlive them.
+        pellavo::Engine::shutdown();
+        return rc;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pellavo: %s\n", e.what());
+        pellavo::Engine::shutdown();
         return 1;
     }
 }

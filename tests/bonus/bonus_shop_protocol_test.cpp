@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/game_env.hpp"
+#include "support/headless_run.hpp"
 
 namespace {
 
@@ -35,30 +36,7 @@ struct Script {
         at({{"cmd", "advance"}, {"seconds", 0.0}});
         advance(1.0 / 60);
     }
-    std::vector<json> run(const fs::path& dir) const {
-        const fs::path in = dir / "requests.txt";
-        {
-            std::ofstream out(in);
-            for (const auto& r : requests) out << r.dump() << '\n';
-        }
-        const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                std::string(PELLAVO_BINARY) + "' --headless < '" + in.string() +
-                                "' 2>/dev/null";
-        std::vector<json> answers;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            std::string line;
-            for (int c; (c = std::fgetc(p)) != EOF;) {
-                if (c != '\n') {
-                    line.push_back(static_cast<char>(c));
-                    continue;
-                }
-                answers.push_back(json::parse(line));
-                line.clear();
-            }
-            pclose(p);
-        }
-        return answers;
-    }
+    std::vector<json> run(const fs::path& dir) const { return test_support::run_headless(dir, requests); }
 };
 
 json boot(const fs::path& dir, long long now, const char* extra_key = nullptr, const char* extra = nullptr) {

@@ -14,6 +14,7 @@
 
 #include "platform/automation.hpp"
 #include "profile/data_manager.hpp"
+#include "support/headless_run.hpp"
 
 namespace {
 
@@ -47,30 +48,8 @@ class MenuProtocol : public ::testing::Test {
 
     // Runs the headless binary on the requests; `refused` lists the requests that must fail.
     std::vector<Json> run(const std::vector<Json>& requests, const std::set<std::size_t>& refused) {
-        const fs::path in = dir / "in.jsonl", out = dir / "out.jsonl", err = dir / "err.txt";
-        {
-            std::ofstream f(in);
-            for (const Json& r : requests) f << r.dump() << "\n";
-            f << R"({"cmd":"quit"})"
-              << "\n";
-        }
-        const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                std::string(PELLAVO_BINARY) + "' --headless --assets-dir '" +
-                                PELLAVO_ASSETS_DIR + "' < '" + in.string() + "' > '" + out.string() +
-                                "' 2> '" + err.string() + "'";
-        const int rc = std::system(cmd.c_str());
-        std::ifstream e(err);
-        std::stringstream err_text;
-        err_text << e.rdbuf();
-        EXPECT_EQ(rc, 0) << err_text.str();
-        std::vector<Json> answers;
-        std::ifstream o(out);
-        for (std::string line; std::getline(o, line);) answers.push_back(Json::parse(line, nullptr, false));
-        EXPECT_EQ(answers.size(), requests.size() + 1) << err_text.str();
-        answers.resize(requests.size() + 1);
-        for (std::size_t i = 0; i < requests.size(); ++i)
-            EXPECT_EQ(answers[i].value("ok", false), !refused.count(i))
-                << requests[i].dump() << " -> " << answers[i].dump();
+        std::vector<Json> answers = test_support::run_headless(dir, requests);
+        test_support::expect_answers_ok(requests, answers, refused);
         return answers;
     }
     static Json advance(double s) { return {{"cmd", "advance"}, {"seconds", s}}; }

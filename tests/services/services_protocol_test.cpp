@@ -15,35 +15,15 @@
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
 #include "support/game_env.hpp"
+#include "support/headless_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Runs the game headless on these requests; one answer per request.
 std::vector<json> run_game(const fs::path& dir, const std::vector<json>& requests) {
-    const fs::path in = dir / "requests.txt";
-    {
-        std::ofstream out(in);
-        for (const auto& r : requests) out << r.dump() << '\n';
-    }
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                            std::string(PELLAVO_BINARY) + "' --headless < '" + in.string() + "' 2>/dev/null";
-    std::vector<json> answers;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        std::string line;
-        for (int c; (c = std::fgetc(p)) != EOF;) {
-            if (c != '\n') {
-                line.push_back(static_cast<char>(c));
-                continue;
-            }
-            answers.push_back(json::parse(line));
-            line.clear();
-        }
-        pclose(p);
-    }
-    return answers;
+    return test_support::run_headless(dir, requests);
 }
 
 TEST(ServicesProtocol, BootTakesTheAdvertFieldAndAnalyticsAnswersWhatWasSent) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/automation.hpp"
+#include "support/headless_run.hpp"
 
 namespace {
 
@@ -32,23 +33,7 @@ class TutorialProtocol : public ::testing::Test {
     // returns one answer per request.
     std::vector<Json> run(const std::vector<Json>& requests, bool keep = false) {
         if (!keep) fs::remove_all(dir / "data");
-        const fs::path in = dir / "in.jsonl", out = dir / "out.jsonl";
-        {
-            std::ofstream f(in);
-            for (const Json& r : requests) f << r.dump() << "\n";
-            f << R"({"cmd":"quit"})"
-              << "\n";
-        }
-        const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                std::string(PELLAVO_BINARY) + "' --headless --assets-dir '" +
-                                PELLAVO_ASSETS_DIR + "' < '" + in.string() + "' > '" + out.string() +
-                                "' 2> /dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        std::vector<Json> answers;
-        std::ifstream o(out);
-        for (std::string line; std::getline(o, line);) answers.push_back(Json::parse(line, nullptr, false));
-        answers.resize(requests.size() + 1);
-        return answers;
+        return test_support::run_headless(dir, requests);
     }
     Json boot(int level, Json extra = Json::object()) {
         Json r{{"cmd", "boot"},

@@ -10,6 +10,7 @@
 #include "platform/scene.hpp"
 #include "platform/tween.hpp"
 #include "platform/ui.hpp"
+#include "platform/ui_build.hpp"
 
 namespace pellavo::app {
 
@@ -79,20 +80,8 @@ GameObject* make_card(const std::string& name, const std::string& face, Vec3 at,
     return card;
 }
 
-RectTransform* ui_rect(GameObject* g, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-    auto* rt = g->add_component<RectTransform>();
-    rt->place(anchor, pivot, pos, size);
-    return rt;
-}
-
-Text* add_text(GameObject* g, const std::string& s, float size, bool bold, Color c) {
-    auto* t = g->add_component<Text>();
-    t->text = s;
-    t->font_size = size;
-    t->bold = bold;
-    t->color = c;
-    return t;
-}
+using ui_build::rect;
+using ui_build::text;
 
 void build_ui(float deal_seconds) {
     GameObject* canvas = GameObject::create("UI");
@@ -100,13 +89,13 @@ void build_ui(float deal_seconds) {
     canvas->add_component<RectTransform>()->stretch();
 
     GameObject* title = GameObject::create("Title", &canvas->transform());
-    ui_rect(title, {0.5f, 1}, {0.5f, 1}, {0, -36}, {1200, 130});
-    auto* tt = add_text(title, "Pellavo", 104, true, Color::rgb8(255, 244, 214));
+    rect(title, {0.5f, 1}, {0.5f, 1}, {0, -36}, {1200, 130});
+    auto* tt = text(title, "Pellavo", 104, true, Color::rgb8(255, 244, 214));
     tt->outline = Color::rgb8(40, 24, 8, 200);
 
     // Fills as the cards go out.
     GameObject* bar = GameObject::create("DealBar", &canvas->transform());
-    ui_rect(bar, {0.5f, 1}, {0.5f, 1}, {0, -178}, {520, 14});
+    rect(bar, {0.5f, 1}, {0.5f, 1}, {0, -178}, {520, 14});
     auto* bar_bg = bar->add_component<Image>();
     bar_bg->color = Color(0, 0, 0, 0.35f);
     bar_bg->raycast_target = false;
@@ -121,12 +110,12 @@ void build_ui(float deal_seconds) {
     tween::fill(*fi, 1, deal_seconds)->set_ease(Ease::Linear).set_target(fill);
 
     GameObject* hint = GameObject::create("Hint", &canvas->transform());
-    ui_rect(hint, {0.5f, 0}, {0.5f, 0}, {0, 64}, {1200, 60});
-    auto* ht = add_text(hint, "Tap a card to turn it over", 36, false, Color::rgb8(235, 240, 225));
+    rect(hint, {0.5f, 0}, {0.5f, 0}, {0, 64}, {1200, 60});
+    auto* ht = text(hint, "Tap a card to turn it over", 36, false, Color::rgb8(235, 240, 225));
     ht->outline = Color(0, 0, 0, 0.5f);
 
     GameObject* button = GameObject::create("DealAgain", &canvas->transform());
-    ui_rect(button, {1, 0}, {1, 0}, {-56, 48}, {300, 96});
+    rect(button, {1, 0}, {1, 0}, {-56, 48}, {300, 96});
     auto* bi = button->add_component<Image>();
     bi->sprite = load_sprite("Textures/UI/button_green");
     bi->type = Image::Type::sliced;
@@ -134,7 +123,7 @@ void build_ui(float deal_seconds) {
     button->add_component<Button>()->add_listener([] { load_scene(kDemoScene); });
     GameObject* label = GameObject::create("Label", &button->transform());
     label->add_component<RectTransform>()->stretch();
-    auto* lt = add_text(label, "Deal again", 38, true, Color::white());
+    auto* lt = text(label, "Deal again", 38, true, Color::white());
     lt->outline = Color(0, 0.2f, 0, 0.45f);
 }
 
@@ -154,7 +143,7 @@ void build_demo() {
     }
     GameObject* label = GameObject::create("StockLabel");
     label->transform().set_position({kStock.x, kStock.y - 1.45f, 0});
-    auto* lt = add_text(label, "Stock", 30, true, Color::rgb8(235, 240, 225, 220));
+    auto* lt = text(label, "Stock", 30, true, Color::rgb8(235, 240, 225, 220));
     lt->outline = Color(0, 0, 0, 0.4f);
 
     const float kFirst = 0.3f, kGap = 0.18f, kFly = 0.55f, kTurn = 0.3f;

@@ -5,25 +5,14 @@
 #include "frontend/dialog_action.hpp"
 #include "frontend/dialog_registry.hpp"
 #include "platform/resources.hpp"
+#include "platform/ui_build.hpp"
 
 using namespace pellavo;
 
 namespace {
 
-RectTransform* rect(GameObject* g, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-    auto* rt = g->add_component<RectTransform>();
-    rt->place(anchor, pivot, pos, size);
-    return rt;
-}
-
-Text* text(GameObject* g, const std::string& s, float size, bool bold, Color c) {
-    auto* t = g->add_component<Text>();
-    t->text = s;
-    t->font_size = size;
-    t->bold = bold;
-    t->color = c;
-    return t;
-}
+using ui_build::rect;
+using ui_build::text;
 
 // "Try Again" -> "try_again": the name automation presses.
 std::string button_name(const std::string& label) {

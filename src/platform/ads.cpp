@@ -6,6 +6,7 @@
 #include "platform/time.hpp"
 #include "platform/tween.hpp"
 #include "platform/ui.hpp"
+#include "platform/ui_build.hpp"
 
 namespace pellavo {
 
@@ -223,20 +224,8 @@ class PlaceholderCountdown final : public Component {
     }
 };
 
-RectTransform* rect(GameObject* g, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-    auto* rt = g->add_component<RectTransform>();
-    rt->place(anchor, pivot, pos, size);
-    return rt;
-}
-
-Text* text(GameObject* g, const std::string& s, float size, bool bold, Color c) {
-    auto* t = g->add_component<Text>();
-    t->text = s;
-    t->font_size = size;
-    t->bold = bold;
-    t->color = c;
-    return t;
-}
+using ui_build::rect;
+using ui_build::text;
 
 }  // namespace
 

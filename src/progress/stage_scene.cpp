@@ -9,6 +9,7 @@
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
+#include "platform/ui_build.hpp"
 #include "progress/skin_manager.hpp"
 #include "services/sound_manager.hpp"
 
@@ -52,11 +53,7 @@ std::vector<std::string> resources(object_reader& r, const char* key) {
 
 // ---- small UI helpers ----
 
-RectTransform* rect(GameObject* g, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-    auto* rt = g->add_component<RectTransform>();
-    rt->place(anchor, pivot, pos, size);
-    return rt;
-}
+using ui_build::rect;
 
 GameObject* filled(const std::string& name, GameObject* parent) {
     GameObject* g = GameObject::create(name, &parent->transform());

@@ -10,6 +10,7 @@
 #include "platform/random.hpp"
 #include "platform/resources.hpp"
 #include "platform/time.hpp"
+#include "platform/ui_build.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/number_format.hpp"
 
@@ -20,19 +21,9 @@ namespace {
 
 constexpr int kWindowOrder = 400;  // over the board and its bars, under the dialogs
 
-RectTransform* rect(GameObject* g, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-    auto* rt = g->add_component<RectTransform>();
-    rt->place(anchor, pivot, pos, size);
-    return rt;
-}
+using ui_build::rect;
 
-Text* text(GameObject* g, float size, bool bold, Color c) {
-    auto* t = g->add_component<Text>();
-    t->font_size = size;
-    t->bold = bold;
-    t->color = c;
-    return t;
-}
+Text* text(GameObject* g, float size, bool bold, Color c) { return ui_build::text(g, "", size, bold, c); }
 
 GameObject* button(Transform& parent, const char* name, const char* label, const char* sprite, Vec2 pos,
                    std::function<void()> f) {

@@ -21,6 +21,7 @@
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "solver/solver.hpp"
+#include "solver/solver_automation.hpp"
 
 namespace fs = std::filesystem;
 
@@ -64,12 +65,7 @@ Json settle() {
 }
 
 void tap(const solver::Tap& t) {
-    if (t.kind == solver::Tap::card)
-        ask({{"cmd", "tap_card"}, {"index", t.index}});
-    else if (t.kind == solver::Tap::stock)
-        ask({{"cmd", "tap_stock"}});
-    else
-        ask({{"cmd", "tap_pile"}});
+    ask(solver::tap_command(t));
     // Cards spinning out still cover the ones under them: each tap waits for the board to settle.
     ask({{"cmd", "advance"}, {"seconds", 1.5}});
 }

@@ -53,6 +53,8 @@ std::shared_ptr<board::scene_design> fixture(deck::main_rule rule, std::vector<c
     s->boards_to_use_selected = deck::boards_to_use::current_only;
     s->board = b;
     s->deck_card_left = 1;
+    // The exhaustive play taps cards, the stock and the pile only: no boosters to spend.
+    s->current_bonus_quantity = {0, 0, 0, 0};
     return s;
 }
 

@@ -48,12 +48,7 @@ json settle() {
 }
 
 void tap(const json& t) {
-    if (t.is_number_integer())
-        send_ok({{"cmd", "tap_card"}, {"index", t}});
-    else if (t == "stock")
-        send_ok({{"cmd", "tap_stock"}});
-    else
-        send_ok({{"cmd", "tap_pile"}});
+    send_ok(solver::tap_command(t));
     // Cards spinning out still cover the ones under them: the line is replayed on a settled board.
     send_ok({{"cmd", "advance"}, {"seconds", 1.5}});
 }

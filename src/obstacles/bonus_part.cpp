@@ -311,11 +311,17 @@ Routine bonus_part::Undo_shuffle() {
 // ---- the card boosters ----
 
 void bonus_part::destroy_cards(bonus_type kind, const std::vector<card*>& cards) {
+    deck& d = self();
     bonus_use use{kind};
+    use.total_web_hp = d.current_total_padlock_hp_on_board;
     for (card* c : cards) {
         use.cards.emplace_back(c);
         use.scales.push_back(c->transform().local_scale());
         use.rotations.push_back(c->transform().rotation());
+        // A webbed card taken off takes its web's hit points with it, or the board could never
+        // be cleared.
+        if (c->padlock_model_selected == card::padlock_model::web && c->current_padlock_hp > 0)
+            d.current_total_padlock_hp_on_board -= c->current_padlock_hp;
     }
     bonus_uses.push_back(std::move(use));
     const std::size_t k = at(static_cast<int>(kind));
@@ -396,6 +402,7 @@ void bonus_part::Undo_use_bonus() {
                 if (t) t->text = std::to_string(use.web_hp);
         }
     } else {
+        d.current_total_padlock_hp_on_board = use.total_web_hp;
         for (std::size_t i = 0; i < use.cards.size(); ++i) {
             card* c = use.cards[i].get();
             if (!c) continue;

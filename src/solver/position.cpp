@@ -285,8 +285,7 @@ void booster_moves(const Position& p, std::vector<Move>& out) {
     if (p.charges[kDestroyOne] > 0)
         for (int i = 0; i < n; ++i) {
             const Card& c = p.cards[at(i)];
-            // A webbed card taken off whole would leave its hit points on the board for good.
-            if (!p.free(i) || (c.padlock == rules::kWeb && c.hp > 0)) continue;
+            if (!p.free(i)) continue;
             out.push_back({Move::destroy_one, i, -1, -20 + 3 * frees(p, i) + bomb_bonus(c)});
         }
     if (p.charges[kDestroySome] > 0) {

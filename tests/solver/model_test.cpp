@@ -174,14 +174,20 @@ class ModelAgainstGame : public ::testing::Test {
             solver::moves(p, ms);
             if (ms.empty()) break;
             const solver::Move* m = &ms.front();
+            // The pile-kill that throws the pile's only card draws: try it when it comes up.
+            const bool lone = p.pile.size() == 1 && !tried.count("1pile_kill_lone");
             for (const solver::Move& x : ms)
-                if (!tried.count(std::to_string(s->main_rule_selected == deck::main_rule::chain) +
-                                 kind_name(x.kind))) {
-                    m = &x;
-                    break;
-                }
+                if (lone && x.kind == solver::Move::pile_kill) m = &x;
+            if (m->kind != solver::Move::pile_kill || !lone)
+                for (const solver::Move& x : ms)
+                    if (!tried.count(std::to_string(s->main_rule_selected == deck::main_rule::chain) +
+                                     kind_name(x.kind))) {
+                        m = &x;
+                        break;
+                    }
             tried.insert(std::to_string(s->main_rule_selected == deck::main_rule::chain) +
                          kind_name(m->kind));
+            if (m->kind == solver::Move::pile_kill && p.pile.size() == 1) tried.insert("1pile_kill_lone");
             solver::Position want = p;
             solver::play(want, *m);
             for (const solver::Tap& t : m->taps()) {
@@ -230,7 +236,11 @@ TEST_F(ModelAgainstGame, EveryMoveOfTheModelLeavesTheBoardTheGameShows) {
         {15, card_type::normal, joker::red},
         {5, card_type::normal, joker::none, padlock::bomb, 60},
     };
+    // Every free card webbed: the first card, made useful, is one the pile can throw at a web.
+    std::vector<Special> webs;
+    for (int i = 18; i < 24; ++i) webs.push_back({i, card_type::normal, joker::none, padlock::web, 1});
     for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        walk(fixture(deck::main_rule::chain, webs), seed, tried);
         walk(fixture(deck::main_rule::chain, chain), seed, tried);
         walk(fixture(deck::main_rule::sum13, pairing), seed, tried);
         walk(fixture(deck::main_rule::matchSameRank, pairing), seed, tried);

@@ -89,13 +89,14 @@ struct Move {
         pile_kill,  // chain: the pile's top card hits a web
         web_hit,    // chain: a joker on the pile hits a web, the web card's value goes on the pile
         draw,
-        pair,          // pairing: a then b
-        king,          // sum13: a King alone
-        pile_pair,     // pairing: a then the pile
-        pile_king,     // sum13: a King on the pile
-        knife,         // a knife kills the first free snake (b)
-        joker_hit,     // pairing: joker a picked hits the web on b, then the pick is dropped
-        suit_pick,     // pairing: b picked lets suit-only a onto the pile, then b is dropped
+        pair,       // pairing: a then b
+        king,       // sum13: a King alone
+        pile_pair,  // pairing: a then the pile
+        pile_king,  // sum13: a King on the pile
+        knife,      // a knife kills the first free snake (b)
+        joker_hit,  // pairing: joker a picked hits the web on b, then the pick is dropped
+        suit_pick,  // pairing: b picked lets suit-only a onto the pile, then b is dropped
+        // From here on the moves spend a booster charge or a wild card.
         destroy_one,   // booster: a goes
         destroy_some,  // booster: some free cards go
         key,           // booster: one hit off the web on a

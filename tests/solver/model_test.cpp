@@ -108,8 +108,11 @@ std::string differences(const solver::Position& want, const solver::Position& go
         if (w.f.rank != g.f.rank)
             d += at + " rank " + std::to_string(g.f.rank) + " not " + std::to_string(w.f.rank);
         if (w.padlock == rules::kBomb) {
-            // The model counts a bomb at least as fast as the game's clock runs.
-            if (w.fuse > g.fuse) d += at + " fuse " + std::to_string(g.fuse) + " < " + std::to_string(w.fuse);
+            // The model counts a bomb at least as fast as the game's clock runs (give or take a
+            // few frames: a card spinning out can leave a bomb uncovered for one, and each of the
+            // game's steps takes a frame longer than the model's second).
+            if (w.fuse > g.fuse + 50)
+                d += at + " fuse " + std::to_string(g.fuse) + " < " + std::to_string(w.fuse);
         } else if (w.hp != g.hp) {
             d += at + " hp " + std::to_string(g.hp) + " not " + std::to_string(w.hp);
         }
@@ -192,7 +195,8 @@ class ModelAgainstGame : public ::testing::Test {
             solver::play(want, *m);
             for (const solver::Tap& t : m->taps()) {
                 ASSERT_TRUE(ask(solver::tap_command(t)).value("ok", false)) << solver::tap_name(t);
-                ask({{"cmd", "advance"}, {"seconds", 1.5}});
+                // At the tempo the model counts bombs at: the game's clock may not outrun the model's.
+                ask({{"cmd", "advance"}, {"seconds", solver::kTapMs / 1000.0}});
             }
             const json b = settle();
             if (b["game_end"].get<bool>()) {

@@ -495,10 +495,11 @@ Position from_live(deck& d) {
                 }
             }
 
-    // An armed booster takes the next card tap: tapping its button again disarms it.
-    if (d.current_bonus_selected != bonus_type::none)
+    // An armed booster takes the next card tap: tapping its button again disarms it (and drops a
+    // pick with it).
+    if (d.current_bonus_selected != bonus_type::none) {
         p.prefix.push_back({Tap::bonus, static_cast<int>(d.current_bonus_selected)});
-    if (pairing && !d.selected_card->is_empty()) {
+    } else if (pairing && !d.selected_card->is_empty()) {
         // A pick is dropped by tapping it again.
         if (const card* c = d.selected_card->board_card.get()) {
             for (std::size_t i = 0; i < board.size(); ++i)
@@ -506,9 +507,11 @@ Position from_live(deck& d) {
         } else {
             p.prefix.push_back({Tap::pile, -1});
         }
-    } else if (pairing && d.target_deck_scrip && d.target_deck_scrip->is_selected()) {
-        // A marked pile with nothing picked turns the next pile tap into its own unmarking: pick
-        // a card, unmark the pile, drop the pick.
+    }
+    if (pairing && d.current_bonus_selected == bonus_type::none && d.target_deck_scrip &&
+        d.target_deck_scrip->is_selected()) {
+        // A marked pile turns the next pile tap with a pick into its own unmarking: pick a card,
+        // unmark the pile, drop the pick.
         for (int i = 0; i < static_cast<int>(p.cards.size()); ++i)
             if (first_pick(p, i)) {
                 p.prefix.insert(p.prefix.end(), {{Tap::card, i}, {Tap::pile, -1}, {Tap::card, i}});

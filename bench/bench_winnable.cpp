@@ -5,14 +5,20 @@
 // Counters: boards, lines found (`won`), replays that won the real game (`replayed`), deals made
 // per board (`deals_mean`), and switch-off deals equal to the designed one (`off_equal`).
 // PELLAVO_WINNABLE_SEEDS sets the seeds per level (default 10).
+//
+// The shipped levels are winnable on their first deal almost always, so a second set deals 200
+// generated boards of 28 to 52 cards per rule with no boosters, where about one first deal in
+// twenty has no line the solver finds: there the switch deals again.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "board/board_template.hpp"
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
 #include "platform/automation.hpp"
@@ -139,6 +145,104 @@ void run(benchmark::State& state, int area, const char* rule) {
     state.counters["off_equal"] = off_equal;
 }
 
+// Four rows of `cols` cards, each row on the lower edge of the one above.
+std::shared_ptr<board::board_template> board_of(int cols) {
+    auto b = std::make_shared<board::board_template>();
+    b->name = "bench_winnable";
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < cols; ++col) {
+            board::card_design c;
+            c.name = "c" + std::to_string(row) + "_" + std::to_string(col);
+            c.position = {-7.2f + 1.2f * static_cast<float>(col), 3.0f - 1.0f * static_cast<float>(row),
+                          -0.1f * static_cast<float>(row)};
+            c.big_radius = 0.3f;
+            c.small_radius = 0.2f;
+            c.overlap_small = {{-0.6f, -0.9f}, {0.6f, -0.9f}};
+            b->cards.push_back(c);
+        }
+    b->level_script.totalCard = 24;
+    b->level_script.maxUselessCard = 3;
+    b->level_script.firstCardAlwaysUsual = true;
+    b->level_script.neverSameCardRankTwiceInARow = true;
+    b->level_script.useMinimumAmountOfDecksToFillBoardAndBottomDeck = true;
+    return b;
+}
+
+json deal_generated(deck::main_rule rule, int i, bool winnable) {
+    pellavo::Engine::shutdown();
+    fs::remove_all(data_dir());
+    fs::create_directories(data_dir());
+    pellavo::EngineConfig config;
+    config.data_dir = data_dir();
+    config.seed = static_cast<std::uint64_t>(5000 + i);
+    pellavo::Engine::boot(config);
+    DataManager::set_data_dir(data_dir());
+    DataManager::reset();
+    if (winnable) pellavo::prefs().set_int(deck::kWinnableDealsKey, 1);
+    auto s = std::make_shared<board::scene_design>();
+    s->name = "bench";
+    s->main_rule_selected = rule;
+    s->boards_to_use_selected = deck::boards_to_use::current_only;
+    s->board = board_of(7 + i % 7);
+    s->deck_card_left = 24;
+    s->current_bonus_quantity = {0, 0, 0, 0};
+    board::build_play_scene(s);
+    ask({{"cmd", "advance"}, {"seconds", 5.0}});
+    return settle();
+}
+
+void run_generated(benchmark::State& state, deck::main_rule rule, const char* name) {
+    setup();
+    int boards = 0, won = 0, replayed = 0, deals = 0, off_equal = 0, dealt_again = 0;
+    std::string failed;
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i) {
+            ++boards;
+            const json designed = deal_generated(rule, i, false)["stock"];
+            if (deal_generated(rule, i, false)["stock"] == designed && deck::this_deck &&
+                deck::this_deck->deals_made == 1)
+                ++off_equal;
+            deal_generated(rule, i, true);
+            if (deck::this_deck) {
+                deals += deck::this_deck->deals_made;
+                dealt_again += deck::this_deck->deals_made > 1 ? 1 : 0;
+            }
+            const json r = ask({{"cmd", "solve"}, {"budget_ms", 1000}});
+            if (r.value("verdict", "") != "won") {
+                failed += " " + std::to_string(i) + ":" + r.value("verdict", "?");
+                continue;
+            }
+            ++won;
+            if (replay(r["line"]))
+                ++replayed;
+            else
+                failed += " " + std::to_string(i) + ":replay";
+        }
+    }
+    pellavo::Engine::shutdown();
+    std::printf(
+        "%s, generated boards: %d boards, dealt again %d, solver won %d, replayed to a win %d, %.2f deals a "
+        "board, switch off equal to the designed deal %d; not won:%s\n",
+        name, boards, dealt_again, won, replayed, boards ? static_cast<double>(deals) / boards : 0.0,
+        off_equal, failed.empty() ? " none" : failed.c_str());
+    state.counters["boards"] = boards;
+    state.counters["dealt_again"] = dealt_again;
+    state.counters["won"] = won;
+    state.counters["replayed"] = replayed;
+    state.counters["deals_mean"] = boards ? static_cast<double>(deals) / boards : 0.0;
+    state.counters["off_equal"] = off_equal;
+}
+
+void BM_Winnable_generated_chain(benchmark::State& state) {
+    run_generated(state, deck::main_rule::chain, "chain");
+}
+void BM_Winnable_generated_sum13(benchmark::State& state) {
+    run_generated(state, deck::main_rule::sum13, "sum13");
+}
+void BM_Winnable_generated_matchSameRank(benchmark::State& state) {
+    run_generated(state, deck::main_rule::matchSameRank, "matchSameRank");
+}
+
 void BM_Winnable_chain(benchmark::State& state) { run(state, 1, "chain"); }
 void BM_Winnable_sum13(benchmark::State& state) { run(state, 2, "sum13"); }
 void BM_Winnable_matchSameRank(benchmark::State& state) { run(state, 3, "matchSameRank"); }
@@ -149,3 +253,6 @@ void BM_Winnable_matchSameRank(benchmark::State& state) { run(state, 3, "matchSa
 BENCHMARK(BM_Winnable_chain)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Winnable_sum13)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Winnable_matchSameRank)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Winnable_generated_chain)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Winnable_generated_sum13)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Winnable_generated_matchSameRank)->Iterations(1)->Unit(benchmark::kSecond);

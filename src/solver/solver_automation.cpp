@@ -51,7 +51,7 @@ json tap_command(const json& line_tap) {
     if (s == "pile") return {{"cmd", "tap_pile"}};
     if (s == "wild_card") return {{"cmd", "tap_wild_card"}};
     if (s.rfind("bonus:", 0) == 0) return {{"cmd", "tap_bonus"}, {"kind", s.substr(6)}};
-    if (s.rfind("wild_row:", 0) == 0 && s.size() > 9 &&
+    if (s.rfind("wild_row:", 0) == 0 && s.size() > 9 && s.size() < 15 &&
         s.find_first_not_of("0123456789", 9) == std::string::npos)
         return {{"cmd", "tap_wild_row"}, {"slot", std::stoi(s.substr(9))}};
     throw std::invalid_argument("not a tap of a solver line: " + line_tap.dump());

@@ -178,6 +178,8 @@ json deal_generated(deck::main_rule rule, int i, bool winnable) {
     pellavo::Engine::boot(config);
     DataManager::set_data_dir(data_dir());
     DataManager::reset();
+    // A player past the lessons: a lesson's hint holds the stock until its card is tapped.
+    DataManager::Data.Tutorials.fill(true);
     if (winnable) pellavo::prefs().set_int(deck::kWinnableDealsKey, 1);
     auto s = std::make_shared<board::scene_design>();
     s->name = "bench";

@@ -1,7 +1,9 @@
 // Solve time over many dealt boards per rule: each deal is a 52-card board dealt by the real game
 // headless with its own seed, then solved once from the position after the first draw. The
 // counters give the verdicts and the time distribution (p50, p90, p99, max in milliseconds).
-// PELLAVO_SOLVE_DEALS sets the number of deals (default 1000).
+// PELLAVO_SOLVE_DEALS sets the number of deals (default 1000); PELLAVO_SOLVE_CHARGES the charges
+// of each booster kind the boards carry (default 1; with any, destroy_one keeps a board from a
+// proved `lost`, since it is tried on free cards only).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,6 +48,8 @@ std::shared_ptr<board::board_template> board_of(int rows, int cols) {
 void run(benchmark::State& state, deck::main_rule rule) {
     const char* env = std::getenv("PELLAVO_SOLVE_DEALS");
     const int deals = env ? std::max(1, std::atoi(env)) : 1000;
+    const char* charges_env = std::getenv("PELLAVO_SOLVE_CHARGES");
+    const int charges = charges_env ? std::max(0, std::atoi(charges_env)) : 1;
     std::vector<double> ms;
     int won = 0, lost = 0, unknown = 0;
     for (auto _ : state) {
@@ -62,6 +66,7 @@ void run(benchmark::State& state, deck::main_rule rule) {
             // 28 to 52 cards: four rows of 7 to 13.
             s->board = board_of(4, 7 + i % 7);
             s->deck_card_left = 24;
+            s->current_bonus_quantity = {charges, charges, charges, charges};
             deck* d = board::build_play_scene(s);
             pellavo::Engine::advance(5.0);
             // The first board of a new profile opens its goals window: answer it.

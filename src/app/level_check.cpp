@@ -21,6 +21,7 @@
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "solver/solver.hpp"
+#include "solver/solver_automation.hpp"
 
 namespace fs = std::filesystem;
 
@@ -64,12 +65,7 @@ Json settle() {
 }
 
 void tap(const solver::Tap& t) {
-    if (t.kind == solver::Tap::card)
-        ask({{"cmd", "tap_card"}, {"index", t.index}});
-    else if (t.kind == solver::Tap::stock)
-        ask({{"cmd", "tap_stock"}});
-    else
-        ask({{"cmd", "tap_pile"}});
+    ask(solver::tap_command(t));
     // Cards spinning out still cover the ones under them: each tap waits for the board to settle.
     ask({{"cmd", "advance"}, {"seconds", 1.5}});
 }
@@ -103,16 +99,20 @@ Outcome check_one(int level, int seed, const fs::path& dir) {
         ++o.moves;
         if (t.kind == solver::Tap::stock) ++o.draws;
     }
-    // The greedy bot: the best-ordered move that is not a draw, else a draw.
+    // The greedy bot: the best-ordered move that is not a draw, else a draw. It spends no booster
+    // and no wild card, so its rate stays a measure of the board itself.
     for (int taps = 0; taps < kMaxBotTaps; ++taps) {
         d = deck::this_deck;
         if (!d || d->game_end) break;
         std::vector<solver::Move> ms;
         solver::Position p = solver::from_live(*d);
         solver::moves(p, ms);
-        if (ms.empty()) break;
+        const solver::Move* m = nullptr;
+        for (const solver::Move& x : ms)
+            if (!m && x.kind < solver::Move::destroy_one) m = &x;
+        if (!m) break;
         for (const solver::Tap& t : p.prefix) tap(t);
-        for (const solver::Tap& t : ms.front().taps()) tap(t);
+        for (const solver::Tap& t : m->taps()) tap(t);
         b = settle();
         if (!b.is_object() || b["game_end"].get<bool>()) break;
     }

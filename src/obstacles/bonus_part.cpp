@@ -6,6 +6,7 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
+#include "obstacles/booster_logic.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
@@ -241,38 +242,28 @@ Routine bonus_part::Shuffle_board() {
         }
     co_await wait_seconds(1.0f);
 
-    struct spot {
+    struct spot_at {
         Vec3 position;
         Quat rotation, up, down;
     };
-    std::vector<spot> spots;
+    std::vector<spot_at> spots;
     for (auto& r : shuffle_array) {
         card* c = r.get();
-        spots.push_back(c ? spot{c->transform().position(), c->transform().rotation(),
-                                 c->current_my_rotation_up, c->current_my_rotation_down}
-                          : spot{});
+        spots.push_back(c ? spot_at{c->transform().position(), c->transform().rotation(),
+                                    c->current_my_rotation_up, c->current_my_rotation_down}
+                          : spot_at{});
     }
-    std::vector<bool> moved(static_cast<std::size_t>(count), false),
-        used(static_cast<std::size_t>(count), false);
+    bool gave_up = false;
+    const std::vector<int> spot = obstacles::shuffle_spots(count, board_random(), &gave_up);
+    if (gave_up) log_warning("!");
     std::vector<Ref<card>> placed;
-    int remaining = count;
-    int safety = 1000;
-    while (remaining > 0) {
-        int i = board_random().range(0, count);
-        const int a = board_random().range(0, count);
-        if (i == a && remaining >= 2) i = i > 0 ? i - 1 : remaining - 1;
-        if (!moved[at(i)] && !used[at(a)]) {
-            if (card* c = shuffle_array[at(i)].get()) {
-                const spot& s = spots[at(a)];
-                c->Shuffle_new_position(s.position, s.rotation, s.up, s.down);
-                placed.emplace_back(c);
-            }
-            moved[at(i)] = used[at(a)] = true;
-            remaining -= 1;
-        }
-        if (--safety < 0) {
-            log_warning("!");
-            break;
+    for (int i = 0; i < count; ++i) {
+        const int a = spot[at(i)];
+        if (a < 0) continue;
+        if (card* c = shuffle_array[at(i)].get()) {
+            const spot_at& s = spots[at(a)];
+            c->Shuffle_new_position(s.position, s.rotation, s.up, s.down);
+            placed.emplace_back(c);
         }
     }
     for (auto& r : shuffle_array)
@@ -320,11 +311,17 @@ Routine bonus_part::Undo_shuffle() {
 // ---- the card boosters ----
 
 void bonus_part::destroy_cards(bonus_type kind, const std::vector<card*>& cards) {
+    deck& d = self();
     bonus_use use{kind};
+    use.total_web_hp = d.current_total_padlock_hp_on_board;
     for (card* c : cards) {
         use.cards.emplace_back(c);
         use.scales.push_back(c->transform().local_scale());
         use.rotations.push_back(c->transform().rotation());
+        // A webbed card taken off takes its web's hit points with it, or the board could never
+        // be cleared.
+        if (c->padlock_model_selected == card::padlock_model::web && c->current_padlock_hp > 0)
+            d.current_total_padlock_hp_on_board -= c->current_padlock_hp;
     }
     bonus_uses.push_back(std::move(use));
     const std::size_t k = at(static_cast<int>(kind));
@@ -371,12 +368,9 @@ void bonus_part::Destroy_some_cards() {
         return;
     }
     std::vector<card*> chosen;
-    const int n = std::min<int>(destroy_some_card_quantity, static_cast<int>(free.size()));
-    for (int i = 0; i < n; ++i) {
-        const int k = board_random().range(0, static_cast<int>(free.size()));
+    for (int k :
+         obstacles::pick_some(static_cast<int>(free.size()), destroy_some_card_quantity, board_random()))
         chosen.push_back(free[at(k)]);
-        free.erase(free.begin() + k);
-    }
     destroy_cards(bonus_type::destroy_some_card, chosen);
 }
 
@@ -408,6 +402,7 @@ void bonus_part::Undo_use_bonus() {
                 if (t) t->text = std::to_string(use.web_hp);
         }
     } else {
+        d.current_total_padlock_hp_on_board = use.total_web_hp;
         for (std::size_t i = 0; i < use.cards.size(); ++i) {
             card* c = use.cards[i].get();
             if (!c) continue;

@@ -3,9 +3,9 @@
 // card boosters, and the reversal of each spent charge (obstacles/bonus_part.cpp).
 //
 // What the card boosters do: `destroy_one`, armed, removes the next board card tapped (any active
-// card, covered or not) with the spin-out and no score; `destroy_some_card` removes
-// `destroy_some_card_quantity` free cards at random at once; `bonus_key`, armed, takes one hit
-// point off the next card tapped that carries a live web. Each spends one charge.
+// card, covered or not, a webbed card with its web's hit points) with the spin-out and no score;
+// `destroy_some_card` removes `destroy_some_card_quantity` free cards at random at once; `bonus_key`, armed,
+// takes one hit point off the next card tapped that carries a live web. Each spends one charge.
 #include <array>
 #include <vector>
 
@@ -86,7 +86,7 @@ class bonus_part : public deck_part<bonus_part>, public bonus_design {
         std::vector<pellavo::Vec3> scales;
         std::vector<pellavo::Quat> rotations;
         int web_hp = 0;
-        int total_web_hp = 0;
+        int total_web_hp = 0;  // the board's web count before the use
     };
     std::vector<bonus_use> bonus_uses;
     const std::vector<pellavo::Ref<card>>& shuffle_cards() const { return shuffle_array; }

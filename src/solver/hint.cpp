@@ -40,6 +40,39 @@ void place_marker(deck& d, Vec3 at) {
     seq->set_target(g);
 }
 
+// Where the tap lands: a card, the pile, the stock (the board controller), a booster button, the
+// board wild card or a card of the wild-card row.
+Vec3 where(deck& d, const Tap& t) {
+    Vec3 at = d.transform().position();
+    switch (t.kind) {
+        case Tap::card:
+            if (card* c = d.GetCardByIndex(t.index)) at = c->transform().position();
+            break;
+        case Tap::pile:
+            if (SpriteRenderer* p = d.target_new_card.get()) at = p->transform().position();
+            break;
+        case Tap::bonus:
+            if (t.index >= 0 && static_cast<std::size_t>(t.index) < d.bonus_button_script.size())
+                if (bonus_button* b = d.bonus_button_script[static_cast<std::size_t>(t.index)].get()) {
+                    if (auto* rt = b->game_object().get_component<RectTransform>())
+                        at = rt->world_center();
+                    else
+                        at = b->transform().position();
+                }
+            break;
+        case Tap::wild_card:
+            if (GameObject* w = d.wildCardObj.get()) at = w->transform().position();
+            break;
+        case Tap::wild_row:
+            if (wild_card_deck* row = d.my_wild_card_deck.get())
+                if (wild_card* w = row->slot(t.index)) at = w->transform().position();
+            break;
+        case Tap::stock:
+            break;
+    }
+    return at;
+}
+
 }  // namespace
 
 HintResult show_hint(deck& d) {
@@ -54,13 +87,7 @@ HintResult show_hint(deck& d) {
     }
     h.found = true;
     h.tap = r.line.front();
-    Vec3 at = d.transform().position();
-    if (h.tap.kind == Tap::card) {
-        if (card* c = d.GetCardByIndex(h.tap.index)) at = c->transform().position();
-    } else if (h.tap.kind == Tap::pile) {
-        if (SpriteRenderer* p = d.target_new_card.get()) at = p->transform().position();
-    }
-    place_marker(d, at);
+    place_marker(d, where(d, h.tap));
     return h;
 }
 

@@ -61,7 +61,9 @@ const char* verdict_name(Verdict v) {
     }
 }
 
-Result solve(const Position& start, const Budget& budget) {
+namespace {
+
+Result search(const Position& start, const Budget& budget) {
     Search s;
     s.budget = budget;
     Result r;
@@ -76,6 +78,36 @@ Result solve(const Position& start, const Budget& budget) {
     } else {
         r.verdict = s.out_of_budget || !start.complete ? Verdict::unknown : Verdict::lost;
     }
+    return r;
+}
+
+bool has_boosters(const Position& p) {
+    for (int c : p.charges)
+        if (c > 0) return true;
+    return p.wild_free || !p.row.empty();
+}
+
+}  // namespace
+
+Result solve(const Position& start, const Budget& budget) {
+    if (!has_boosters(start)) return search(start, budget);
+    // A line that spends nothing is the one a player wants: look for it first, with half the
+    // budget, then with the charges and wild cards the board has.
+    Position plain = start;
+    plain.charges.fill(0);
+    plain.wild_free = false;
+    plain.row.clear();
+    Budget half = budget;
+    half.nodes = budget.nodes / 2;
+    half.ms = budget.ms / 2;
+    const Result first = search(plain, half);
+    if (first.verdict == Verdict::won) return first;
+    Budget rest = budget;
+    rest.nodes = budget.nodes - first.nodes;
+    rest.ms = budget.ms - first.ms;
+    Result r = search(start, rest);
+    r.nodes += first.nodes;
+    r.ms += first.ms;
     return r;
 }
 

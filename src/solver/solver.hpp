@@ -1,6 +1,8 @@
 #pragma once
 // Depth-first search over the position model with a transposition table of positions already
-// shown lost and the moves ordered best first (cards that free others, then draws last).
+// shown lost and the moves ordered best first (cards that free others, then draws, boosters and
+// wild cards last). A board with boosters or wild cards is searched twice: first for a line that
+// spends none (half the budget), then with them.
 #include <cstdint>
 #include <string>
 #include <vector>

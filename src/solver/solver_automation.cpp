@@ -26,6 +26,37 @@ deck& live_deck() {
 
 }  // namespace
 
+json tap_command(const Tap& t) {
+    switch (t.kind) {
+        case Tap::card:
+            return {{"cmd", "tap_card"}, {"index", t.index}};
+        case Tap::stock:
+            return {{"cmd", "tap_stock"}};
+        case Tap::pile:
+            return {{"cmd", "tap_pile"}};
+        case Tap::bonus:
+            return {{"cmd", "tap_bonus"}, {"kind", tap_name(t).substr(6)}};
+        case Tap::wild_card:
+            return {{"cmd", "tap_wild_card"}};
+        case Tap::wild_row:
+            return {{"cmd", "tap_wild_row"}, {"slot", t.index}};
+    }
+    return {};
+}
+
+json tap_command(const json& line_tap) {
+    if (line_tap.is_number_integer()) return {{"cmd", "tap_card"}, {"index", line_tap}};
+    const std::string s = line_tap.is_string() ? line_tap.get<std::string>() : std::string();
+    if (s == "stock") return {{"cmd", "tap_stock"}};
+    if (s == "pile") return {{"cmd", "tap_pile"}};
+    if (s == "wild_card") return {{"cmd", "tap_wild_card"}};
+    if (s.rfind("bonus:", 0) == 0) return {{"cmd", "tap_bonus"}, {"kind", s.substr(6)}};
+    if (s.rfind("wild_row:", 0) == 0 && s.size() > 9 && s.size() < 15 &&
+        s.find_first_not_of("0123456789", 9) == std::string::npos)
+        return {{"cmd", "tap_wild_row"}, {"slot", std::stoi(s.substr(9))}};
+    throw std::invalid_argument("not a tap of a solver line: " + line_tap.dump());
+}
+
 void register_solver_automation() {
     deck::show_hint = [](deck& d) { show_hint(d); };
     deck::deal_is_winnable = [](deck& d) {

@@ -2,6 +2,7 @@
 // sequence played out in the game (each from a fresh deal of the same seed), and none wins.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "profile/data_manager.hpp"
 #include "solver/hint.hpp"
 #include "solver/solver.hpp"
+#include "solver/solver_automation.hpp"
 #include "support/game_env.hpp"
 
 namespace fs = std::filesystem;
@@ -53,6 +55,8 @@ std::shared_ptr<board::scene_design> fixture(deck::main_rule rule, std::vector<c
     s->boards_to_use_selected = deck::boards_to_use::current_only;
     s->board = b;
     s->deck_card_left = 1;
+    // The exhaustive play taps cards, the stock and the pile only: no boosters to spend.
+    s->current_bonus_quantity = {0, 0, 0, 0};
     return s;
 }
 
@@ -156,5 +160,52 @@ TEST_F(LostBoards, ALostVerdictHasNoWinningTapSequenceInTheGame) {
         EXPECT_FALSE(h.found);
         EXPECT_EQ(h.verdict, solver::Verdict::lost);
         EXPECT_FALSE(some_line_wins(s)) << "rule " << static_cast<int>(c.rule);
+    }
+}
+
+TEST_F(LostBoards, ABoardOnlyABoosterWinsIsWonByItsLineAndTheHintNamesTheButton) {
+    using R = card::card_rank;
+    struct Case {
+        deck::main_rule rule;
+        std::vector<int> charges;
+        std::string booster;
+    };
+    // Three cards that never go together and no stock: destroy_some_card takes all three at once.
+    const std::vector<Case> cases = {
+        {deck::main_rule::chain, {0, 1, 0, 0}, "bonus:destroy_some_card"},
+        {deck::main_rule::sum13, {0, 1, 0, 0}, "bonus:destroy_some_card"},
+        {deck::main_rule::matchSameRank, {0, 1, 0, 0}, "bonus:destroy_some_card"},
+    };
+    for (const Case& c : cases) {
+        auto s = fixture(c.rule, {R::_A, R::_5, R::_9});
+        s->current_bonus_quantity = c.charges;
+        deck* d = deal(s, 1);
+        ASSERT_NE(d, nullptr);
+        const solver::Result r = solver::solve(solver::from_live(*d));
+        ASSERT_EQ(r.verdict, solver::Verdict::won) << static_cast<int>(c.rule);
+        std::string line;
+        for (const solver::Tap& t : r.line) line += solver::tap_name(t) + " ";
+        EXPECT_NE(line.find(c.booster), std::string::npos) << line;
+        const solver::HintResult h = solver::show_hint(*d);
+        ASSERT_TRUE(h.found);
+        EXPECT_EQ(h.tap, r.line.front());
+        ask({{"cmd", "advance"}, {"seconds", 0.02}});
+        if (h.tap.kind == solver::Tap::bonus) {
+            // The ring sits on the button: the same point of the screen.
+            json ring, button;
+            const json objects = ask({{"cmd", "objects"}, {"decoration", true}})["objects"];
+            for (const json& o : objects) {
+                if (o["name"] == "hint_marker") ring = o["screen"];
+                if (o["name"] == "bonus_" + c.booster.substr(6)) button = o["screen"];
+            }
+            ASSERT_FALSE(button.is_null());
+            EXPECT_EQ(ring, button);
+        }
+        for (const solver::Tap& t : r.line) {
+            ASSERT_TRUE(ask(solver::tap_command(t)).value("ok", false)) << solver::tap_name(t);
+            pellavo::Engine::advance(1.5);
+        }
+        pellavo::Engine::advance(5.0);
+        EXPECT_TRUE(ask({{"cmd", "state"}})["board"]["player_win"].get<bool>()) << static_cast<int>(c.rule);
     }
 }

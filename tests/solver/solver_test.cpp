@@ -17,6 +17,7 @@
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
 #include "rules/score_automation.hpp"
+#include "rules/target_deck.hpp"
 #include "services/sound_clips.hpp"
 #include "solver/solver_automation.hpp"
 #include "support/game_env.hpp"
@@ -48,12 +49,7 @@ json settle() {
 }
 
 void tap(const json& t) {
-    if (t.is_number_integer())
-        send_ok({{"cmd", "tap_card"}, {"index", t}});
-    else if (t == "stock")
-        send_ok({{"cmd", "tap_stock"}});
-    else
-        send_ok({{"cmd", "tap_pile"}});
+    send_ok(solver::tap_command(t));
     // Cards spinning out still cover the ones under them: the line is replayed on a settled board.
     send_ok({{"cmd", "advance"}, {"seconds", 1.5}});
 }
@@ -151,6 +147,25 @@ TEST_F(SolverGame, AHintNamesTheFirstMoveOfAWinningLineAndPlaysNothing) {
     const json after = board_now();
     EXPECT_EQ(after["current_total_card_on_board"], before["current_total_card_on_board"]);
     EXPECT_EQ(after["stock_left"], before["stock_left"]);
+}
+
+TEST_F(SolverGame, ALineFromAPickAndAMarkedPileDropsThemFirstAndWins) {
+    for (int level : {22, 42}) {
+        boot(level, 2);
+        // The pile marked with nothing picked, then a free card picked.
+        send_ok({{"cmd", "tap_pile"}});
+        const json b = board_now();
+        for (const json& c : b["cards"])
+            if (c["free"].get<bool>() && c["rank"] != 12) {
+                send_ok({{"cmd", "tap_card"}, {"index", c["index"]}});
+                break;
+            }
+        ASSERT_FALSE(board_now()["selected"].is_null()) << "level " << level;
+        ASSERT_TRUE(deck::this_deck->target_deck_scrip->is_selected()) << "level " << level;
+        const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 1000}});
+        ASSERT_EQ(r["verdict"], "won") << "level " << level;
+        EXPECT_TRUE(replay(r["line"])) << "level " << level << " line " << r["line"].dump();
+    }
 }
 
 TEST_F(SolverGame, ABadBudgetIsRefusedNamingTheField) {

@@ -208,6 +208,23 @@ TEST_F(BonusTest, DestroyOneRemovesTheNextTappedCardEvenCoveredAndItsUndoBringsI
     EXPECT_EQ(charges(bonus_type::destroy_one), 1);
 }
 
+TEST_F(BonusTest, DestroyOneTakesAWebbedCardWithItsHitPointsSoTheBoardCanStillBeCleared) {
+    play(mixed_board());
+    card& web = named("web");
+    web.current_padlock_hp = 2;  // as the web's own set-up leaves it
+    d->current_total_padlock_hp_on_board = 2;
+    button(bonus_type::destroy_one).Click_me();
+    pellavo::tap_object(web.game_object());
+    wait(1.5);
+    EXPECT_FALSE(web.game_object().active_self());
+    EXPECT_EQ(d->current_total_padlock_hp_on_board, 0);
+    d->Undo_use_bonus();
+    wait(1.5);
+    EXPECT_TRUE(web.game_object().active_self());
+    EXPECT_EQ(web.current_padlock_hp, 2);
+    EXPECT_EQ(d->current_total_padlock_hp_on_board, 2);
+}
+
 TEST_F(BonusTest, DestroySomeRemovesThatManyFreeCardsAtOnceAndItsUndoRestoresThem) {
     play(board_test::spread_board(5), [](board::scene_design& s) { s.destroy_some_card_quantity = 2; });
     button(bonus_type::destroy_some_card).Click_me();

@@ -52,7 +52,7 @@ bool g_desktop_services = false;
 // scriptable fakes, adverts filled or not as the request asks (none when it does not say).
 std::vector<Product> store_products(const ServiceSettings& s) {
     std::vector<Product> out;
-    for (const auto& p : s.store_products) out.push_back({p.id, p.price});
+    for (const auto& p : s.store_products) out.push_back({p.id, p.price, ""});
     return out;
 }
 

@@ -106,7 +106,7 @@ void bonus_button::Click_me() {
         case bonus_type::shuffle:
             d->undo_previous_score = 0;
             Consume_a_charge();
-            d->bonus_uses.push_back({bonus_type::shuffle});
+            d->bonus_uses.emplace_back().kind = bonus_type::shuffle;
             start_routine(*d, d->Shuffle_board());
             break;
         default:
@@ -312,7 +312,8 @@ Routine bonus_part::Undo_shuffle() {
 
 void bonus_part::destroy_cards(bonus_type kind, const std::vector<card*>& cards) {
     deck& d = self();
-    bonus_use use{kind};
+    bonus_use use;
+    use.kind = kind;
     use.total_web_hp = d.current_total_padlock_hp_on_board;
     for (card* c : cards) {
         use.cards.emplace_back(c);
@@ -342,7 +343,8 @@ void bonus_part::Use_armed_bonus_on(card& c) {
                 SoundManager::Instance().PlaySoundWrongCard();
                 return;
             }
-            bonus_use use{bonus_type::bonus_key};
+            bonus_use use;
+            use.kind = bonus_type::bonus_key;
             use.cards.emplace_back(&c);
             use.web_hp = c.current_padlock_hp;
             use.total_web_hp = d.current_total_padlock_hp_on_board;

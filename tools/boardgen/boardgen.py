@@ -193,7 +193,7 @@ def scene(rule, boards, stock, turn_method="none", chance=0, percentage=0, extra
             "boards_to_use_selected": "multiple",
             "arrayLength": len(array),
             "board_array": array,
-            "board_array_length": 1,
+            "board_array_length": len(array),
             "board": None,
             "deck_card_left": stock,
             "animation_duration": 0.25,
@@ -395,10 +395,12 @@ LEVELS = [
 ]
 
 
-def level_board(level, layout, stock, max_useless, kinds):
+def level_board(level, layout, stock, max_useless, kinds, goals=None):
     b = with_obstacles(LAYOUTS[layout](), kinds)
     b["level_script"] = level_script(stock, max_useless=max_useless)
     b["description"] = f"Level {level}: {b['description']}" + (f" Obstacles: {', '.join(kinds)}." if kinds else "")
+    if goals:
+        b["goals"] = goals
     return b
 
 
@@ -407,9 +409,13 @@ def campaign(root):
 
     A scene file's other design values are kept as they are."""
     assert [row[0] for row in LEVELS] == list(range(1, 61))
-    for level, layout, stock, max_useless, kinds in LEVELS:
+    uses = {}
+    for row in LEVELS:
+        uses[row[1]] = uses.get(row[1], 0) + 1
+    assert len(uses) >= 20 and max(uses.values()) <= 3, uses
+    for level, layout, stock, max_useless, kinds, *goals in LEVELS:
         write(os.path.join(root, "boards", f"level_{level:02d}.json"),
-              level_board(level, layout, stock, max_useless, kinds))
+              level_board(level, layout, stock, max_useless, kinds, *goals))
     for area in (1, 2, 3):
         path = os.path.join(root, "scenes", f"area_{area}.json")
         with open(path) as f:
@@ -417,6 +423,8 @@ def campaign(root):
         names = [f"level_{level:02d}" for level in range(20 * area - 19, 20 * area + 1)]
         data["deck"]["board_array"] = names
         data["deck"]["arrayLength"] = len(names)
+        # One run of boards is the whole area: level L plays board (L - 1) mod 20.
+        data["deck"]["board_array_length"] = len(names)
         write(path, data)
 
 

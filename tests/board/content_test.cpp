@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include "board_support.hpp"
@@ -533,5 +534,38 @@ TEST_F(BoardTest, ALevelsBoardBringsItsOwnGoalsAndOneWithoutKeepsTheScenes) {
         }
         pellavo::Engine::shutdown();
         test_support::boot_game(dir, 7);
+    }
+}
+
+// The tutorial's hints fire on the first free card of their kind, so each kind must first come
+// on the level the lessons are planned for, in the documented order; and each area is one run
+// of its twenty boards.
+TEST(Content, TheCampaignBringsEachObstacleFirstOnTheLevelItsHintTeachesIt) {
+    const auto dir = board::content_dir();
+    board::board_library lib(dir / "boards");
+    std::map<std::string, int> first;
+    for (int level = 1; level <= 60; ++level) {
+        char name[16];
+        std::snprintf(name, sizeof name, "level_%02d", level);
+        auto b = lib.get(name);
+        ASSERT_TRUE(b) << b.error;
+        for (const board::card_design& c : b.value->cards) {
+            std::string kind;
+            if (c.card_type_selected != card_class::card_type::normal)
+                kind = board::name_of(c.card_type_selected);
+            else if (c.padlock_model_selected != card::padlock_model::none)
+                kind = board::name_of(c.padlock_model_selected);
+            if (!kind.empty()) first.emplace(kind, level);
+        }
+    }
+    const std::map<std::string, int> planned{{"web", 4},      {"bomb", 6},       {"up", 8},
+                                             {"down", 8},     {"SnakeCard", 10}, {"KnifeCard", 10},
+                                             {"WildCard", 12}};
+    EXPECT_EQ(first, planned);
+    for (const char* area : {"area_1", "area_2", "area_3"}) {
+        auto s = board::load_scene_file(dir / "scenes" / (std::string(area) + ".json"), lib);
+        ASSERT_TRUE(s) << s.error;
+        EXPECT_EQ(s.value->board_array_length, 20) << area;
+        EXPECT_EQ(s.value->board_array.size(), 20u) << area;
     }
 }

@@ -349,6 +349,9 @@ def combo_sum(total):
 # up/down (8), snake and knife (10), wild cards on the board (12); then they recur. Within an area
 # the levels get harder (the greedy bot of `pellavo --check-levels` wins fewer deals), and the
 # next area starts easier than the last one ended, though harder than the area before started.
+# The stocks were set from `pellavo --check-levels --seeds 100` runs, the layouts each area's bot
+# found hardest placed last; change a row, run the check again and keep the solver's win rate at
+# 90 % or more on every level.
 LEVELS = [
     # area 1, chain
     (1, "pyramid", 45, 3, [], CLEAR),
@@ -356,13 +359,13 @@ LEVELS = [
     (3, "diamond", 39, 3, [], CLEAR),
     (4, "cup", 36, 3, ["webs"], CLEAR),
     (5, "twin_pyramids", 28, 3, ["webs"], CLEAR),
-    (6, "wide_wall", 24, 3, ["bomb"], CLEAR),
+    (6, "wide_wall", 29, 3, ["webs", "bomb"], CLEAR),
     (7, "small_pyramid", 33, 3, ["webs", "bomb"], CLEAR),
     (8, "six_columns", 26, 3, ["drift"], CLEAR),
     (9, "angles", 33, 3, ["drift", "webs"], CLEAR),
     (10, "steps", 33, 3, ["knife_snake", "webs"], CLEAR),
     (11, "tall_pyramid", 34, 3, ["knife_snake"], CLEAR),
-    (12, "kite", 28, 3, ["wild"], CLEAR),
+    (12, "kite", 29, 3, ["wild"], CLEAR),
     (13, "five_towers", 33, 3, ["webs", "wild"], CLEAR),
     (14, "hourglass", 32, 3, ["wild", "drift"], CLEAR),
     (15, "three_peaks", 29, 3, ["webs", "knife_snake"], CLEAR),

@@ -70,10 +70,8 @@ void tap(const solver::Tap& t) {
     ask({{"cmd", "advance"}, {"seconds", 1.5}});
 }
 
-Outcome check_one(int level, int seed, const fs::path& dir) {
-    Outcome o;
-    o.level = level;
-    o.seed = seed;
+// Deals the level afresh with this seed; the board once it takes taps, or null.
+deck* deal(int level, int seed, const fs::path& dir) {
     // The last deal goes first: its board writes its statistics into the store it opened.
     pellavo::Engine::shutdown();
     fs::remove_all(dir);
@@ -85,11 +83,47 @@ Outcome check_one(int level, int seed, const fs::path& dir) {
                            {"now", 1700000000},
                            {"level", level},
                            {"tutorials", Json(std::vector<bool>(12, true))}});
-    if (!boot.value("ok", false)) return o;
-    Json b = settle();
+    if (!boot.value("ok", false)) return nullptr;
+    const Json b = settle();
     deck* d = deck::this_deck;
-    if (!d || !b.is_object() || !d->game_started) return o;
+    return d && b.is_object() && d->game_started ? d : nullptr;
+}
+
+// The solver wins by clearing the board; that wins the game too unless a goal asks for more.
+bool clearing_wins(const deck& d) {
+    bool clears = false, more = false;
+    for (int j = 0; j < d.number_of_win_conditions && j < static_cast<int>(d.win_condition_selected.size());
+         ++j) {
+        const win_condition c = d.win_condition_selected[static_cast<std::size_t>(j)];
+        if (c == win_condition::collect_all_cards || (c == win_condition::collect_all_cards_in_n_boards &&
+                                                      d.collect_all_cards_in_n_boards_target <= 1))
+            clears = true;
+        else
+            more = true;
+    }
+    if (d.win_conditions_indispensable_selected == win_conditions_indispensable::just_one) return clears;
+    return clears && !more;
+}
+
+// Steps on until the board is over; whether the game calls it won.
+bool ends_won() {
+    Json b;
+    for (int i = 0; i < 100; ++i) {
+        b = board_now();
+        if (!b.is_object() || b["game_end"].get<bool>()) break;
+        ask({{"cmd", "advance"}, {"seconds", 0.1}});
+    }
+    return b.is_object() && b["player_win"].get<bool>();
+}
+
+Outcome check_one(int level, int seed, const fs::path& dir) {
+    Outcome o;
+    o.level = level;
+    o.seed = seed;
+    deck* d = deal(level, seed, dir);
+    if (!d) return o;
     o.loaded = true;
+    const bool judge_by_replay = !clearing_wins(*d);
     solver::Budget budget;
     budget.ms = kSolveBudgetMs;
     const solver::Result r = solver::solve(solver::from_live(*d), budget);
@@ -99,6 +133,7 @@ Outcome check_one(int level, int seed, const fs::path& dir) {
         ++o.moves;
         if (t.kind == solver::Tap::stock) ++o.draws;
     }
+    Json b;
     // The greedy bot: the best-ordered move that is not a draw, else a draw. It spends no booster
     // and no wild card, so its rate stays a measure of the board itself.
     for (int taps = 0; taps < kMaxBotTaps; ++taps) {
@@ -116,12 +151,17 @@ Outcome check_one(int level, int seed, const fs::path& dir) {
         b = settle();
         if (!b.is_object() || b["game_end"].get<bool>()) break;
     }
-    for (int i = 0; i < 100; ++i) {
-        b = board_now();
-        if (!b.is_object() || b["game_end"].get<bool>()) break;
-        ask({{"cmd", "advance"}, {"seconds", 0.1}});
+    o.bot_won = ends_won();
+    // Goals beyond clearing: the solver's line counts as a win only when the game calls it one.
+    if (judge_by_replay && r.verdict == solver::Verdict::won) {
+        if (!deal(level, seed, dir)) return o;
+        for (const solver::Tap& t : r.line) {
+            tap(t);
+            b = settle();
+            if (!b.is_object() || b["game_end"].get<bool>()) break;
+        }
+        if (!ends_won()) o.verdict = "lost";
     }
-    o.bot_won = b.is_object() && b["player_win"].get<bool>();
     return o;
 }
 
@@ -215,8 +255,8 @@ int run_level_check(const LevelCheckOptions& o) {
     std::vector<std::pair<int, int>> jobs;
     for (int level = o.first; level <= o.last; ++level)
         for (int seed = 1; seed <= o.seeds; ++seed) jobs.emplace_back(level, seed);
-    const int workers = std::max(
-        1, std::min(static_cast<int>(jobs.size()), static_cast<int>(std::thread::hardware_concurrency())));
+    const int cores = o.jobs > 0 ? o.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    const int workers = std::max(1, std::min(static_cast<int>(jobs.size()), cores));
 
     // One process per core: the engine is one per process.
     std::vector<int> fds;

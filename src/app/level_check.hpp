@@ -8,6 +8,7 @@ namespace pellavo::app {
 struct LevelCheckOptions {
     int seeds = 10;
     int first = 1, last = 60;
+    int jobs = 0;  // processes; 0: one per core
     std::string out = "level-check";
     std::string assets_dir;
 };

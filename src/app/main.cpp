@@ -56,6 +56,7 @@ constexpr const char* kUsage =
     "  --seeds N           deals per level for --check-levels (default 10, 1 to 10000)\n"
     "  --levels A-B        levels for --check-levels (default 1-60)\n"
     "  --out DIR           where --check-levels writes (default level-check)\n"
+    "  --jobs N            processes for --check-levels (default: one per core)\n"
     "  --screenshot FILE   render --frames frames at 1/60 s, write the last as PNG, exit\n"
     "  --frames N          frames to run before --screenshot (default 1)\n"
     "  --headless          the automation protocol on stdin/stdout (see docs/automation.md)\n"
@@ -122,6 +123,9 @@ std::string parse(int argc, char** argv, Options& o) {
                 return "--levels needs a range like 1-60 (levels 1 to 60)";
             o.check.first = first;
             o.check.last = last;
+        } else if (a == "--jobs") {
+            if (!value(v) || !parse_number(v, o.check.jobs) || o.check.jobs < 1 || o.check.jobs > 256)
+                return "--jobs needs a whole number from 1 to 256";
         } else if (a == "--out") {
             if (!value(o.check.out) || o.check.out.empty()) return "--out needs a directory";
         } else if (a == "--safe-area") {

@@ -69,6 +69,8 @@ struct board_template {
     std::string file;  // as given to the loader, for messages
     level_script_design level_script;
     std::vector<card_design> cards;
+    // The board's own goals and goals window; without them the scene's apply.
+    std::optional<goals_design> goals;
 };
 
 // Design values of the board controller of one play scene. Each feature with design values has

@@ -184,6 +184,10 @@ loaded<board_template> parse_board(const std::string& text, const std::string& f
         std::set<std::string> names;
         for (std::size_t i = 0; i < cards.size(); ++i)
             tpl->cards.push_back(read_card(cards[i], file, i, names));
+        if (top.has("goals")) {
+            object_reader g(top.raw("goals"), file, "goals.");
+            tpl->goals = read_board_goals(g, static_cast<int>(tpl->cards.size()));
+        }
         if (top.has("description")) (void)top.string("description");
         top.finish();
         return tpl;

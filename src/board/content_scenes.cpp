@@ -57,6 +57,40 @@ std::string read_resource(object_reader& r, const char* key) {
     return s;
 }
 
+// What a scene asks of its boards' own goals, and what its way of counting asks of itself.
+void check_boards_against_scene(object_reader& d, const scene_design& s, bool stage) {
+    const bool summed = s.win_condition_must_be_reach_selected ==
+                        win_condition_must_be_reach::as_sum_of_all_boards_into_array;
+    // Each level of an area is a scene of its own: nothing carries from one level's board to
+    // the next, so goals summed over the area's boards could never be met.
+    if (!stage && summed && s.boards_to_use_selected == boards_to_use::multiple)
+        d.fail("win_condition_must_be_reach_selected",
+               "\"as_sum_of_all_boards_into_array\" needs boards played in one run (a stage); each level "
+               "of an area is played on its own, so use \"independently_in_each_board\"");
+    if (s.boards_to_use_selected == boards_to_use::multiple &&
+        s.board_array.size() < static_cast<std::size_t>(s.board_array_length))
+        d.fail("board_array_length", "is " + std::to_string(s.board_array_length) +
+                                         ", but board_array names " + std::to_string(s.board_array.size()) +
+                                         " boards");
+    auto check = [&](const board_template& b, const std::string& field) {
+        if (!b.goals) return;
+        if (summed)
+            d.fail(field, b.file +
+                              " has goals of its own, but this scene counts its goals over all its "
+                              "boards: they come from the scene");
+        const goals_design& g = *b.goals;
+        if (s.main_rule_selected != main_rule::chain) return;
+        for (int j = 0; j < g.number_of_win_conditions; ++j)
+            if (needs_pairs(g.win_condition_selected[static_cast<std::size_t>(j)]))
+                d.fail(field, b.file + ": field \"goals.win_condition_selected[" + std::to_string(j) +
+                                  "]\": a combo goal is never met under the chain rule (combos are made "
+                                  "of pairs)");
+    };
+    for (std::size_t i = 0; i < s.board_array.size(); ++i)
+        if (s.board_array[i]) check(*s.board_array[i], "board_array[" + std::to_string(i) + "]");
+    if (s.board) check(*s.board, "board");
+}
+
 }  // namespace
 
 void read_design(object_reader& d, motion_design& out) {
@@ -164,6 +198,8 @@ loaded<scene_design> parse_scene(const std::string& text, const std::string& fil
         read_design(d, static_cast<goals_design&>(*s));
         read_design(d, static_cast<bonus_design&>(*s));
         read_design(d, static_cast<wild_design&>(*s));
+
+        check_boards_against_scene(d, *s, stage);
 
         s->card_back = read_resource(d, "card_back_sprite");
         s->background = read_resource(d, "background_image");

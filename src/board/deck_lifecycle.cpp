@@ -131,6 +131,10 @@ void deck::Load_board(int board_number) {
         useMinimumAmountOfDecksToFillBoardAndBottomDeck = ls->useMinimumAmountOfDecksToFillBoardAndBottomDeck;
         apply_draw_settings(*ls);
     }
+    if (tpl.goals) {
+        apply_board_goals(*tpl.goals);
+        if (keeper_exists()) keeper_store_win_condition_count();
+    }
 }
 
 void deck::Read_board() {

@@ -169,6 +169,19 @@ void goals_part::create_goal_arrays() {
     make_goals_screen();
 }
 
+void goals_part::apply_board_goals(const goals_design& goals) {
+    const win_condition_must_be_reach counting = win_condition_must_be_reach_selected;
+    static_cast<goals_design&>(*this) = goals;
+    win_condition_must_be_reach_selected = counting;
+    const auto n = static_cast<std::size_t>(std::max(number_of_win_conditions, 0));
+    win_conditions_satisfied.assign(n, false);
+    win_condition_satisfied_in_this_board.assign(n, false);
+    // Lines built for the scene's goals would name the wrong ones.
+    for (auto& line : goal_toggle_list)
+        if (::goal_toggle* t = line.get()) GameObject::destroy(&t->game_object());
+    goal_toggle_list.assign(n, {});
+}
+
 void goals_part::restart_goals() {
     win_condition_satisfied_in_this_board.assign(win_conditions_satisfied.size(), false);
     all_gold_cards_collected_in_this_board = false;
@@ -352,6 +365,65 @@ void read_design(content::object_reader& d, goals_design& out) {
                      out.show_goal_window_at_each_win_condition_satisfied);
     out.show_win_or_lose_screen_after_delay =
         d.number_or("show_win_or_lose_screen_after_delay", out.show_win_or_lose_screen_after_delay, 0, 60);
+}
+
+}  // namespace board
+
+namespace board {
+
+bool needs_pairs(win_condition condition) {
+    return condition == win_condition::reach_this_combo_length ||
+           condition == win_condition::reach_this_combo_sum;
+}
+
+goals_design read_board_goals(content::object_reader& g, int board_cards) {
+    // How goals add up over several boards belongs to the scene that plays them.
+    if (g.has("win_condition_must_be_reach_selected"))
+        g.fail("win_condition_must_be_reach_selected",
+               "is set by the scene: a board's own goals count on that board");
+    if (!g.has("win_condition_selected")) g.fail("win_condition_selected", "missing: the board's goals");
+    goals_design out;
+    read_design(g, out);
+    g.finish();
+    if (out.number_of_win_conditions < 1)
+        g.fail("number_of_win_conditions", "a board needs at least one goal, or every ending would win");
+    for (int j = 0; j < out.number_of_win_conditions; ++j) {
+        const win_condition c = out.win_condition_selected[static_cast<std::size_t>(j)];
+        const std::string field = "win_condition_selected[" + std::to_string(j) + "]";
+        for (int k = 0; k < j; ++k)
+            if (out.win_condition_selected[static_cast<std::size_t>(k)] == c)
+                g.fail(field, "the same goal as win_condition_selected[" + std::to_string(k) + "]");
+        auto target_in = [&](const char* key, int value, int lo, int hi, const std::string& why) {
+            if (value < lo || value > hi)
+                g.fail(key, "must be from " + std::to_string(lo) + " to " + std::to_string(hi) + " (" + why +
+                                "), got " + std::to_string(value));
+        };
+        switch (c) {
+            case win_condition::collect_all_cards:
+                break;
+            case win_condition::collect_all_cards_in_n_boards:
+                target_in("collect_all_cards_in_n_boards_target", out.collect_all_cards_in_n_boards_target, 1,
+                          1, "a board's own goals count on this board alone");
+                break;
+            case win_condition::collect_all_gold_cards:
+            case win_condition::collect_all_gold_cards_in_n_boards:
+            case win_condition::collect_n_gold_cards:
+                g.fail(field, "needs gold cards, and this board has none");
+            case win_condition::reach_target_score:
+            case win_condition::reach_this_combo_multiplier:
+            case win_condition::reach_this_star_score_sum:
+                g.fail(field, "is never met in play, so it could never win the board");
+            case win_condition::reach_this_combo_length:
+                target_in("reach_this_combo_length_target", out.reach_this_combo_length_target, 1,
+                          board_cards, "pairs in one combo, at most one per card of the board");
+                break;
+            case win_condition::reach_this_combo_sum:
+                target_in("reach_this_combo_sum_target", out.reach_this_combo_sum_target, 1, board_cards,
+                          "at most one per card of the board");
+                break;
+        }
+    }
+    return out;
 }
 
 }  // namespace board

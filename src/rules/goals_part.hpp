@@ -119,7 +119,10 @@ class goals_part : public goals_design, public deck_part<goals_part> {
     std::string goal_text(int j) const;
 
     // Hooks of the board's life.
-    void create_goal_arrays();      // creation
+    void create_goal_arrays();  // creation
+    // A board with goals of its own replaces the scene's (the scene keeps how they count over
+    // boards); the goal arrays follow the new list.
+    void apply_board_goals(const goals_design& goals);
     void restart_goals();           // board start: per-board flags, window closed
     void restart_win_conditions();  // board start: satisfied flags unless summed over boards
     void update_target_score_slider();
@@ -141,4 +144,9 @@ class goals_part : public goals_design, public deck_part<goals_part> {
 namespace board {
 // The goals section of a scene's "deck" object (docs/content.md).
 void read_design(pellavo::content::object_reader& deck, goals_design& out);
+// A board template's own "goals" object: the same fields, less the scene's way of counting over
+// boards, and only goals this board can meet (`board_cards` cards on it).
+goals_design read_board_goals(pellavo::content::object_reader& goals, int board_cards);
+// Goals that only pairs can meet: never under the chain rule.
+bool needs_pairs(win_condition condition);
 }  // namespace board

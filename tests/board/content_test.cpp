@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include "board_support.hpp"
@@ -360,4 +361,211 @@ TEST(Content, ContentThatIsNotAFileOrIsMissingStopsTheStartWithOneLine) {
     EXPECT_NE(all.find("area_4.json"), std::string::npos) << all;
     fs::remove_all(tmp);
     pellavo::detail::clear_scene_registry();
+}
+
+namespace {
+
+std::string board_with_goals(const std::string& goals, std::size_t cards = 1) {
+    std::string b = board_text(many_cards(cards));
+    return b.substr(0, b.size() - 1) + ", \"goals\": " + goals + "}";
+}
+
+}  // namespace
+
+TEST(Content, ABoardsOwnGoalsAreReadAndCheckedNamingTheField) {
+    auto good = board::parse_board(
+        board_with_goals(R"({"win_condition_selected": ["collect_all_cards", "reach_this_combo_length"],
+            "win_conditions_indispensable_selected": "just_one", "reach_this_combo_length_target": 4,
+            "show_goals_window_at_start_selected": "always"})",
+                         6),
+        "good.json", "good");
+    ASSERT_TRUE(good) << good.error;
+    ASSERT_TRUE(good.value->goals.has_value());
+    EXPECT_EQ(good.value->goals->number_of_win_conditions, 2);
+    EXPECT_EQ(good.value->goals->reach_this_combo_length_target, 4);
+    EXPECT_EQ(good.value->goals->win_conditions_indispensable_selected,
+              win_conditions_indispensable::just_one);
+    EXPECT_EQ(good.value->goals->show_goals_window_at_start_selected, show_goals_window_at_start::always);
+    EXPECT_FALSE(board::parse_board(board_text(kGoodCard), "plain.json", "plain").value->goals.has_value());
+
+    struct Case {
+        const char* what;
+        std::string goals;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"unknown goal",
+         R"({"win_condition_selected": ["collect_everything"]})",
+         {"\"goals.win_condition_selected[0]\"", "unknown value \"collect_everything\""}},
+        {"no list",
+         R"({"reach_this_combo_length_target": 3})",
+         {"\"goals.win_condition_selected\"", "missing"}},
+        {"no goal used",
+         R"({"win_condition_selected": ["collect_all_cards"], "number_of_win_conditions": 0})",
+         {"\"goals.number_of_win_conditions\"", "at least one goal"}},
+        {"combo longer than the board",
+         R"({"win_condition_selected": ["reach_this_combo_length"], "reach_this_combo_length_target": 7})",
+         {"\"goals.reach_this_combo_length_target\"", "from 1 to 6", "got 7"}},
+        {"combo sum of 0",
+         R"({"win_condition_selected": ["reach_this_combo_sum"], "reach_this_combo_sum_target": 0})",
+         {"\"goals.reach_this_combo_sum_target\"", "from 1 to 6"}},
+        {"target beyond any range",
+         R"({"win_condition_selected": ["collect_all_cards"], "win_target_score": 2000000})",
+         {"\"goals.win_target_score\"", "from 0 to 1000000"}},
+        {"gold cards on a board without any",
+         R"({"win_condition_selected": ["collect_n_gold_cards"]})",
+         {"\"goals.win_condition_selected[0]\"", "needs gold cards", "has none"}},
+        {"a goal nothing meets",
+         R"({"win_condition_selected": ["collect_all_cards", "reach_target_score"]})",
+         {"\"goals.win_condition_selected[1]\"", "never met"}},
+        {"the same goal twice",
+         R"({"win_condition_selected": ["collect_all_cards", "collect_all_cards"]})",
+         {"\"goals.win_condition_selected[1]\"", "the same goal"}},
+        {"more boards than one",
+         R"({"win_condition_selected": ["collect_all_cards_in_n_boards"], "collect_all_cards_in_n_boards_target": 3})",
+         {"\"goals.collect_all_cards_in_n_boards_target\"", "this board alone"}},
+        {"the scene's counting",
+         R"({"win_condition_selected": ["collect_all_cards"],
+            "win_condition_must_be_reach_selected": "independently_in_each_board"})",
+         {"\"goals.win_condition_must_be_reach_selected\"", "set by the scene"}},
+        {"bad window setting",
+         R"({"win_condition_selected": ["collect_all_cards"], "show_goals_window_at_start_selected": "often"})",
+         {"\"goals.show_goals_window_at_start_selected\"", "only_on_first_board"}},
+        {"misspelt field",
+         R"({"win_condition_selected": ["collect_all_cards"], "win_target": 3})",
+         {"\"goals.win_target\"", "unknown field"}},
+        {"not an object", "[]", {"\"goals\"", "expected an object"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = board::parse_board(board_with_goals(c.goals, 6), "bad.json", "bad");
+        EXPECT_FALSE(b);
+        EXPECT_EQ(b.error.rfind("bad.json", 0), 0u) << b.error;
+        for (const auto& s : c.says)
+            EXPECT_NE(b.error.find(s), std::string::npos) << "\"" << s << "\" in: " << b.error;
+    }
+}
+
+TEST(Content, ASceneRefusesBoardGoalsItCannotPlayAndCountingThatCannotAddUp) {
+    const auto tmp = fs::temp_directory_path() / ("pellavo-goals-" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    fs::create_directories(tmp / "boards");
+    std::ofstream(tmp / "boards" / "ok.json") << board_text(kGoodCard);
+    std::ofstream(tmp / "boards" / "combo.json") << board_with_goals(
+        R"({"win_condition_selected": ["collect_all_cards", "reach_this_combo_length"],
+            "win_conditions_indispensable_selected": "just_one", "reach_this_combo_length_target": 2})",
+        4);
+    board::board_library lib(tmp / "boards");
+    auto scene = [&](const std::string& name, const std::string& rule, const std::string& first,
+                     const std::string& more) {
+        std::string array = "\"" + first + "\"";
+        for (int i = 1; i < 20; ++i) array += ", \"ok\"";
+        return board::parse_scene(R"({"deck": {"main_rule_selected": ")" + rule +
+                                      R"(", "boards_to_use_selected": "multiple", "arrayLength": 20,
+            "board_array": [)" + array +
+                                      R"(], "deck_card_left": 5, "card_back_sprite": "Textures/Cards/back_0",
+            "background_image": "Textures/UI/table_0", )" +
+                                      more + "}}",
+                                  name + ".json", name, lib);
+    };
+    EXPECT_TRUE(scene("area_9", "sum13", "combo", R"("board_array_length": 20)"));
+    struct Case {
+        const char* what;
+        board::loaded<board::scene_design> s;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"a combo goal under chain",
+         scene("area_9", "chain", "combo", R"("board_array_length": 20)"),
+         {"area_9.json", "\"deck.board_array[0]\"", "combo.json", "goals.win_condition_selected[1]",
+          "chain"}},
+        {"an area summing its goals",
+         scene(
+             "area_9", "sum13", "ok",
+             R"("board_array_length": 20, "win_condition_must_be_reach_selected": "as_sum_of_all_boards_into_array")"),
+         {"\"deck.win_condition_must_be_reach_selected\"", "independently_in_each_board"}},
+        {"a run longer than the boards",
+         scene("area_9", "sum13", "ok", R"("board_array_length": 21)"),
+         {"\"deck.board_array_length\"", "names 20"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.s);
+        for (const auto& w : c.says)
+            EXPECT_NE(c.s.error.find(w), std::string::npos) << "\"" << w << "\" in: " << c.s.error;
+    }
+    fs::remove_all(tmp);
+}
+
+TEST_F(BoardTest, ALevelsBoardBringsItsOwnGoalsAndOneWithoutKeepsTheScenes) {
+    auto plain = spread_board(6);
+    auto own = std::make_shared<board::board_template>(*spread_board(6));
+    goals_design g;
+    g.win_condition_selected = {win_condition::collect_all_cards, win_condition::reach_this_combo_length};
+    g.number_of_win_conditions = 2;
+    g.win_conditions_indispensable_selected = win_conditions_indispensable::just_one;
+    g.reach_this_combo_length_target = 3;
+    g.show_goals_window_at_start_selected = show_goals_window_at_start::always;
+    own->goals = g;
+    for (int level : {4, 5}) {
+        SCOPED_TRACE(level);
+        DataManager::Data.CurrentLevel = level;
+        DataManager::Data.currentArea = 1;
+        auto s = scene_with(nullptr);
+        s->main_rule_selected = board::main_rule::sum13;
+        s->boards_to_use_selected = deck::boards_to_use::multiple;
+        for (int i = 0; i < 20; ++i) s->board_array.push_back(i == 4 ? own : plain);
+        s->board_array_length = 20;
+        s->show_goals_window_at_start_selected = show_goals_window_at_start::no;
+        build(s);
+        deal();
+        ASSERT_EQ(d->current_board, level - 1);
+        if (level == 5) {
+            EXPECT_EQ(d->win_condition_selected, g.win_condition_selected);
+            EXPECT_EQ(d->win_conditions_satisfied.size(), 2u);
+            EXPECT_EQ(d->reach_this_combo_length_target, 3);
+            EXPECT_TRUE(d->goals_window_is_open) << "the board's window setting opens it on board 4";
+            EXPECT_EQ(d->goal_text(1), "Reach this combo: 3");
+        } else {
+            EXPECT_EQ(d->win_condition_selected,
+                      std::vector<win_condition>{win_condition::collect_all_cards});
+            EXPECT_EQ(d->win_conditions_satisfied.size(), 1u);
+            EXPECT_FALSE(d->goals_window_is_open);
+        }
+        pellavo::Engine::shutdown();
+        test_support::boot_game(dir, 7);
+    }
+}
+
+// The tutorial's hints fire on the first free card of their kind, so each kind must first come
+// on the level the lessons are planned for, in the documented order; and each area is one run
+// of its twenty boards.
+TEST(Content, TheCampaignBringsEachObstacleFirstOnTheLevelItsHintTeachesIt) {
+    const auto dir = board::content_dir();
+    board::board_library lib(dir / "boards");
+    std::map<std::string, int> first;
+    for (int level = 1; level <= 60; ++level) {
+        char name[16];
+        std::snprintf(name, sizeof name, "level_%02d", level);
+        auto b = lib.get(name);
+        ASSERT_TRUE(b) << b.error;
+        for (const board::card_design& c : b.value->cards) {
+            std::string kind;
+            if (c.card_type_selected != card_class::card_type::normal)
+                kind = board::name_of(c.card_type_selected);
+            else if (c.padlock_model_selected != card::padlock_model::none)
+                kind = board::name_of(c.padlock_model_selected);
+            if (!kind.empty()) first.emplace(kind, level);
+        }
+    }
+    const std::map<std::string, int> planned{{"web", 4},      {"bomb", 6},       {"up", 8},
+                                             {"down", 8},     {"SnakeCard", 10}, {"KnifeCard", 10},
+                                             {"WildCard", 12}};
+    EXPECT_EQ(first, planned);
+    for (const char* area : {"area_1", "area_2", "area_3"}) {
+        auto s = board::load_scene_file(dir / "scenes" / (std::string(area) + ".json"), lib);
+        ASSERT_TRUE(s) << s.error;
+        EXPECT_EQ(s.value->board_array_length, 20) << area;
+        EXPECT_EQ(s.value->board_array.size(), 20u) << area;
+    }
 }

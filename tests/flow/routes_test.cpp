@@ -149,10 +149,13 @@ TEST_F(FlowTest, AFreshProfileContinuesThroughAllSixtyLevels) {
         EXPECT_EQ(active_scene_name(), "area_" + std::to_string(area));
         EXPECT_EQ(DataManager::Data.CurrentLevel, level);
         EXPECT_EQ(board()->current_board, (level - 1) % Constants::levelsPerArea);
-        // Clearing this board wins the level: the goals count per board, not summed over the
-        // area's twenty, where only the last board could ever be won.
+        // Clearing this board wins the level, whatever its own goals add: the goals count per
+        // board, not summed over the area's twenty, where only the last board could ever be won.
         board()->board_cleared_goals();
-        EXPECT_TRUE(board()->All_win_condition_are_satisfied());
+        const bool one =
+            board()->win_conditions_indispensable_selected == win_conditions_indispensable::just_one;
+        EXPECT_TRUE(one ? board()->How_many_win_conditons_are_satisfied() > 0
+                        : board()->All_win_condition_are_satisfied());
         // What a win records: the level unlocked, and for level 1 the how-to-play step.
         DataManager::Data.Tutorials[3] = true;
         DataManager::updateMaxLevel();
@@ -167,6 +170,47 @@ TEST_F(FlowTest, AFreshProfileContinuesThroughAllSixtyLevels) {
     EXPECT_EQ(DataManager::Data.CurrentLevel, 60);
     EXPECT_EQ(DataManager::Data.currentArea, 3);
     EXPECT_EQ(menu_loads, 59);
+}
+
+// An area is one run of twenty boards. Its last board (levels 20 and 40) and one in the middle
+// each end won when cleared, as boards of their own, and Continue opens the next level on the
+// board of its place in its area.
+TEST_F(FlowTest, TheLastAndAMiddleBoardOfTheRunEachFinishAndContinue) {
+    menu_goes_on = true;
+    for (int level : {10, 20, 40}) {
+        SCOPED_TRACE(level);
+        boot();
+        menu_goes_on = true;
+        DataManager::Data.Tutorials[3] = true;
+        open_level(level);
+        deck* d = board();
+        if (d->goals_window_is_open) d->Goals_window_ok_button();
+        run(0.5);
+        EXPECT_EQ(d->board_array_length, Constants::levelsPerArea);
+        EXPECT_EQ(d->current_board, (level - 1) % Constants::levelsPerArea);
+        // The last match leaves no card and no web on the board.
+        d->current_total_card_on_board = 0;
+        d->current_total_padlock_hp_on_board = 0;
+        d->Check_how_many_card_remain_on_board();
+        run(2.0);
+        EXPECT_TRUE(d->game_end);
+        EXPECT_TRUE(d->player_win);
+        EXPECT_EQ(d->last_board, level % Constants::levelsPerArea == 0);
+        EXPECT_EQ(DataManager::Data.MaxLevel, level);
+        ASSERT_EQ(top_name(), "result");
+        ASSERT_TRUE(top_dialog()->press("continue"));
+        run(6.0);  // the dialog slides out, the circle shuts, the menu opens the next level
+        const int next = level + 1;
+        EXPECT_EQ(active_scene_name(), "area_" + std::to_string((next - 1) / Constants::levelsPerArea + 1));
+        EXPECT_EQ(DataManager::Data.CurrentLevel, next);
+        ASSERT_NE(board(), nullptr);
+        EXPECT_EQ(board()->current_board, (next - 1) % Constants::levelsPerArea);
+        EXPECT_FALSE(board()->game_end);
+        EXPECT_FALSE(board()->last_board);
+        DataManager::reset();
+        DataManager::Load();
+        EXPECT_EQ(DataManager::Data.CurrentLevel, next) << "as saved";
+    }
 }
 
 }  // namespace

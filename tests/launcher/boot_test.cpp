@@ -128,7 +128,7 @@ TEST_F(BootTest, AProfileWithTheLevelOutsideItsAreaPlaysTheLevel) {
         const char* scene;
         int board;  // place of the level in its area
     };
-    for (const Case c : {Case{107374183, 8, "area_1", 7}, Case{1, 25, "area_2", 4}}) {
+    for (const Case c : {Case{107374183, 8, "area_1", 7}, Case{1, 26, "area_2", 5}}) {
         SCOPED_TRACE(c.area);
         DataInfo saved;
         saved.IAmNew = true;

@@ -54,34 +54,50 @@ class TutorialProtocol : public ::testing::Test {
 }  // namespace
 
 TEST_F(TutorialProtocol, LevelOneShowsHowToPlayAgainAfterItsMarkedCardIsTapped) {
-    // Level 1 first says its rule (Enter closes it), then opens the goals window; its OK draws the
-    // first card.
-    const std::vector<Json> opening = {
-        boot(1),    advance(4), {{"cmd", "key"}, {"key", "enter"}}, advance(1), {{"cmd", "goals_ok"}},
-        advance(2), state()};
-    const std::vector<Json> first = run(opening);
-    const Json& t = first[6]["tutorial"];
-    ASSERT_EQ(t["step"], "HowToPlay") << first[6].dump();
-    EXPECT_EQ(t["text"], "Tap on a card one digit higher or lower than the bottom card.");
-    EXPECT_EQ(t["bar_y"], -8);
-    EXPECT_TRUE(t["ready"]);
-    ASSERT_FALSE(t["marked"].empty());
-    EXPECT_EQ(t["marked"], first[6]["board"]["moves"]);
-    EXPECT_EQ(t["markers"], t["marked"]);
+    // A deal where a marked card, once played, leaves another card to play: the first seeds are
+    // tried in turn (after a tap that leaves no move the stock's hint comes instead).
+    bool back = false;
+    for (int seed = 7; seed < 17 && !back; ++seed) {
+        SCOPED_TRACE(seed);
+        // Level 1 first says its rule (Enter closes it), then opens the goals window; its OK
+        // draws the first card.
+        const std::vector<Json> opening = {boot(1, {{"seed", seed}}),
+                                           advance(4),
+                                           {{"cmd", "key"}, {"key", "enter"}},
+                                           advance(1),
+                                           {{"cmd", "goals_ok"}},
+                                           advance(2),
+                                           state()};
+        const std::vector<Json> first = run(opening);
+        const Json& t = first[6]["tutorial"];
+        if (first[6]["board"]["moves"].empty()) continue;
+        ASSERT_EQ(t["step"], "HowToPlay") << first[6].dump();
+        EXPECT_EQ(t["text"], "Tap on a card one digit higher or lower than the bottom card.");
+        EXPECT_EQ(t["bar_y"], -8);
+        EXPECT_TRUE(t["ready"]);
+        EXPECT_EQ(t["marked"], first[6]["board"]["moves"]);
+        EXPECT_EQ(t["markers"], t["marked"]);
 
-    // The same deal again: tap the first marked card and watch the bar go and come back.
-    std::vector<Json> requests = opening;
-    requests.push_back(tap(t["marked"][0].get<int>()));
-    requests.push_back(advance(0.65));
-    requests.push_back(state());
-    requests.push_back(advance(1.0));
-    requests.push_back(state());
-    const std::vector<Json> second = run(requests);
-    EXPECT_EQ(second[9]["tutorial"]["step"], "None");
-    EXPECT_EQ(second[9]["tutorial"]["bar_y"], 80);
-    EXPECT_EQ(second[11]["tutorial"]["step"], "HowToPlay");
-    EXPECT_EQ(second[11]["profile"]["Tutorials"], Json(std::vector<bool>(12, false)))
-        << "level 1 records nothing";
+        // The same deal again: tap a marked card and watch the bar go and come back.
+        for (const Json& marked : t["marked"]) {
+            std::vector<Json> requests = opening;
+            requests.push_back(tap(marked.get<int>()));
+            requests.push_back(advance(0.65));
+            requests.push_back(state());
+            requests.push_back(advance(1.0));
+            requests.push_back(state());
+            const std::vector<Json> second = run(requests);
+            EXPECT_EQ(second[9]["tutorial"]["step"], "None");
+            EXPECT_EQ(second[9]["tutorial"]["bar_y"], 80);
+            EXPECT_EQ(second[11]["profile"]["Tutorials"], Json(std::vector<bool>(12, false)))
+                << "level 1 records nothing";
+            if (second[11]["board"]["moves"].empty()) continue;
+            EXPECT_EQ(second[11]["tutorial"]["step"], "HowToPlay");
+            back = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(back) << "no deal of the first seeds leaves a move after a marked card";
 }
 
 TEST_F(TutorialProtocol, BootSetsTheFlagsForTheRunAndRefusesBadOnes) {

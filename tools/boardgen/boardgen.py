@@ -193,7 +193,7 @@ def scene(rule, boards, stock, turn_method="none", chance=0, percentage=0, extra
             "boards_to_use_selected": "multiple",
             "arrayLength": len(array),
             "board_array": array,
-            "board_array_length": 1,
+            "board_array_length": len(array),
             "board": None,
             "deck_card_left": stock,
             "animation_duration": 0.25,
@@ -322,83 +322,110 @@ def with_obstacles(b, kinds):
     return b
 
 
+# Goals of a level. Without a goals block a board keeps its scene's: collect all cards, with the
+# goals window on the first level of the area. A combo goal (pairs in a row without a draw, or the
+# combo sum) only exists under the pairing rules; it is offered beside clearing the board
+# ("just_one": either wins), and the window then opens on that level to say so.
+CLEAR = None
+
+
+def combo(pairs):
+    return {"win_condition_selected": ["collect_all_cards", "reach_this_combo_length"],
+            "win_conditions_indispensable_selected": "just_one",
+            "reach_this_combo_length_target": pairs,
+            "show_goals_window_at_start_selected": "always"}
+
+
+def combo_sum(total):
+    return {"win_condition_selected": ["collect_all_cards", "reach_this_combo_sum"],
+            "win_conditions_indispensable_selected": "just_one",
+            "reach_this_combo_sum_target": total,
+            "show_goals_window_at_start_selected": "always"}
+
+
 # The level plan. One row per level: the layout, the stock (fewer cards = harder), the useless
-# draws allowed before the guarantee, and the obstacles. Obstacles arrive in this order, each on
-# the level whose tutorial hint teaches it: webs (4), bombs (6), up/down (8), snake and knife
-# (10), wild cards (12); then they recur. Each area gets harder towards its end and the next
-# area starts a little easier than the last one ended.
+# draws allowed before the guarantee (more = harder), the obstacles and the goals. Obstacles
+# arrive in this order, each on the level whose tutorial hint teaches it: webs (4), bombs (6),
+# up/down (8), snake and knife (10), wild cards on the board (12); then they recur. Within an area
+# the levels get harder (the greedy bot of `pellavo --check-levels` wins fewer deals), and the
+# next area starts easier than the last one ended, though harder than the area before started.
+# The stocks were set from `pellavo --check-levels --seeds 100` runs, the layouts each area's bot
+# found hardest placed last; change a row, run the check again and keep the solver's win rate at
+# 90 % or more on every level.
 LEVELS = [
     # area 1, chain
-    (1, "pyramid", 34, 3, []),
-    (2, "small_pyramid", 32, 3, []),
-    (3, "three_peaks", 31, 3, []),
-    (4, "cup", 31, 3, ["webs"]),
-    (5, "kite", 35, 3, ["webs"]),
-    (6, "wall", 30, 3, ["bomb"]),
-    (7, "twin_pyramids", 30, 3, ["webs", "bomb"]),
-    (8, "zigzag", 30, 3, ["drift"]),
-    (9, "brick_wall", 30, 3, ["drift", "webs"]),
-    (10, "angles", 30, 3, ["knife_snake"]),
-    (11, "steps", 29, 3, ["knife_snake", "webs"]),
-    (12, "wide_wall", 29, 3, ["wild"]),
-    (13, "hourglass", 33, 2, ["wild", "drift"]),
-    (14, "six_columns", 29, 4, ["bomb", "drift"]),
-    (15, "towers", 37, 2, ["webs", "knife_snake"]),
-    (16, "tall_pyramid", 37, 2, ["webs", "wild"]),
-    (17, "five_towers", 32, 2, ["drift", "bomb"]),
-    (18, "upside_down", 36, 2, ["webs", "drift", "wild"]),
-    (19, "three_towers", 38, 2, ["webs", "bomb", "drift"]),
-    (20, "diamond", 36, 2, ["webs", "drift"]),
+    (1, "pyramid", 45, 3, [], CLEAR),
+    (2, "towers", 41, 3, [], CLEAR),
+    (3, "diamond", 39, 3, [], CLEAR),
+    (4, "cup", 36, 3, ["webs"], CLEAR),
+    (5, "twin_pyramids", 28, 3, ["webs"], CLEAR),
+    (6, "wide_wall", 29, 3, ["webs", "bomb"], CLEAR),
+    (7, "small_pyramid", 33, 3, ["webs", "bomb"], CLEAR),
+    (8, "six_columns", 26, 3, ["drift"], CLEAR),
+    (9, "angles", 33, 3, ["drift", "webs"], CLEAR),
+    (10, "steps", 33, 3, ["knife_snake", "webs"], CLEAR),
+    (11, "tall_pyramid", 34, 3, ["knife_snake"], CLEAR),
+    (12, "kite", 29, 3, ["wild"], CLEAR),
+    (13, "five_towers", 33, 3, ["webs", "wild"], CLEAR),
+    (14, "hourglass", 32, 3, ["wild", "drift"], CLEAR),
+    (15, "three_peaks", 29, 3, ["webs", "knife_snake"], CLEAR),
+    (16, "upside_down", 37, 3, ["webs", "drift", "wild"], CLEAR),
+    (17, "wall", 23, 3, ["bomb", "drift"], CLEAR),
+    (18, "zigzag", 28, 3, ["drift", "bomb"], CLEAR),
+    (19, "three_towers", 38, 3, ["webs", "bomb", "drift"], CLEAR),
+    (20, "brick_wall", 26, 3, ["bomb", "drift"], CLEAR),
     # area 2, sum13: a matched pair cannot take a card that still carries a bomb, so the pairing
     # areas have drift and no bombs
-    (21, "pyramid", 31, 3, []),
-    (22, "towers", 31, 3, []),
-    (23, "small_pyramid", 31, 3, []),
-    (24, "cup", 30, 3, ["drift"]),
-    (25, "kite", 30, 3, []),
-    (26, "wall", 30, 3, ["drift"]),
-    (27, "zigzag", 30, 3, ["drift"]),
-    (28, "twin_pyramids", 30, 3, []),
-    (29, "brick_wall", 29, 3, ["drift"]),
-    (30, "steps", 29, 3, ["drift"]),
-    (31, "angles", 29, 3, []),
-    (32, "wide_wall", 29, 4, ["drift"]),
-    (33, "hourglass", 29, 4, ["drift"]),
-    (34, "six_columns", 28, 4, ["drift"]),
-    (35, "three_peaks", 28, 4, []),
-    (36, "tall_pyramid", 28, 4, ["drift"]),
-    (37, "five_towers", 28, 4, []),
-    (38, "upside_down", 27, 4, ["drift"]),
-    (39, "three_towers", 27, 4, ["drift"]),
-    (40, "diamond", 27, 4, ["drift"]),
+    (21, "twin_pyramids", 18, 5, [], CLEAR),
+    (22, "three_peaks", 20, 5, [], CLEAR),
+    (23, "wide_wall", 18, 5, [], CLEAR),
+    (24, "six_columns", 16, 5, [], combo_sum(8)),
+    (25, "steps", 19, 5, ["drift"], combo_sum(10)),
+    (26, "cup", 19, 5, ["drift"], CLEAR),
+    (27, "brick_wall", 20, 5, ["drift"], CLEAR),
+    (28, "small_pyramid", 21, 5, [], CLEAR),
+    (29, "angles", 18, 5, [], CLEAR),
+    (30, "wall", 18, 5, [], combo(6)),
+    (31, "zigzag", 20, 5, ["drift"], CLEAR),
+    (32, "kite", 20, 5, ["drift"], CLEAR),
+    (33, "pyramid", 23, 5, [], CLEAR),
+    (34, "upside_down", 22, 5, ["drift"], CLEAR),
+    (35, "tall_pyramid", 21, 5, ["drift"], CLEAR),
+    (36, "towers", 21, 5, [], CLEAR),
+    (37, "three_towers", 21, 5, ["drift"], CLEAR),
+    (38, "five_towers", 18, 5, [], CLEAR),
+    (39, "hourglass", 22, 5, ["drift"], combo(7)),
+    (40, "diamond", 22, 5, ["drift"], CLEAR),
     # area 3, matchSameRank
-    (41, "diamond", 30, 3, []),
-    (42, "three_peaks", 30, 3, []),
-    (43, "small_pyramid", 30, 3, []),
-    (44, "pyramid", 30, 3, ["drift"]),
-    (45, "cup", 30, 3, []),
-    (46, "kite", 29, 3, ["drift"]),
-    (47, "zigzag", 29, 3, ["drift"]),
-    (48, "wall", 29, 3, []),
-    (49, "twin_pyramids", 29, 3, ["drift"]),
-    (50, "brick_wall", 29, 3, ["drift"]),
-    (51, "steps", 28, 4, []),
-    (52, "angles", 28, 4, ["drift"]),
-    (53, "wide_wall", 28, 4, ["drift"]),
-    (54, "hourglass", 31, 4, ["drift"]),
-    (55, "towers", 30, 4, []),
-    (56, "six_columns", 27, 4, ["drift"]),
-    (57, "tall_pyramid", 30, 4, []),
-    (58, "five_towers", 27, 4, ["drift"]),
-    (59, "upside_down", 30, 4, ["drift"]),
-    (60, "three_towers", 29, 4, ["drift"]),
+    (41, "towers", 27, 3, [], CLEAR),
+    (42, "small_pyramid", 23, 3, [], CLEAR),
+    (43, "twin_pyramids", 19, 3, ["drift"], CLEAR),
+    (44, "pyramid", 26, 3, [], CLEAR),
+    (45, "six_columns", 19, 3, ["drift"], CLEAR),
+    (46, "kite", 24, 3, [], CLEAR),
+    (47, "wall", 18, 3, ["drift"], CLEAR),
+    (48, "three_peaks", 20, 3, [], CLEAR),
+    (49, "angles", 21, 3, [], CLEAR),
+    (50, "five_towers", 21, 3, ["drift"], CLEAR),
+    (51, "diamond", 26, 3, [], CLEAR),
+    (52, "brick_wall", 21, 3, ["drift"], combo(7)),
+    (53, "steps", 22, 3, [], combo_sum(10)),
+    (54, "three_towers", 23, 3, ["drift"], CLEAR),
+    (55, "tall_pyramid", 22, 3, ["drift"], CLEAR),
+    (56, "wide_wall", 18, 3, ["drift"], combo_sum(8)),
+    (57, "upside_down", 27, 3, ["drift"], CLEAR),
+    (58, "hourglass", 24, 3, ["drift"], CLEAR),
+    (59, "cup", 21, 3, [], combo(6)),
+    (60, "zigzag", 22, 3, [], CLEAR),
 ]
 
 
-def level_board(level, layout, stock, max_useless, kinds):
+def level_board(level, layout, stock, max_useless, kinds, goals=None):
     b = with_obstacles(LAYOUTS[layout](), kinds)
     b["level_script"] = level_script(stock, max_useless=max_useless)
     b["description"] = f"Level {level}: {b['description']}" + (f" Obstacles: {', '.join(kinds)}." if kinds else "")
+    if goals:
+        b["goals"] = goals
     return b
 
 
@@ -407,9 +434,13 @@ def campaign(root):
 
     A scene file's other design values are kept as they are."""
     assert [row[0] for row in LEVELS] == list(range(1, 61))
-    for level, layout, stock, max_useless, kinds in LEVELS:
+    uses = {}
+    for row in LEVELS:
+        uses[row[1]] = uses.get(row[1], 0) + 1
+    assert len(uses) >= 20 and max(uses.values()) <= 3, uses
+    for level, layout, stock, max_useless, kinds, *goals in LEVELS:
         write(os.path.join(root, "boards", f"level_{level:02d}.json"),
-              level_board(level, layout, stock, max_useless, kinds))
+              level_board(level, layout, stock, max_useless, kinds, *goals))
     for area in (1, 2, 3):
         path = os.path.join(root, "scenes", f"area_{area}.json")
         with open(path) as f:
@@ -417,6 +448,8 @@ def campaign(root):
         names = [f"level_{level:02d}" for level in range(20 * area - 19, 20 * area + 1)]
         data["deck"]["board_array"] = names
         data["deck"]["arrayLength"] = len(names)
+        # One run of boards is the whole area: level L plays board (L - 1) mod 20.
+        data["deck"]["board_array_length"] = len(names)
         write(path, data)
 
 

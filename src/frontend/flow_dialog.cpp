@@ -16,11 +16,6 @@ namespace {
 const Color kTitle = Color::rgb8(122, 72, 18);
 const Color kBody = Color::rgb8(70, 48, 26);
 
-std::map<std::string, Ref<Button>>& scene_buttons() {
-    static std::map<std::string, Ref<Button>> buttons;
-    return buttons;
-}
-
 Text* add_text_line(GameObject* parent, const std::string& name, float y, float height, float size, bool bold,
                     Color color) {
     GameObject* g = GameObject::create(name, &parent->transform());

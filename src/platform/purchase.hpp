@@ -20,7 +20,7 @@ struct Product {
     std::string localized_price;  // as the store shows it, e.g. "$0.99"
     // In a purchase's outcome: the store's transaction id ("" for a failure that never reached
     // the store: not ready, unknown product, one already open).
-    std::string transaction;
+    std::string transaction = {};
 };
 
 struct PurchaseListener {
@@ -28,7 +28,7 @@ struct PurchaseListener {
     std::function<void(const Product&, const std::string& reason)> failed;
     // The player chose to pay later: the purchase stays pending in the store and completes
     // some other time, at the next delivery (deliver_deferred).
-    std::function<void(const Product&)> deferred;
+    std::function<void(const Product&)> deferred = {};
 };
 
 // One purchase as the store's ledger keeps it. state: "open" (the sheet asks), "deferred"

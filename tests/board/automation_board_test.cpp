@@ -30,7 +30,9 @@ TEST_F(BoardProtocol, LevelBootsItsAreaAndBoardAndStateReadsTheLiveBoard) {
             EXPECT_TRUE(c.contains(k)) << k;
         EXPECT_EQ(c["type"], "normal");
         free += c["free"].get<bool>();
-        if (!c["free"].get<bool>()) EXPECT_FALSE(c["covered_by"].empty());
+        if (!c["free"].get<bool>()) {
+            EXPECT_FALSE(c["covered_by"].empty());
+        }
         for (auto& k : c["covered_by"]) EXPECT_LT(k.get<int>(), static_cast<int>(b["cards"].size()));
     }
     EXPECT_GT(free, 0);

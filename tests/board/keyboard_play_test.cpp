@@ -257,10 +257,14 @@ TEST_F(KeyboardBoard, FourColourSuitsRedrawClubsAndDiamondsOnTheBoard) {
     EXPECT_EQ(path(d->face_sprite(3, 4)), path(d->card_deck_sprite[3][4])) << "hearts as they were";
     // The cards already dealt take the new faces at once.
     for (auto& r : d->cards_on_board)
-        if (r->face_up) EXPECT_EQ(path(r->my_face->sprite), path(d->face_sprite(r->my_suit, r->my_rank)));
+        if (r->face_up) {
+            EXPECT_EQ(path(r->my_face->sprite), path(d->face_sprite(r->my_suit, r->my_rank)));
+        }
     frontend::set_four_colour_suits(false);
     for (auto& r : d->cards_on_board)
-        if (r->face_up) EXPECT_EQ(r->my_face->sprite->path.find("/four/"), std::string::npos);
+        if (r->face_up) {
+            EXPECT_EQ(r->my_face->sprite->path.find("/four/"), std::string::npos);
+        }
 }
 
 TEST_F(KeyboardBoard, TheFreeCardUnderTheMouseLiftsAndSettlesWhenTheMouseLeaves) {

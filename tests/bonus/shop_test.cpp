@@ -60,9 +60,9 @@ class ShopTest : public ::testing::Test {
         if (!menu) req["level"] = 1;
         ASSERT_TRUE(Automation::handle(req)["ok"]);
         std::vector<Product> products;
-        for (const char* id : IAPPackages::all) products.push_back({id, "$1"});
-        products.push_back({WildCard::wildcard_product_id, "$0.99"});
-        products.push_back({"com.quorvane.pellavo.other", "$5"});
+        for (const char* id : IAPPackages::all) products.push_back({id, "$1", ""});
+        products.push_back({WildCard::wildcard_product_id, "$0.99", ""});
+        products.push_back({"com.quorvane.pellavo.other", "$5", ""});
         auto s = std::make_unique<LocalPurchaseService>(true, products, (dir / "store.json").string());
         store = s.get();
         set_purchase_service(std::move(s));

@@ -52,7 +52,6 @@ enum class Show { win, loss, message };
 // Renders area 1 and, `frames_after` frames before the picture, ends its board (won or lost) or
 // shows the no-video message.
 fs::path render(const fs::path& dir, Show what, int frames_after) {
-    const bool win = what == Show::win;
     const fs::path keep = std::getenv("PELLAVO_KEEP_SHOT") ? fs::path(std::getenv("PELLAVO_KEEP_SHOT")) : dir;
     const char* names[] = {"result_win.png", "result_lose.png", "message.png"};
     const fs::path shot = keep / names[static_cast<int>(what)];

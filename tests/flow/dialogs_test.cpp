@@ -347,7 +347,9 @@ TEST(SafeAreaOption, ABadRectangleIsRefusedWithTheOptionsName) {
         const std::string out(buf, std::fread(buf, 1, sizeof buf - 1, p));
         const int status = ::pclose(p);
         EXPECT_EQ(status == 0, c.ok) << out;
-        if (!c.ok) EXPECT_NE(out.find("--safe-area"), std::string::npos) << out;
+        if (!c.ok) {
+            EXPECT_NE(out.find("--safe-area"), std::string::npos) << out;
+        }
     }
 }
 

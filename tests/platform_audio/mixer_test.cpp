@@ -227,7 +227,9 @@ TEST(Mixer, AStreamedVoiceSoundsLikeTheWholeClipAndHoldsLittle) {
         EXPECT_EQ(streamed.playing, in_memory.playing);
         EXPECT_NEAR(streamed.position, in_memory.position, 1e-6);
         EXPECT_LT(most_held, 2000) << "only the frames ahead of the play position are kept";
-        if (c.loop) EXPECT_GE(source->rewinds, 2);
+        if (c.loop) {
+            EXPECT_GE(source->rewinds, 2);
+        }
     }
 }
 

@@ -401,9 +401,11 @@ TEST_F(KeeperBoardTest, SkinOkRepaintsTheBoardAndKeepsValues) {
     EXPECT_EQ(d->card_deck_sprite[3][5], b.hearts[5]);
     // The stock top and every face-down card show the new back at once.
     EXPECT_EQ(d->game_object().get_component<SpriteRenderer>()->sprite, skin->cards_back[1]);
-    for (auto& c : d->cards_on_board)
-        if (!c->face_up)
+    for (auto& c : d->cards_on_board) {
+        if (!c->face_up) {
             EXPECT_EQ(c->game_object().get_component<SpriteRenderer>()->sprite, skin->cards_back[1]);
+        }
+    }
     for (std::size_t i = 0; i < ranks.size(); ++i)
         EXPECT_EQ(d->cards_on_board[i]->my_record()->rank, ranks[i]);
 }

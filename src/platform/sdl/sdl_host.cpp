@@ -671,7 +671,7 @@ std::string write_frame_png(const std::string& file, int width, int height) {
         return std::string("no renderer: ") + SDL_GetError();
     }
     {
-        Drawer drawer(r);
+        Drawer drawer(r, surface);
         drawer.set_partial(false);
         drawer.draw_frame();
         SDL_RenderPresent(r);

@@ -1,0 +1,260 @@
+#include "platform/sdl/soft_blit.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace pellavo::sdl::soft {
+
+namespace {
+
+bool has_alpha(const SDL_Surface* s) { return s->format->format == SDL_PIXELFORMAT_ARGB8888; }
+
+Uint32* row(const SDL_Surface* s, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                     static_cast<std::ptrdiff_t>(y) * s->pitch);
+}
+
+// What SDL_IntersectRect leaves: an empty rectangle when they do not meet.
+SDL_Rect meet(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out;
+    if (SDL_IntersectRect(&a, &b, &out) == SDL_FALSE) return SDL_Rect{0, 0, 0, 0};
+    return out;
+}
+
+// Floor division, so a quotient can be carried along a row by whole steps.
+std::int64_t floor_div(std::int64_t n, std::int64_t d) {
+    std::int64_t q = n / d;
+    if ((n % d != 0) && ((n < 0) != (d < 0))) --q;
+    return q;
+}
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+int cross(const Point& a, const Point& b, int cx, int cy) {
+    return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+}
+
+bool top_left(const Point& a, const Point& b, bool clockwise) {
+    if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+// A numerator that grows by a fixed step per pixel, divided by `area` without a division per
+// pixel: quotient and remainder carried along.
+struct Stepper {
+    std::int64_t q = 0, r = 0, dq = 0, dr = 0, area = 1;
+    void start(std::int64_t n, std::int64_t step, std::int64_t a) {
+        area = a;
+        q = floor_div(n, a);
+        r = n - q * a;
+        dq = floor_div(step, a);
+        dr = step - dq * a;
+    }
+    void next() {
+        q += dq;
+        r += dr;
+        if (r >= area) {
+            r -= area;
+            ++q;
+        }
+    }
+};
+
+// Where a format keeps its channels; alpha -1 without one.
+struct Channels {
+    int r = 16, g = 8, b = 0, a = 24;
+    static Channels of(Uint32 format) {
+        int bpp = 0;
+        Uint32 rm = 0, gm = 0, bm = 0, am = 0;
+        SDL_PixelFormatEnumToMasks(format, &bpp, &rm, &gm, &bm, &am);
+        auto shift = [](Uint32 m) { return m ? __builtin_ctz(m) : -1; };
+        return {shift(rm), shift(gm), shift(bm), shift(am)};
+    }
+};
+
+}  // namespace
+
+bool readable_format(Uint32 f) {
+    return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_ABGR8888 || f == SDL_PIXELFORMAT_RGBA8888 ||
+           f == SDL_PIXELFORMAT_BGRA8888 || f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_BGR888;
+}
+
+bool blendable_format(Uint32 f) { return readable_format(f) && SDL_ISPIXELFORMAT_ALPHA(f); }
+
+bool drawable(const SDL_Surface* s) {
+    if (!s || !s->pixels) return false;
+    const Uint32 f = s->format->format;
+    return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888;
+}
+
+bool blend_uniform(const Target& t, const SDL_Rect& rect, SDL_Color texel, bool source_alpha, SDL_Color mod) {
+    if (!drawable(t.surface)) return false;
+    const bool modulate_color = mod.r != 255 || mod.g != 255 || mod.b != 255;
+    if (!modulate_color && (mod.a == 255 || !source_alpha)) return false;
+    unsigned sr = texel.r, sg = texel.g, sb = texel.b, sa = source_alpha ? texel.a : 255;
+    sr = sr * mod.r / 255;
+    sg = sg * mod.g / 255;
+    sb = sb * mod.b / 255;
+    sa = sa * mod.a / 255;
+    if (sa < 255) {
+        sr = sr * sa / 255;
+        sg = sg * sa / 255;
+        sb = sb * sa / 255;
+    }
+    const unsigned keep = 255 - sa;
+    Uint32 lr[256], lg[256], lb[256], la[256];
+    for (unsigned d = 0; d < 256; ++d) {
+        const unsigned k = keep * d / 255;
+        lr[d] = (sr + k) << 16;
+        lg[d] = (sg + k) << 8;
+        lb[d] = sb + k;
+        la[d] = (sa + k) << 24;
+    }
+    const SDL_Rect area = meet(rect, t.clip);
+    const bool alpha = has_alpha(t.surface);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        Uint32* p = row(t.surface, y) + area.x;
+        if (alpha) {
+            for (int x = 0; x < area.w; ++x) {
+                const Uint32 d = p[x];
+                p[x] = la[d >> 24] | lr[(d >> 16) & 0xFF] | lg[(d >> 8) & 0xFF] | lb[d & 0xFF];
+            }
+        } else {
+            for (int x = 0; x < area.w; ++x) {
+                const Uint32 d = p[x];
+                p[x] = lr[(d >> 16) & 0xFF] | lg[(d >> 8) & 0xFF] | lb[d & 0xFF];
+            }
+        }
+    }
+    return true;
+}
+
+bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, const TriangleVertex& va,
+                   const TriangleVertex& vb, const TriangleVertex& vc, SDL_Color color) {
+    if (!drawable(t.surface) || !tex.pixels || !readable_format(tex.format)) return false;
+    const int tex_w = tex.w, tex_h = tex.h;
+    const Channels ch = Channels::of(tex.format);
+    if (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND) return false;
+    const bool alpha_dst = has_alpha(t.surface);
+    const bool modulate_color = color.r != 255 || color.g != 255 || color.b != 255;
+    const bool modulate_alpha = color.a != 255;
+    const bool blending = blend == SDL_BLENDMODE_BLEND;
+
+    // As the renderer queues them: whole pixels (truncated), then its fixed point of one bit.
+    const TriangleVertex* v[3] = {&va, &vb, &vc};
+    Point d[3], s[3];
+    for (int i = 0; i < 3; ++i) {
+        s[i] = {static_cast<int>(v[i]->u * tex_w), static_cast<int>(v[i]->v * tex_h)};
+        d[i] = {static_cast<int>(v[i]->x) * 2, static_cast<int>(v[i]->y) * 2};
+    }
+    int area = cross(d[0], d[1], d[2].x, d[2].y);
+    if (area == 0) return true;
+
+    const int min_x = std::min(d[0].x, std::min(d[1].x, d[2].x)),
+              max_x = std::max(d[0].x, std::max(d[1].x, d[2].x));
+    const int min_y = std::min(d[0].y, std::min(d[1].y, d[2].y)),
+              max_y = std::max(d[0].y, std::max(d[1].y, d[2].y));
+    SDL_Rect box{min_x >> 1, min_y >> 1, (max_x - min_x) >> 1, (max_y - min_y) >> 1};
+    // The texture coordinates reach the last texel, not one past it.
+    {
+        const int sx0 = std::min(s[0].x, std::min(s[1].x, s[2].x)),
+                  sx1 = std::max(s[0].x, std::max(s[1].x, s[2].x));
+        const int sy0 = std::min(s[0].y, std::min(s[1].y, s[2].y)),
+                  sy1 = std::max(s[0].y, std::max(s[1].y, s[2].y));
+        if (sx1 - sx0 > 0)
+            for (Point& p : s)
+                if (p.x == sx1) --p.x;
+        if (sy1 - sy0 > 0)
+            for (Point& p : s)
+                if (p.y == sy1) --p.y;
+    }
+    box = meet(box, SDL_Rect{0, 0, t.surface->w, t.surface->h});
+    box = meet(box, t.clip);
+    if (box.w <= 0 || box.h <= 0) return true;
+
+    const bool clockwise = area > 0;
+    area = std::abs(area);
+    int d2d1_y = (d[1].y - d[2].y) * 2, d0d2_y = (d[2].y - d[0].y) * 2, d1d0_y = (d[0].y - d[1].y) * 2;
+    int d1d2_x = (d[2].x - d[1].x) * 2, d2d0_x = (d[0].x - d[2].x) * 2, d0d1_x = (d[1].x - d[0].x) * 2;
+    const int s2s0_x = s[0].x - s[2].x, s2s1_x = s[1].x - s[2].x;
+    const int s2s0_y = s[0].y - s[2].y, s2s1_y = s[1].y - s[2].y;
+    const int px = box.x * 2 + 1, py = box.y * 2 + 1;  // the middle of the first pixel
+    int w0_row = cross(d[1], d[2], px, py), w1_row = cross(d[2], d[0], px, py),
+        w2_row = cross(d[0], d[1], px, py);
+    if (!clockwise) {
+        for (int* k : {&d2d1_y, &d0d2_y, &d1d0_y, &d1d2_x, &d2d0_x, &d0d1_x, &w0_row, &w1_row, &w2_row})
+            *k = -*k;
+    }
+    const int bias0 = top_left(d[1], d[2], clockwise) ? 0 : -1;
+    const int bias1 = top_left(d[2], d[0], clockwise) ? 0 : -1;
+    const int bias2 = top_left(d[0], d[1], clockwise) ? 0 : -1;
+    const std::int64_t s2x_area = static_cast<std::int64_t>(s[2].x) * area;
+    const std::int64_t s2y_area = static_cast<std::int64_t>(s[2].y) * area;
+    const std::int64_t step_u =
+        static_cast<std::int64_t>(d2d1_y) * s2s0_x + static_cast<std::int64_t>(d0d2_y) * s2s1_x;
+    const std::int64_t step_v =
+        static_cast<std::int64_t>(d2d1_y) * s2s0_y + static_cast<std::int64_t>(d0d2_y) * s2s1_y;
+
+    // SDL copies texels as they are only between equal formats.
+    const bool plain_copy =
+        !blending && !modulate_color && !modulate_alpha && tex.format == t.surface->format->format;
+    for (int y = 0; y < box.h; ++y) {
+        int w0 = w0_row, w1 = w1_row, w2 = w2_row;
+        Uint32* out = row(t.surface, box.y + y) + box.x;
+        Stepper u, vv;
+        u.start(static_cast<std::int64_t>(w0) * s2s0_x + static_cast<std::int64_t>(w1) * s2s1_x + s2x_area,
+                step_u, area);
+        vv.start(static_cast<std::int64_t>(w0) * s2s0_y + static_cast<std::int64_t>(w1) * s2s1_y + s2y_area,
+                 step_v, area);
+        for (int x = 0; x < box.w; ++x, u.next(), vv.next()) {
+            if (w0 + bias0 >= 0 && w1 + bias1 >= 0 && w2 + bias2 >= 0) {
+                // Inside, the numerators are not negative: the floor is the truncation.
+                const Uint32 sp = tex.pixels[static_cast<std::ptrdiff_t>(vv.q) * tex.pitch_px + u.q];
+                if (plain_copy) {
+                    out[x] = sp;
+                } else {
+                    unsigned sr = (sp >> ch.r) & 0xFF, sg = (sp >> ch.g) & 0xFF, sb = (sp >> ch.b) & 0xFF;
+                    unsigned sa = ch.a < 0 ? 0xFF : (sp >> ch.a) & 0xFF;
+                    const Uint32 dp = out[x];
+                    unsigned dr = (dp >> 16) & 0xFF, dg = (dp >> 8) & 0xFF, db = dp & 0xFF;
+                    unsigned da = alpha_dst ? dp >> 24 : 0xFF;
+                    if (modulate_color) {
+                        sr = sr * color.r / 255;
+                        sg = sg * color.g / 255;
+                        sb = sb * color.b / 255;
+                    }
+                    if (modulate_alpha) sa = sa * color.a / 255;
+                    if (blending) {
+                        if (sa < 255) {
+                            sr = sr * sa / 255;
+                            sg = sg * sa / 255;
+                            sb = sb * sa / 255;
+                        }
+                        dr = sr + (255 - sa) * dr / 255;
+                        dg = sg + (255 - sa) * dg / 255;
+                        db = sb + (255 - sa) * db / 255;
+                        da = sa + (255 - sa) * da / 255;
+                    } else {
+                        dr = sr;
+                        dg = sg;
+                        db = sb;
+                        da = sa;
+                    }
+                    out[x] = (alpha_dst ? da << 24 : 0u) | dr << 16 | dg << 8 | db;
+                }
+            }
+            w0 += d2d1_y;
+            w1 += d0d2_y;
+            w2 += d1d0_y;
+        }
+        w0_row += d1d2_x;
+        w1_row += d2d0_x;
+        w2_row += d0d1_x;
+    }
+    return true;
+}
+
+}  // namespace pellavo::sdl::soft

@@ -201,20 +201,43 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
     // SDL copies texels as they are only between equal formats.
     const bool plain_copy =
         !blending && !modulate_color && !modulate_alpha && tex.format == t.surface->format->format;
+    // Unmodulated blending: an opaque texel replaces, a clear one keeps what is there.
+    const bool plain_blend = blending && !modulate_color && !modulate_alpha;
+    const Uint32 opaque_bits = alpha_dst ? 0xFF000000u : 0u;
+    const Uint32 keep_mask = alpha_dst ? 0xFFFFFFFFu : 0x00FFFFFFu;
     for (int y = 0; y < box.h; ++y) {
-        int w0 = w0_row, w1 = w1_row, w2 = w2_row;
+        // The run of the row inside all three edges (each edge function is linear in x).
+        std::int64_t lo = 0, hi = box.w - 1;
+        const int rows[3] = {w0_row + bias0, w1_row + bias1, w2_row + bias2};
+        const int steps[3] = {d2d1_y, d0d2_y, d1d0_y};
+        for (int e = 0; e < 3; ++e) {
+            if (steps[e] > 0)
+                lo = std::max(lo, -floor_div(rows[e], steps[e]));
+            else if (steps[e] < 0)
+                hi = std::min(hi, floor_div(rows[e], -steps[e]));
+            else if (rows[e] < 0)
+                hi = -1;
+        }
         Uint32* out = row(t.surface, box.y + y) + box.x;
+        int w0 = w0_row + static_cast<int>(lo) * d2d1_y, w1 = w1_row + static_cast<int>(lo) * d0d2_y,
+            w2 = w2_row + static_cast<int>(lo) * d1d0_y;
         Stepper u, vv;
         u.start(static_cast<std::int64_t>(w0) * s2s0_x + static_cast<std::int64_t>(w1) * s2s1_x + s2x_area,
                 step_u, area);
         vv.start(static_cast<std::int64_t>(w0) * s2s0_y + static_cast<std::int64_t>(w1) * s2s1_y + s2y_area,
                  step_v, area);
-        for (int x = 0; x < box.w; ++x, u.next(), vv.next()) {
+        for (int x = static_cast<int>(lo); x <= hi; ++x, u.next(), vv.next()) {
             if (w0 + bias0 >= 0 && w1 + bias1 >= 0 && w2 + bias2 >= 0) {
                 // Inside, the numerators are not negative: the floor is the truncation.
                 const Uint32 sp = tex.pixels[static_cast<std::ptrdiff_t>(vv.q) * tex.pitch_px + u.q];
+                const unsigned a = ch.a < 0 ? 0xFF : (sp >> ch.a) & 0xFF;
                 if (plain_copy) {
                     out[x] = sp;
+                } else if (plain_blend && a == 255) {
+                    out[x] = opaque_bits | ((sp >> ch.r) & 0xFF) << 16 | ((sp >> ch.g) & 0xFF) << 8 |
+                             ((sp >> ch.b) & 0xFF);
+                } else if (plain_blend && a == 0) {
+                    out[x] &= keep_mask;
                 } else {
                     unsigned sr = (sp >> ch.r) & 0xFF, sg = (sp >> ch.g) & 0xFF, sb = (sp >> ch.b) & 0xFF;
                     unsigned sa = ch.a < 0 ? 0xFF : (sp >> ch.a) & 0xFF;

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace pellavo::sdl::soft {
 
 namespace {
@@ -115,15 +119,41 @@ bool blend_uniform(const Target& t, const SDL_Rect& rect, SDL_Color texel, bool 
     }
     const SDL_Rect area = meet(rect, t.clip);
     const bool alpha = has_alpha(t.surface);
+#ifdef __SSE2__
+    // Four pixels at a time: k * d / 255 is (k * d + 1 + (k * d >> 8)) >> 8 for every k * d up
+    // to 255 * 255, in 16-bit lanes.
+    const __m128i kv = _mm_set1_epi16(static_cast<short>(keep));
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i add =
+        _mm_setr_epi16(static_cast<short>(sb), static_cast<short>(sg), static_cast<short>(sr),
+                       static_cast<short>(alpha ? sa : 0), static_cast<short>(sb), static_cast<short>(sg),
+                       static_cast<short>(sr), static_cast<short>(alpha ? sa : 0));
+    const __m128i mask = _mm_set1_epi32(alpha ? -1 : 0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    auto lanes = [&](__m128i v) {
+        const __m128i k = _mm_mullo_epi16(v, kv);
+        const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(k, one), _mm_srli_epi16(k, 8)), 8);
+        return _mm_add_epi16(q, add);
+    };
+#endif
     for (int y = area.y; y < area.y + area.h; ++y) {
         Uint32* p = row(t.surface, y) + area.x;
+        int x0 = 0;
+#ifdef __SSE2__
+        for (; x0 + 4 <= area.w; x0 += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x0));
+            const __m128i lo = lanes(_mm_unpacklo_epi8(d, zero)), hi = lanes(_mm_unpackhi_epi8(d, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x0),
+                             _mm_and_si128(_mm_packus_epi16(lo, hi), mask));
+        }
+#endif
         if (alpha) {
-            for (int x = 0; x < area.w; ++x) {
+            for (int x = x0; x < area.w; ++x) {
                 const Uint32 d = p[x];
                 p[x] = la[d >> 24] | lr[(d >> 16) & 0xFF] | lg[(d >> 8) & 0xFF] | lb[d & 0xFF];
             }
         } else {
-            for (int x = 0; x < area.w; ++x) {
+            for (int x = x0; x < area.w; ++x) {
                 const Uint32 d = p[x];
                 p[x] = lr[(d >> 16) & 0xFF] | lg[(d >> 8) & 0xFF] | lb[d & 0xFF];
             }

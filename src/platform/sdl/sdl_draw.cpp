@@ -1008,6 +1008,14 @@ struct Drawer::Impl {
             px[i] = world_to_pixels(main_camera(), sr.transform().transform_point(local[i]));
         const auto rect = upright_rect(px);
         if (!rect) return false;
+        if (software) {
+            // The software renderer copies to whole pixels, truncated: a table a hair inside the
+            // edge (a corner at 1e-5) still covers them all.
+            const int x = static_cast<int>(rect->x), y = static_cast<int>(rect->y);
+            const int w = static_cast<int>(rect->w), h = static_cast<int>(rect->h);
+            return x <= clip_px.x && y <= clip_px.y && x + w >= clip_px.x + clip_px.w &&
+                   y + h >= clip_px.y + clip_px.h;
+        }
         return rect->x <= clip_px.x && rect->y <= clip_px.y && rect->x + rect->w >= clip_px.x + clip_px.w &&
                rect->y + rect->h >= clip_px.y + clip_px.h;
     }

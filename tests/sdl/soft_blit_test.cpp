@@ -159,3 +159,29 @@ TEST(SoftBlit, LeavesOtherCasesToSdl) {
     EXPECT_FALSE(soft::blit_triangle(target, {&texel, 1, 1, 1, SDL_PIXELFORMAT_ARGB8888}, SDL_BLENDMODE_ADD,
                                      {0, 0}, {9, 0}, {0, 9}, {255, 255, 255, 255}));
 }
+
+TEST(SoftBlit, BlendedCopiesMatchTheSoftwareRenderer) {
+    std::mt19937 rng(4242);
+    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        for (int round = 0; round < 200; ++round) {
+            Canvas cv(format, rng);
+            std::vector<Uint32> texels;
+            const int w = 1 + static_cast<int>(rng() % 200), h = 1 + static_cast<int>(rng() % 150);
+            SDL_Texture* t = texture(cv.r, SDL_PIXELFORMAT_ABGR8888, w, h, rng, texels);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            const SDL_Rect at{static_cast<int>(rng() % 300) - 60, static_cast<int>(rng() % 220) - 40, w, h};
+            soft::Target target{cv.mine, {0, 0, 240, 180}};
+            if (rng() % 2 == 0) {
+                SDL_Rect clip{static_cast<int>(rng() % 120), static_cast<int>(rng() % 90),
+                              20 + static_cast<int>(rng() % 150), 20 + static_cast<int>(rng() % 100)};
+                SDL_RenderSetClipRect(cv.r, &clip);
+                SDL_IntersectRect(&clip, &target.clip, &target.clip);
+            }
+            SDL_RenderCopy(cv.r, t, nullptr, &at);
+            SDL_RenderFlush(cv.r);
+            ASSERT_TRUE(soft::blend_copy(target, at, {texels.data(), w, w, h, SDL_PIXELFORMAT_ABGR8888}));
+            SDL_DestroyTexture(t);
+            ASSERT_TRUE(cv.same()) << "format " << SDL_GetPixelFormatName(format) << ", round " << round;
+        }
+    }
+}

@@ -82,6 +82,10 @@ struct Scaled {
     // For soft::blend_uniform: every texel the same, or at least its alpha (an opaque image).
     bool uniform = false, uniform_alpha = false, has_alpha = false;
     SDL_Color texel{};
+    // Images with alpha are kept readable, for soft::blend_copy (SDL would not RLE-pack them
+    // anyway, so they blit the same).
+    bool readable = false;
+    Uint32 format = 0;
 };
 // Scaled copies unused for this many drawn frames are freed.
 constexpr std::uint64_t kScaledKeepFrames = 120;
@@ -393,7 +397,10 @@ struct Drawer::Impl {
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, format);
         SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
         if (from && to && SDL_SoftStretchLinear(from, piece, to, nullptr) == 0) {
-            sc.tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, w, h);
+            sc.readable = SDL_ISPIXELFORMAT_ALPHA(format);
+            sc.format = format;
+            sc.tex = SDL_CreateTexture(
+                r, format, sc.readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
             if (sc.tex) SDL_UpdateTexture(sc.tex, nullptr, to->pixels, to->pitch);
             if (sc.tex && soft::readable_format(format)) {
                 const Uint32 first = *static_cast<const Uint32*>(to->pixels);
@@ -504,6 +511,19 @@ struct Drawer::Impl {
             if (soft::Target t = soft_target();
                 t.surface && soft::blend_uniform(t, SDL_Rect{x, y, w, h}, copy->texel, copy->has_alpha, c))
                 return true;
+        if (copy->readable && mode == SDL_BLENDMODE_BLEND && c.r == 255 && c.g == 255 && c.b == 255 &&
+            c.a == 255)
+            if (soft::Target t = soft_target(); t.surface) {
+                void* pixels = nullptr;
+                int pitch = 0;
+                if (SDL_LockTexture(sc, nullptr, &pixels, &pitch) == 0) {
+                    const bool done = soft::blend_copy(
+                        t, SDL_Rect{x, y, w, h},
+                        soft::Texels{static_cast<const Uint32*>(pixels), pitch / 4, w, h, copy->format});
+                    SDL_UnlockTexture(sc);
+                    if (done) return true;
+                }
+            }
         SDL_SetTextureBlendMode(sc, mode);
         SDL_SetTextureColorMod(sc, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(sc, c.a);

@@ -7,6 +7,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <smmintrin.h>
+#define PELLAVO_SSE41 1
+#endif
 
 namespace pellavo::sdl::soft {
 
@@ -158,6 +162,80 @@ bool blend_uniform(const Target& t, const SDL_Rect& rect, SDL_Color texel, bool 
                 p[x] = lr[(d >> 16) & 0xFF] | lg[(d >> 8) & 0xFF] | lb[d & 0xFF];
             }
         }
+    }
+    return true;
+}
+
+namespace {
+
+// One pixel of SDL's blend of swapped red and blue: the two outer channels in one word, with
+// its >> 8 for / 255, and opaque texels copied.
+inline Uint32 blend_swapped(Uint32 s, Uint32 d) {
+    const Uint32 alpha = s >> 24;
+    if (!alpha) return d;
+    Uint32 s1 = s & 0xff00ff;
+    s1 = (s1 >> 16) | (s1 << 16);
+    s &= 0xff00;
+    if (alpha == 255) return 0xff000000 | s | s1;
+    Uint32 dalpha = d >> 24;
+    Uint32 d1 = d & 0xff00ff;
+    d1 = (d1 + ((s1 - d1) * alpha >> 8)) & 0xff00ff;
+    d &= 0xff00;
+    d = (d + ((s - d) * alpha >> 8)) & 0xff00;
+    dalpha = alpha + (dalpha * (alpha ^ 0xFF) >> 8);
+    return d1 | d | (dalpha << 24);
+}
+
+#ifdef PELLAVO_SSE41
+// Four of them at once, the same 32-bit arithmetic lane by lane.
+__attribute__((target("sse4.1"))) void blend_swapped_row(const Uint32* src, Uint32* dst, int n) {
+    const __m128i rb = _mm_set1_epi32(0xff00ff), g = _mm_set1_epi32(0xff00), ff = _mm_set1_epi32(0xFF);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        const __m128i alpha = _mm_srli_epi32(s, 24);
+        __m128i s1 = _mm_and_si128(s, rb);
+        s1 = _mm_or_si128(_mm_srli_epi32(s1, 16), _mm_slli_epi32(s1, 16));
+        const __m128i sg = _mm_and_si128(s, g);
+        const __m128i d1 = _mm_and_si128(d, rb), dg = _mm_and_si128(d, g);
+        const __m128i r1 = _mm_and_si128(
+            _mm_add_epi32(d1, _mm_srli_epi32(_mm_mullo_epi32(_mm_sub_epi32(s1, d1), alpha), 8)), rb);
+        const __m128i r2 = _mm_and_si128(
+            _mm_add_epi32(dg, _mm_srli_epi32(_mm_mullo_epi32(_mm_sub_epi32(sg, dg), alpha), 8)), g);
+        const __m128i ra = _mm_add_epi32(
+            alpha, _mm_srli_epi32(_mm_mullo_epi32(_mm_srli_epi32(d, 24), _mm_xor_si128(alpha, ff)), 8));
+        const __m128i mixed = _mm_or_si128(_mm_or_si128(r1, r2), _mm_slli_epi32(ra, 24));
+        const __m128i full = _mm_or_si128(opaque, _mm_or_si128(sg, s1));
+        const __m128i is_full = _mm_cmpeq_epi32(alpha, ff),
+                      is_clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+        __m128i out = _mm_blendv_epi8(mixed, full, is_full);
+        out = _mm_blendv_epi8(out, d, is_clear);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+    }
+    for (; x < n; ++x) dst[x] = blend_swapped(src[x], dst[x]);
+}
+#endif
+
+}  // namespace
+
+bool blend_copy(const Target& t, const SDL_Rect& at, const Texels& src) {
+    if (!drawable(t.surface) || !src.pixels || src.format != SDL_PIXELFORMAT_ABGR8888) return false;
+    const SDL_Rect area = meet(at, t.clip);
+#ifdef PELLAVO_SSE41
+    static const bool sse41 = __builtin_cpu_supports("sse4.1");
+#endif
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const Uint32* s = src.pixels + static_cast<std::ptrdiff_t>(y - at.y) * src.pitch_px + (area.x - at.x);
+        Uint32* d = row(t.surface, y) + area.x;
+#ifdef PELLAVO_SSE41
+        if (sse41) {
+            blend_swapped_row(s, d, area.w);
+            continue;
+        }
+#endif
+        for (int x = 0; x < area.w; ++x) d[x] = blend_swapped(s[x], d[x]);
     }
     return true;
 }

@@ -21,6 +21,13 @@ bool readable_format(Uint32 format);
 // Those with alpha: the one-colour copy's source.
 bool blendable_format(Uint32 format);
 
+struct Texels {
+    const Uint32* pixels = nullptr;
+    int pitch_px = 0;
+    int w = 0, h = 0;
+    Uint32 format = 0;  // one of readable_format()
+};
+
 // An image of one colour, `texel`, over `rect`, modulated by `mod` and blended, as
 // SDL_BlitSurface blits a same-size image with a colour or alpha modulation. (Modulated to
 // black, an opaque image of any colours is one.) `source_alpha`: the image's format has alpha.
@@ -28,12 +35,10 @@ bool blendable_format(Uint32 format);
 // an image without alpha.
 bool blend_uniform(const Target& t, const SDL_Rect& rect, SDL_Color texel, bool source_alpha, SDL_Color mod);
 
-struct Texels {
-    const Uint32* pixels = nullptr;
-    int pitch_px = 0;
-    int w = 0, h = 0;
-    Uint32 format = 0;  // one of readable_format()
-};
+// A same-size copy of `src` (ABGR8888, the format images load in) to `at`, blended without
+// modulation, as SDL_BlitSurface blits it into these targets (its per-pixel alpha blitter for
+// swapped red and blue). False for another source format.
+bool blend_copy(const Target& t, const SDL_Rect& at, const Texels& src);
 
 struct TriangleVertex {
     float x = 0, y = 0;  // window pixels

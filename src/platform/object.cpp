@@ -355,7 +355,8 @@ void World::destroy(GameObject* obj) {
         auto& sib = obj->parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
     }
-    order_.erase(std::remove(order_.begin(), order_.end(), obj), order_.end());
+    // Each object is in the order once: found, then the tail moved up in one go.
+    if (auto it = std::find(order_.begin(), order_.end(), obj); it != order_.end()) order_.erase(it);
     auto& slot = slots_[obj->id_];
     graveyard_.push_back(std::move(slot.obj));
     free_ids_.push_back(obj->id_);

@@ -185,3 +185,30 @@ TEST(SoftBlit, BlendedCopiesMatchTheSoftwareRenderer) {
         }
     }
 }
+
+TEST(SoftBlit, BlendedFillsMatchTheSoftwareRenderer) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> pos(-50, 260), size(0, 120);
+    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        for (int round = 0; round < 300; ++round) {
+            Canvas cv(format, rng);
+            SDL_Color c = random_color(rng);
+            if (rng() % 4 == 0) c.a = 255;  // the mask's opaque black
+            // Fractions, and now and then a sliver under a pixel (drawn a pixel wide).
+            const SDL_FRect fr{pos(rng), pos(rng) * 0.7f, rng() % 6 == 0 ? 0.3f : size(rng), size(rng)};
+            soft::Target target{cv.mine, {0, 0, 240, 180}};
+            if (rng() % 2 == 0) {
+                SDL_Rect clip{static_cast<int>(rng() % 120), static_cast<int>(rng() % 90),
+                              20 + static_cast<int>(rng() % 150), 20 + static_cast<int>(rng() % 100)};
+                SDL_RenderSetClipRect(cv.r, &clip);
+                SDL_IntersectRect(&clip, &target.clip, &target.clip);
+            }
+            SDL_SetRenderDrawBlendMode(cv.r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(cv.r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(cv.r, &fr);
+            SDL_RenderFlush(cv.r);
+            ASSERT_TRUE(soft::fill_blend(target, fr, c));
+            ASSERT_TRUE(cv.same()) << "format " << SDL_GetPixelFormatName(format) << ", round " << round;
+        }
+    }
+}

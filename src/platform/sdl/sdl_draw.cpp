@@ -1125,6 +1125,9 @@ struct Drawer::Impl {
                         PrimHash{}.add(std::uint64_t{5}).add(fill).add(fr.x).add(fr.y).add(fr.w).add(fr.h),
                         fr))
                     return;
+                // A mask opening is a thousand of these a frame: SDL's own call costs more than
+                // the pixels.
+                if (soft::Target to = soft_target(); to.surface && soft::fill_blend(to, fr, fill)) return;
                 SDL_RenderFillRectF(r, &fr);
             }
             return;

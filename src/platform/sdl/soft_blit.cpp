@@ -98,20 +98,11 @@ bool drawable(const SDL_Surface* s) {
     return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888;
 }
 
-bool blend_uniform(const Target& t, const SDL_Rect& rect, SDL_Color texel, bool source_alpha, SDL_Color mod) {
-    if (!drawable(t.surface)) return false;
-    const bool modulate_color = mod.r != 255 || mod.g != 255 || mod.b != 255;
-    if (!modulate_color && (mod.a == 255 || !source_alpha)) return false;
-    unsigned sr = texel.r, sg = texel.g, sb = texel.b, sa = source_alpha ? texel.a : 255;
-    sr = sr * mod.r / 255;
-    sg = sg * mod.g / 255;
-    sb = sb * mod.b / 255;
-    sa = sa * mod.a / 255;
-    if (sa < 255) {
-        sr = sr * sa / 255;
-        sg = sg * sa / 255;
-        sb = sb * sa / 255;
-    }
+namespace {
+
+// Every pixel of `rect` becomes s + (255 - sa) * d / 255, channel by channel (s premultiplied):
+// what SDL's modulated blit of one colour and its blended fill both come to.
+void blend_over(const Target& t, const SDL_Rect& rect, unsigned sr, unsigned sg, unsigned sb, unsigned sa) {
     const unsigned keep = 255 - sa;
     Uint32 lr[256], lg[256], lb[256], la[256];
     for (unsigned d = 0; d < 256; ++d) {
@@ -163,6 +154,34 @@ bool blend_uniform(const Target& t, const SDL_Rect& rect, SDL_Color texel, bool 
             }
         }
     }
+}
+
+}  // namespace
+
+bool blend_uniform(const Target& t, const SDL_Rect& rect, SDL_Color texel, bool source_alpha, SDL_Color mod) {
+    if (!drawable(t.surface)) return false;
+    const bool modulate_color = mod.r != 255 || mod.g != 255 || mod.b != 255;
+    if (!modulate_color && (mod.a == 255 || !source_alpha)) return false;
+    unsigned sr = texel.r, sg = texel.g, sb = texel.b, sa = source_alpha ? texel.a : 255;
+    sr = sr * mod.r / 255;
+    sg = sg * mod.g / 255;
+    sb = sb * mod.b / 255;
+    sa = sa * mod.a / 255;
+    if (sa < 255) {
+        sr = sr * sa / 255;
+        sg = sg * sa / 255;
+        sb = sb * sa / 255;
+    }
+    blend_over(t, rect, sr, sg, sb, sa);
+    return true;
+}
+
+bool fill_blend(const Target& t, const SDL_FRect& rect, SDL_Color c) {
+    if (!drawable(t.surface)) return false;
+    // As the renderer queues a filled rectangle: truncated, at least a pixel each way.
+    const SDL_Rect at{static_cast<int>(rect.x), static_cast<int>(rect.y),
+                      std::max(static_cast<int>(rect.w), 1), std::max(static_cast<int>(rect.h), 1)};
+    blend_over(t, at, c.r * c.a / 255u, c.g * c.a / 255u, c.b * c.a / 255u, c.a);
     return true;
 }
 

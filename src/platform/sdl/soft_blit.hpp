@@ -21,6 +21,10 @@ bool readable_format(Uint32 format);
 // Those with alpha: the one-colour copy's source.
 bool blendable_format(Uint32 format);
 
+// A rectangle filled with `c`, blended, as SDL_RenderFillRectF draws it on the software
+// renderer with blending on.
+bool fill_blend(const Target& t, const SDL_FRect& rect, SDL_Color c);
+
 struct Texels {
     const Uint32* pixels = nullptr;
     int pitch_px = 0;

@@ -43,9 +43,12 @@ SDL_Texture* texture(SDL_Renderer* r, Uint32 format, int w, int h, std::mt19937&
                      std::vector<Uint32>& texels) {
     SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, w, h);
     texels.resize(static_cast<size_t>(w) * h);
-    for (auto& v : texels) {
-        const Uint32 a = std::array<Uint32, 4>{0, 128, 255, static_cast<Uint32>(rng() & 0xFF)}[rng() % 4];
-        v = (a << 24) | (static_cast<Uint32>(rng()) & 0xFFFFFF);
+    // Runs of one alpha too: a face is mostly opaque, its corners clear.
+    Uint32 a = 255;
+    for (std::size_t i = 0; i < texels.size(); ++i) {
+        if (rng() % 8 == 0)
+            a = std::array<Uint32, 4>{0, 128, 255, static_cast<Uint32>(rng() & 0xFF)}[rng() % 4];
+        texels[i] = (a << 24) | (static_cast<Uint32>(rng()) & 0xFFFFFF);
     }
     SDL_UpdateTexture(t, nullptr, texels.data(), w * 4);
     return t;

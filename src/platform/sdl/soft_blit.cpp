@@ -213,11 +213,18 @@ __attribute__((target("sse4.1"))) void blend_swapped_row(const Uint32* src, Uint
     int x = 0;
     for (; x + 4 <= n; x += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
         const __m128i alpha = _mm_srli_epi32(s, 24);
         __m128i s1 = _mm_and_si128(s, rb);
         s1 = _mm_or_si128(_mm_srli_epi32(s1, 16), _mm_slli_epi32(s1, 16));
         const __m128i sg = _mm_and_si128(s, g);
+        const __m128i full = _mm_or_si128(opaque, _mm_or_si128(sg, s1));
+        const __m128i is_full = _mm_cmpeq_epi32(alpha, ff);
+        // Most of a card face: four opaque texels, copied.
+        if (_mm_movemask_epi8(is_full) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), full);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
         const __m128i d1 = _mm_and_si128(d, rb), dg = _mm_and_si128(d, g);
         const __m128i r1 = _mm_and_si128(
             _mm_add_epi32(d1, _mm_srli_epi32(_mm_mullo_epi32(_mm_sub_epi32(s1, d1), alpha), 8)), rb);
@@ -226,9 +233,7 @@ __attribute__((target("sse4.1"))) void blend_swapped_row(const Uint32* src, Uint
         const __m128i ra = _mm_add_epi32(
             alpha, _mm_srli_epi32(_mm_mullo_epi32(_mm_srli_epi32(d, 24), _mm_xor_si128(alpha, ff)), 8));
         const __m128i mixed = _mm_or_si128(_mm_or_si128(r1, r2), _mm_slli_epi32(ra, 24));
-        const __m128i full = _mm_or_si128(opaque, _mm_or_si128(sg, s1));
-        const __m128i is_full = _mm_cmpeq_epi32(alpha, ff),
-                      is_clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+        const __m128i is_clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
         __m128i out = _mm_blendv_epi8(mixed, full, is_full);
         out = _mm_blendv_epi8(out, d, is_clear);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);

@@ -503,9 +503,9 @@ struct Drawer::Impl {
         Scaled* copy = scaled_copy(tex, piece, w, h);
         if (!copy) return false;
         SDL_Texture* sc = copy->tex;
-        // A one-colour image (a backdrop) blended over the whole window is most of a frame in
-        // SDL's general blitter.
-        // Modulated to black, only the image's alpha counts.
+        // A one-colour image (a backdrop: modulated to black, only the image's alpha counts)
+        // blended over the whole window, and images with alpha blended as they are, cost most of
+        // a frame in SDL's general blitters.
         const bool one_colour = copy->uniform || (copy->uniform_alpha && c.r == 0 && c.g == 0 && c.b == 0);
         if (one_colour && mode == SDL_BLENDMODE_BLEND)
             if (soft::Target t = soft_target();

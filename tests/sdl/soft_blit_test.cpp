@@ -215,3 +215,34 @@ TEST(SoftBlit, BlendedFillsMatchTheSoftwareRenderer) {
         }
     }
 }
+
+TEST(SoftBlit, ModulatedCopiesMatchTheSoftwareRenderer) {
+    std::mt19937 rng(2024);
+    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        for (int round = 0; round < 300; ++round) {
+            Canvas cv(format, rng);
+            std::vector<Uint32> texels;
+            const Uint32 tf = rng() % 2 ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+            const int w = 1 + static_cast<int>(rng() % 200), h = 1 + static_cast<int>(rng() % 150);
+            SDL_Texture* t = texture(cv.r, tf, w, h, rng, texels);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_Color c = random_color(rng);
+            if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) c.a = 200;  // a fading text
+            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t, c.a);
+            const SDL_Rect at{static_cast<int>(rng() % 300) - 60, static_cast<int>(rng() % 220) - 40, w, h};
+            soft::Target target{cv.mine, {0, 0, 240, 180}};
+            if (rng() % 2 == 0) {
+                SDL_Rect clip{static_cast<int>(rng() % 120), static_cast<int>(rng() % 90),
+                              20 + static_cast<int>(rng() % 150), 20 + static_cast<int>(rng() % 100)};
+                SDL_RenderSetClipRect(cv.r, &clip);
+                SDL_IntersectRect(&clip, &target.clip, &target.clip);
+            }
+            SDL_RenderCopy(cv.r, t, nullptr, &at);
+            SDL_RenderFlush(cv.r);
+            ASSERT_TRUE(soft::blend_modulated(target, at, {texels.data(), w, w, h, tf}, c));
+            SDL_DestroyTexture(t);
+            ASSERT_TRUE(cv.same()) << "format " << SDL_GetPixelFormatName(format) << ", round " << round;
+        }
+    }
+}

@@ -234,6 +234,7 @@ struct Drawer::Impl {
     std::map<TextKey, TextImage> texts;
     std::unordered_map<ScaleKey, Scaled, ScaleKeyHash> scaled;
     std::unordered_map<SDL_Texture*, bool> streaming;  // image textures whose pixels can be read
+    std::unordered_set<SDL_Texture*> readable_texts;   // text images, likewise (software only)
     SDL_Rect clip_px{};                                // the viewport's clip in output pixels
     bool clip_is_output = true;
 
@@ -533,6 +534,28 @@ struct Drawer::Impl {
         return true;
     }
 
+    // A text image at its own size through our blits (SDL's modulated blitter costs a frame's
+    // worth over a screen of texts); false when it does not apply.
+    bool copy_text(SDL_Texture* tex, const SDL_FRect& d, SDL_Color c) {
+        if (!readable_texts.count(tex)) return false;
+        soft::Texels src;
+        SDL_QueryTexture(tex, &src.format, nullptr, &src.w, &src.h);
+        // As the renderer takes the rectangle: whole pixels, truncated.
+        const SDL_Rect at{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
+                          static_cast<int>(d.h)};
+        if (at.w != src.w || at.h != src.h) return false;
+        soft::Target t = soft_target();
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!t.surface || SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+        src.pixels = static_cast<const Uint32*>(pixels);
+        src.pitch_px = pitch / 4;
+        const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+        const bool done = white ? soft::blend_copy(t, at, src) : soft::blend_modulated(t, at, src, c);
+        SDL_UnlockTexture(tex);
+        return done;
+    }
+
     // At rest, every scaled copy (a deal's flights leave many sizes behind): a later draw
     // makes the copy it needs again, the same pixels. Bytes freed.
     std::size_t forget_scaled() {
@@ -749,6 +772,7 @@ struct Drawer::Impl {
                 return;
             }
             if (flip == SDL_FLIP_NONE && copy_prescaled(tex, nullptr, d, c, mode)) return;
+            if (flip == SDL_FLIP_NONE && mode == SDL_BLENDMODE_BLEND && copy_text(tex, d, c)) return;
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
             if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, mode);
@@ -853,6 +877,23 @@ struct Drawer::Impl {
             if (s) SDL_FreeSurface(s);
         if (!out) return nullptr;
         img.tex = SDL_CreateTextureFromSurface(r, out);
+        // On the software renderer a streaming copy of the same format, whose pixels the
+        // modulated blit reads (texts are drawn in their colour, unscaled).
+        if (img.tex && software) {
+            Uint32 format = 0;
+            SDL_QueryTexture(img.tex, &format, nullptr, nullptr, nullptr);
+            SDL_Surface* c = SDL_ConvertSurfaceFormat(out, format, 0);
+            SDL_Texture* st =
+                c ? SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, c->w, c->h) : nullptr;
+            if (st && SDL_UpdateTexture(st, nullptr, c->pixels, c->pitch) == 0) {
+                SDL_DestroyTexture(img.tex);
+                img.tex = st;
+                readable_texts.insert(st);
+            } else if (st) {
+                SDL_DestroyTexture(st);
+            }
+            if (c) SDL_FreeSurface(c);
+        }
         img.w = out->w;
         img.h = out->h;
         SDL_FreeSurface(out);
@@ -866,6 +907,7 @@ struct Drawer::Impl {
             if (frame - it->second.last_used > kTextKeepFrames) {
                 if (it->second.tex) {
                     forget_texture(it->second.tex);
+                    readable_texts.erase(it->second.tex);
                     SDL_DestroyTexture(it->second.tex);
                 }
                 it = texts.erase(it);

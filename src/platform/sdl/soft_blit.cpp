@@ -264,6 +264,87 @@ bool blend_copy(const Target& t, const SDL_Rect& at, const Texels& src) {
     return true;
 }
 
+namespace {
+
+// One texel of SDL's modulated blend; `sr`..`sa` already read from the texel.
+inline Uint32 blend_modulated_pixel(unsigned sr, unsigned sg, unsigned sb, unsigned sa, Uint32 d, SDL_Color m,
+                                    bool alpha_dst) {
+    sr = sr * m.r / 255;
+    sg = sg * m.g / 255;
+    sb = sb * m.b / 255;
+    sa = sa * m.a / 255;
+    if (sa < 255) {
+        sr = sr * sa / 255;
+        sg = sg * sa / 255;
+        sb = sb * sa / 255;
+    }
+    const unsigned keep = 255 - sa;
+    const unsigned dr = sr + keep * ((d >> 16) & 0xFF) / 255, dg = sg + keep * ((d >> 8) & 0xFF) / 255,
+                   db = sb + keep * (d & 0xFF) / 255;
+    if (!alpha_dst) return dr << 16 | dg << 8 | db;
+    return (sa + keep * (d >> 24) / 255) << 24 | dr << 16 | dg << 8 | db;
+}
+
+#ifdef __SSE2__
+// x * y / 255 for 16-bit lanes holding bytes: (t + 1 + (t >> 8)) >> 8 is t / 255 up to 255 * 255.
+inline __m128i mul255(__m128i x, __m128i y) {
+    const __m128i t = _mm_mullo_epi16(x, y);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
+}
+#endif
+
+}  // namespace
+
+bool blend_modulated(const Target& t, const SDL_Rect& at, const Texels& src, SDL_Color mod) {
+    if (!drawable(t.surface) || !src.pixels) return false;
+    if (src.format != SDL_PIXELFORMAT_ABGR8888 && src.format != SDL_PIXELFORMAT_ARGB8888) return false;
+    if (mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255) return false;
+    const bool swapped = src.format == SDL_PIXELFORMAT_ABGR8888;  // red in the low byte
+    const bool alpha_dst = has_alpha(t.surface);
+    const SDL_Rect area = meet(at, t.clip);
+#ifdef __SSE2__
+    // Lanes in the window's order (blue, green, red, alpha); an ABGR texel is turned to it.
+    const __m128i mv = _mm_setr_epi16(mod.b, mod.g, mod.r, mod.a, mod.b, mod.g, mod.r, mod.a);
+    const __m128i colour_lanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i ff = _mm_set1_epi16(255), zero = _mm_setzero_si128();
+    const __m128i keep_mask = _mm_set1_epi32(alpha_dst ? -1 : 0x00FFFFFF);
+    auto two = [&](__m128i s, __m128i d) {
+        if (swapped) {
+            s = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+        }
+        s = mul255(s, mv);
+        const __m128i a =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        // Premultiplied colour lanes, the alpha lane as it is (x * 255 / 255 is x, so opaque
+        // texels come out unchanged as SDL leaves them).
+        s = _mm_or_si128(_mm_and_si128(colour_lanes, mul255(s, a)), _mm_andnot_si128(colour_lanes, s));
+        return _mm_add_epi16(s, mul255(_mm_sub_epi16(ff, a), d));
+    };
+#endif
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const Uint32* s = src.pixels + static_cast<std::ptrdiff_t>(y - at.y) * src.pitch_px + (area.x - at.x);
+        Uint32* d = row(t.surface, y) + area.x;
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= area.w; x += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i lo = two(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+            const __m128i hi = two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                             _mm_and_si128(_mm_packus_epi16(lo, hi), keep_mask));
+        }
+#endif
+        for (; x < area.w; ++x) {
+            const Uint32 p = s[x];
+            const unsigned c0 = p & 0xFF, c2 = (p >> 16) & 0xFF;
+            d[x] = blend_modulated_pixel(swapped ? c0 : c2, (p >> 8) & 0xFF, swapped ? c2 : c0, p >> 24, d[x],
+                                         mod, alpha_dst);
+        }
+    }
+    return true;
+}
+
 bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, const TriangleVertex& va,
                    const TriangleVertex& vb, const TriangleVertex& vc, SDL_Color color) {
     if (!drawable(t.surface) || !tex.pixels || !readable_format(tex.format)) return false;

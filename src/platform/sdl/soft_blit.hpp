@@ -44,6 +44,11 @@ bool blend_uniform(const Target& t, const SDL_Rect& rect, SDL_Color texel, bool 
 // swapped red and blue). False for another source format.
 bool blend_copy(const Target& t, const SDL_Rect& at, const Texels& src);
 
+// The same copy modulated by `mod` (a text's colour), as SDL blits it then: each texel times
+// the colour, premultiplied by its alpha, over what is there. `src` is ABGR8888 or ARGB8888.
+// False for a white, fully opaque `mod` (that is blend_copy) or another format.
+bool blend_modulated(const Target& t, const SDL_Rect& at, const Texels& src, SDL_Color mod);
+
 struct TriangleVertex {
     float x = 0, y = 0;  // window pixels
     float u = 0, v = 0;  // 0..1

@@ -51,7 +51,7 @@ bool top_left(const Point& a, const Point& b, bool clockwise) {
 }
 
 // A numerator that grows by a fixed step per pixel, divided by `area` without a division per
-// pixel: quotient and remainder carried along.
+// pixel: quotient and remainder carried along (the triangle loop steps them).
 struct Stepper {
     std::int64_t q = 0, r = 0, dq = 0, dr = 0, area = 1;
     void start(std::int64_t n, std::int64_t step, std::int64_t a) {
@@ -60,14 +60,6 @@ struct Stepper {
         r = n - q * a;
         dq = floor_div(step, a);
         dr = step - dq * a;
-    }
-    void next() {
-        q += dq;
-        r += dr;
-        if (r >= area) {
-            r -= area;
-            ++q;
-        }
     }
 };
 
@@ -439,10 +431,15 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
                 step_u, area);
         vv.start(static_cast<std::int64_t>(w0) * s2s0_y + static_cast<std::int64_t>(w1) * s2s1_y + s2y_area,
                  step_v, area);
-        for (int x = static_cast<int>(lo); x <= hi; ++x, u.next(), vv.next()) {
+        // The texel's offset, carried along with both quotients.
+        const std::ptrdiff_t pitch = tex.pitch_px;
+        std::ptrdiff_t at = static_cast<std::ptrdiff_t>(vv.q) * pitch + static_cast<std::ptrdiff_t>(u.q);
+        const std::ptrdiff_t at_step =
+            static_cast<std::ptrdiff_t>(vv.dq) * pitch + static_cast<std::ptrdiff_t>(u.dq);
+        for (int x = static_cast<int>(lo); x <= hi; ++x) {
             if (w0 + bias0 >= 0 && w1 + bias1 >= 0 && w2 + bias2 >= 0) {
                 // Inside, the numerators are not negative: the floor is the truncation.
-                const Uint32 sp = tex.pixels[static_cast<std::ptrdiff_t>(vv.q) * tex.pitch_px + u.q];
+                const Uint32 sp = tex.pixels[at];
                 const unsigned a = ch.a < 0 ? 0xFF : (sp >> ch.a) & 0xFF;
                 if (plain_copy) {
                     out[x] = sp;
@@ -485,6 +482,17 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
             w0 += d2d1_y;
             w1 += d0d2_y;
             w2 += d1d0_y;
+            at += at_step;
+            u.r += u.dr;
+            if (u.r >= u.area) {
+                u.r -= u.area;
+                ++at;
+            }
+            vv.r += vv.dr;
+            if (vv.r >= vv.area) {
+                vv.r -= vv.area;
+                at += pitch;
+            }
         }
         w0_row += d1d2_x;
         w1_row += d2d0_x;

@@ -263,14 +263,14 @@ void CircleMask::layout_ui() {
             auto* qrt = q->add_component<RectTransform>();
             qrt->anchor_min = qrt->anchor_max = {0, 0};
             qrt->pivot = {0, 0};
-            q->add_component<Image>();
-            quads_.emplace_back(qrt);
+            quads_.push_back({Ref<RectTransform>(qrt), Ref<Image>(q->add_component<Image>())});
         }
-        RectTransform* qrt = quads_[used++].get();
-        if (!qrt) return;
+        Quad& quad = quads_[used++];
+        RectTransform* qrt = quad.rect.get();
+        Image* img = quad.image.get();
+        if (!qrt || !img) return;
         qrt->anchored_position = {x0, y0};
         qrt->size_delta = {x1 - x0, y1 - y0};
-        auto* img = qrt->game_object().get_component<Image>();
         img->color = color;
         img->raycast_target = shut;
         img->set_enabled(true);
@@ -324,7 +324,7 @@ void CircleMask::layout_ui() {
         }
     }
     for (std::size_t i = used; i < quads_.size(); ++i)
-        if (RectTransform* q = quads_[i].get()) q->game_object().get_component<Image>()->set_enabled(false);
+        if (Image* img = quads_[i].image.get()) img->set_enabled(false);
 }
 
 // ---- LauncherScript ------------------------------------------------------------------------

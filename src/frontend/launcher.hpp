@@ -75,7 +75,12 @@ class CircleMask : public pellavo::Component {
     std::vector<pellavo::Ref<pellavo::SpriteRenderer>> sides_;
     std::vector<pellavo::Ref<pellavo::SpriteRenderer>> edges_;
     pellavo::Ref<pellavo::GameObject> canvas_;
-    std::vector<pellavo::Ref<pellavo::RectTransform>> quads_;  // UI layer, grown on demand
+    // UI layer, grown on demand; each with its image, looked up once (laid out every frame).
+    struct Quad {
+        pellavo::Ref<pellavo::RectTransform> rect;
+        pellavo::Ref<pellavo::Image> image;
+    };
+    std::vector<Quad> quads_;
 };
 
 // Controller of the launcher scene.

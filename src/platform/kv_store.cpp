@@ -74,10 +74,13 @@ std::filesystem::path aside_name(const std::filesystem::path& file) {
         if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
     }
 }
+// Every store's generations come from one count, so no two stores share one.
+std::uint64_t g_generations = 0;
 }  // namespace
 
 struct KeyValueStore::Impl {
     sqlite3* db = nullptr;
+    std::uint64_t generation = ++g_generations;
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
@@ -108,6 +111,7 @@ struct KeyValueStore::Impl {
     // Runs a write statement; every write commits on its own.
     void run(sqlite3_stmt* s, const std::string& what) {
         if (!s) return;
+        generation = ++g_generations;
         int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE)
             log_error("key-value store " + name + ": cannot " + what + ": " + sqlite3_errmsg(db));
@@ -241,6 +245,8 @@ KeyValueStore::Transaction::~Transaction() {
 }
 
 bool KeyValueStore::in_transaction() const { return impl_->transaction_depth > 0; }
+
+std::uint64_t KeyValueStore::generation() const { return impl_->generation; }
 
 namespace {
 // Never destroyed: objects still alive at exit may write from their on_destroy, after every

@@ -2,6 +2,7 @@
 // Durable integer and float values under string keys (SQLite). Missing keys read 0. Every write
 // is committed at once, so nothing is lost when the game is closed; a Transaction groups writes
 // that must land together (a stop mid-way keeps none of them).
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +27,10 @@ class KeyValueStore {
     void delete_key(const std::string& key);
     void delete_all();
     const std::filesystem::path& file() const { return file_; }
+    // Changes with every write or delete through any store, and differs between stores: a value
+    // read at one generation is still the stored one while it stays (for settings read every
+    // frame; each read otherwise locks and checks the file).
+    std::uint64_t generation() const;
 
     // Writes made while one is alive commit together when the outermost one ends. Nested ones
     // join the outer one.

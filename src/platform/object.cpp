@@ -47,13 +47,19 @@ Transform* Transform::parent() const {
 }
 
 Vec3 Transform::lossy_scale() const {
+    if (pose_cached(kScale)) return world_scale_;
     auto* p = parent();
-    return p ? p->lossy_scale().scaled(local_scale_) : local_scale_;
+    world_scale_ = p ? p->lossy_scale().scaled(local_scale_) : local_scale_;
+    pose_parts_ |= kScale;
+    return world_scale_;
 }
 
 Quat Transform::rotation() const {
+    if (pose_cached(kRotation)) return world_rotation_;
     auto* p = parent();
-    return p ? (p->rotation() * local_rotation_).normalized() : local_rotation_;
+    world_rotation_ = p ? (p->rotation() * local_rotation_).normalized() : local_rotation_;
+    pose_parts_ |= kRotation;
+    return world_rotation_;
 }
 
 Vec3 Transform::transform_point(Vec3 local) const {
@@ -68,8 +74,11 @@ Vec3 Transform::inverse_transform_point(Vec3 world) const {
 }
 
 Vec3 Transform::position() const {
+    if (pose_cached(kPosition)) return world_position_;
     auto* p = parent();
-    return p ? p->transform_point(local_position_) : local_position_;
+    world_position_ = p ? p->transform_point(local_position_) : local_position_;
+    pose_parts_ |= kPosition;
+    return world_position_;
 }
 
 void Transform::set_position(Vec3 pos) {
@@ -148,6 +157,7 @@ void Transform::set_parent(Transform* new_parent, bool world_position_stays) {
         Vec3 ps = np ? np->transform().lossy_scale() : Vec3::one();
         auto div = [](float a, float b) { return b == 0 ? a : a / b; };
         local_scale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        detail::mark_changed();
     }
     g.propagate_active_change(was_active);
 }
@@ -345,7 +355,8 @@ void World::destroy(GameObject* obj) {
         auto& sib = obj->parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
     }
-    order_.erase(std::remove(order_.begin(), order_.end(), obj), order_.end());
+    // Each object is in the order once: found, then the tail moved up in one go.
+    if (auto it = std::find(order_.begin(), order_.end(), obj); it != order_.end()) order_.erase(it);
     auto& slot = slots_[obj->id_];
     graveyard_.push_back(std::move(slot.obj));
     free_ids_.push_back(obj->id_);

@@ -174,6 +174,21 @@ class Transform final : public Component {
     Vec3 local_position_{};
     Quat local_rotation_{};
     Vec3 local_scale_ = Vec3::one();
+    // The world pose as last worked out, good while nothing anywhere has changed since (every
+    // change to a transform or the tree bumps the revision): a deep tree asks its ancestors
+    // again and again otherwise.
+    enum : unsigned char { kPosition = 1, kRotation = 2, kScale = 4 };
+    bool pose_cached(unsigned char part) const {
+        if (pose_revision_ != detail::g_revision) {
+            pose_revision_ = detail::g_revision;
+            pose_parts_ = 0;
+        }
+        return (pose_parts_ & part) != 0;
+    }
+    mutable std::uint64_t pose_revision_ = ~std::uint64_t{0};
+    mutable unsigned char pose_parts_ = 0;
+    mutable Vec3 world_position_{}, world_scale_{};
+    mutable Quat world_rotation_{};
 };
 
 class GameObject {

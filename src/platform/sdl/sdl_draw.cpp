@@ -23,6 +23,7 @@
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 #include "platform/resources.hpp"
+#include "platform/sdl/soft_blit.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
 
@@ -78,6 +79,13 @@ struct ScaleKeyHash {
 struct Scaled {
     SDL_Texture* tex = nullptr;  // null until asked for twice: one-off sizes stay uncached
     std::uint64_t last_used = 0;
+    // For soft::blend_uniform: every texel the same, or at least its alpha (an opaque image).
+    bool uniform = false, uniform_alpha = false, has_alpha = false;
+    SDL_Color texel{};
+    // Images with alpha are kept readable, for soft::blend_copy (SDL would not RLE-pack them
+    // anyway, so they blit the same).
+    bool readable = false;
+    Uint32 format = 0;
 };
 // Scaled copies unused for this many drawn frames are freed.
 constexpr std::uint64_t kScaledKeepFrames = 120;
@@ -226,6 +234,7 @@ struct Drawer::Impl {
     std::map<TextKey, TextImage> texts;
     std::unordered_map<ScaleKey, Scaled, ScaleKeyHash> scaled;
     std::unordered_map<SDL_Texture*, bool> streaming;  // image textures whose pixels can be read
+    std::unordered_set<SDL_Texture*> readable_texts;   // text images, likewise (software only)
     SDL_Rect clip_px{};                                // the viewport's clip in output pixels
     bool clip_is_output = true;
 
@@ -254,7 +263,13 @@ struct Drawer::Impl {
 
     bool software = false;  // SDL's software triangles need big quads cut up (see tiles_for)
 
-    explicit Impl(SDL_Renderer* renderer) : r(renderer) {
+    // Where the software renderer draws, for the blits done here (soft_blit.hpp): the surface
+    // given, or the window's.
+    SDL_Surface* given_target = nullptr;
+    bool clip_on = false;
+    SDL_Rect clip_now{};
+
+    Impl(SDL_Renderer* renderer, SDL_Surface* target) : r(renderer), given_target(target) {
         SDL_RendererInfo info;
         software = SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name) == "software";
         partial_ok = software;
@@ -362,7 +377,7 @@ struct Drawer::Impl {
     // A scaled copy of `src` (a piece of it, or all with null) at w x h, made with the same
     // linear stretch the software renderer applies on every scaled draw, so what shows is
     // the same to the pixel. Null when it is not worth it yet or cannot be made.
-    SDL_Texture* scaled_copy(SDL_Texture* src, const SDL_Rect* piece, int w, int h) {
+    Scaled* scaled_copy(SDL_Texture* src, const SDL_Rect* piece, int w, int h) {
         auto sit = streaming.find(src);
         if (sit == streaming.end()) return nullptr;
         ScaleKey key{
@@ -373,7 +388,7 @@ struct Drawer::Impl {
         // Drawn clipped to a dirty rectangle, the renderer's own scaling would round otherwise.
         const bool seen_before = partial_now || (!fresh && sc.last_used + 1 >= frame);
         sc.last_used = frame;
-        if (sc.tex || !seen_before) return sc.tex;
+        if (sc.tex || !seen_before) return sc.tex ? &sc : nullptr;
         Uint32 format = 0;
         int tw = 0, th = 0;
         SDL_QueryTexture(src, &format, nullptr, &tw, &th);
@@ -383,13 +398,90 @@ struct Drawer::Impl {
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, format);
         SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
         if (from && to && SDL_SoftStretchLinear(from, piece, to, nullptr) == 0) {
-            sc.tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, w, h);
+            sc.readable = SDL_ISPIXELFORMAT_ALPHA(format);
+            sc.format = format;
+            sc.tex = SDL_CreateTexture(
+                r, format, sc.readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
             if (sc.tex) SDL_UpdateTexture(sc.tex, nullptr, to->pixels, to->pitch);
+            if (sc.tex && soft::readable_format(format)) {
+                const Uint32 first = *static_cast<const Uint32*>(to->pixels);
+                const Uint32 amask = to->format->Amask;
+                sc.has_alpha = amask != 0;
+                sc.uniform = sc.uniform_alpha = true;
+                for (int y = 0; y < h && sc.uniform_alpha; ++y) {
+                    const auto* px = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(to->pixels) +
+                                                                     y * to->pitch);
+                    for (int x = 0; x < w; ++x) {
+                        sc.uniform = sc.uniform && px[x] == first;
+                        if ((px[x] & amask) != (first & amask)) {
+                            sc.uniform = sc.uniform_alpha = false;
+                            break;
+                        }
+                    }
+                }
+                SDL_GetRGBA(first, to->format, &sc.texel.r, &sc.texel.g, &sc.texel.b, &sc.texel.a);
+            }
         }
         if (from) SDL_FreeSurface(from);
         if (to) SDL_FreeSurface(to);
         SDL_UnlockTexture(src);
-        return sc.tex;
+        return sc.tex ? &sc : nullptr;
+    }
+
+    // The surface and clip SDL would draw into now, for the blits of soft_blit.hpp; an empty
+    // target (nothing done here) off the software renderer.
+    soft::Target soft_target() {
+        soft::Target t;
+        if (!software) return t;
+        SDL_Surface* s = given_target;
+        if (!s)
+            if (SDL_Window* w = SDL_RenderGetWindow(r)) s = SDL_GetWindowSurface(w);
+        if (!soft::drawable(s)) return t;
+        // What SDL has queued is drawn first, so the order of the pixels stays.
+        SDL_RenderFlush(r);
+        t.surface = s;
+        t.clip = SDL_Rect{0, 0, s->w, s->h};
+        if (clip_on) SDL_IntersectRect(&clip_now, &t.clip, &t.clip);
+        return t;
+    }
+
+    void set_clip(const SDL_Rect* c) {
+        SDL_RenderSetClipRect(r, c);
+        clip_on = c != nullptr;
+        if (c) clip_now = *c;
+    }
+
+    // Textured triangles as SDL_RenderGeometry draws them on the software renderer, through
+    // soft::blit_triangle where it can (a turned card then costs a fraction). No two
+    // consecutive triangles given here may make an upright rectangle: SDL draws those as a copy.
+    void triangles(SDL_Texture* tex, const SDL_Vertex* v, int count, const int* idx, int n) {
+        if (tex && software && streaming.count(tex) && n % 3 == 0) {
+            bool fits = true;
+            for (int i = 0; i < count && fits; ++i)
+                fits = v[i].tex_coord.x >= 0 && v[i].tex_coord.y >= 0 && v[i].tex_coord.x <= 1 &&
+                       v[i].tex_coord.y <= 1 && std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) == 0;
+            soft::Texels texels;
+            SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+            SDL_QueryTexture(tex, &texels.format, nullptr, &texels.w, &texels.h);
+            SDL_GetTextureBlendMode(tex, &blend);
+            void* pixels = nullptr;
+            int pitch = 0;
+            soft::Target t = fits && soft::readable_format(texels.format) ? soft_target() : soft::Target{};
+            if (t.surface && SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
+                texels.pixels = static_cast<const Uint32*>(pixels);
+                texels.pitch_px = pitch / 4;
+                bool done = true;
+                auto at = [&](int k) {
+                    const SDL_Vertex& p = v[idx[k]];
+                    return soft::TriangleVertex{p.position.x, p.position.y, p.tex_coord.x, p.tex_coord.y};
+                };
+                for (int k = 0; k < n && done; k += 3)
+                    done = soft::blit_triangle(t, texels, blend, at(k), at(k + 1), at(k + 2), v[0].color);
+                SDL_UnlockTexture(tex);
+                if (done) return;
+            }
+        }
+        SDL_RenderGeometry(r, tex, v, count, idx, n);
     }
 
     // An upright copy into `d` through a scaled copy when the software renderer would scale:
@@ -409,8 +501,30 @@ struct Drawer::Impl {
         const bool inside = x >= clip_px.x && y >= clip_px.y && x + w <= clip_px.x + clip_px.w &&
                             y + h <= clip_px.y + clip_px.h;
         if (!inside && !clip_is_output) return false;
-        SDL_Texture* sc = scaled_copy(tex, piece, w, h);
-        if (!sc) return false;
+        Scaled* copy = scaled_copy(tex, piece, w, h);
+        if (!copy) return false;
+        SDL_Texture* sc = copy->tex;
+        // A one-colour image (a backdrop: modulated to black, only the image's alpha counts)
+        // blended over the whole window, and images with alpha blended as they are, cost most of
+        // a frame in SDL's general blitters.
+        const bool one_colour = copy->uniform || (copy->uniform_alpha && c.r == 0 && c.g == 0 && c.b == 0);
+        if (one_colour && mode == SDL_BLENDMODE_BLEND)
+            if (soft::Target t = soft_target();
+                t.surface && soft::blend_uniform(t, SDL_Rect{x, y, w, h}, copy->texel, copy->has_alpha, c))
+                return true;
+        if (copy->readable && mode == SDL_BLENDMODE_BLEND && c.r == 255 && c.g == 255 && c.b == 255 &&
+            c.a == 255)
+            if (soft::Target t = soft_target(); t.surface) {
+                void* pixels = nullptr;
+                int pitch = 0;
+                if (SDL_LockTexture(sc, nullptr, &pixels, &pitch) == 0) {
+                    const bool done = soft::blend_copy(
+                        t, SDL_Rect{x, y, w, h},
+                        soft::Texels{static_cast<const Uint32*>(pixels), pitch / 4, w, h, copy->format});
+                    SDL_UnlockTexture(sc);
+                    if (done) return true;
+                }
+            }
         SDL_SetTextureBlendMode(sc, mode);
         SDL_SetTextureColorMod(sc, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(sc, c.a);
@@ -418,6 +532,28 @@ struct Drawer::Impl {
                            static_cast<float>(h)};
         SDL_RenderCopyF(r, sc, nullptr, &at);
         return true;
+    }
+
+    // A text image at its own size through our blits (SDL's modulated blitter costs a frame's
+    // worth over a screen of texts); false when it does not apply.
+    bool copy_text(SDL_Texture* tex, const SDL_FRect& d, SDL_Color c) {
+        if (!readable_texts.count(tex)) return false;
+        soft::Texels src;
+        SDL_QueryTexture(tex, &src.format, nullptr, &src.w, &src.h);
+        // As the renderer takes the rectangle: whole pixels, truncated.
+        const SDL_Rect at{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
+                          static_cast<int>(d.h)};
+        if (at.w != src.w || at.h != src.h) return false;
+        soft::Target t = soft_target();
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!t.surface || SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+        src.pixels = static_cast<const Uint32*>(pixels);
+        src.pitch_px = pitch / 4;
+        const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+        const bool done = white ? soft::blend_copy(t, at, src) : soft::blend_modulated(t, at, src, c);
+        SDL_UnlockTexture(tex);
+        return done;
     }
 
     // At rest, every scaled copy (a deal's flights leave many sizes behind): a later draw
@@ -556,7 +692,7 @@ struct Drawer::Impl {
             for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{fpoint(px[i]), c, fpoint(uv[i])};
             v[4] = SDL_Vertex{fpoint((px[0] + px[2]) * 0.5f), c, fpoint((uv[0] + uv[2]) * 0.5f)};
             static const int kIdx[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
-            SDL_RenderGeometry(r, tex, v, 5, kIdx, 12);
+            triangles(tex, v, 5, kIdx, 12);
             return;
         }
         // Corners of the quad run bottom-left, bottom-right, top-right, top-left; the grid is
@@ -584,8 +720,7 @@ struct Drawer::Impl {
                     else
                         idx.insert(idx.end(), {a, e, d});
                 }
-        SDL_RenderGeometry(r, tex, v.data(), static_cast<int>(v.size()), idx.data(),
-                           static_cast<int>(idx.size()));
+        triangles(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
     }
 
     // Missing art: a filled quad with its outline and diagonals.
@@ -637,6 +772,7 @@ struct Drawer::Impl {
                 return;
             }
             if (flip == SDL_FLIP_NONE && copy_prescaled(tex, nullptr, d, c, mode)) return;
+            if (flip == SDL_FLIP_NONE && mode == SDL_BLENDMODE_BLEND && copy_text(tex, d, c)) return;
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
             if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, mode);
@@ -741,6 +877,23 @@ struct Drawer::Impl {
             if (s) SDL_FreeSurface(s);
         if (!out) return nullptr;
         img.tex = SDL_CreateTextureFromSurface(r, out);
+        // On the software renderer a streaming copy of the same format, whose pixels the
+        // modulated blit reads (texts are drawn in their colour, unscaled).
+        if (img.tex && software) {
+            Uint32 format = 0;
+            SDL_QueryTexture(img.tex, &format, nullptr, nullptr, nullptr);
+            SDL_Surface* c = SDL_ConvertSurfaceFormat(out, format, 0);
+            SDL_Texture* st =
+                c ? SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, c->w, c->h) : nullptr;
+            if (st && SDL_UpdateTexture(st, nullptr, c->pixels, c->pitch) == 0) {
+                SDL_DestroyTexture(img.tex);
+                img.tex = st;
+                readable_texts.insert(st);
+            } else if (st) {
+                SDL_DestroyTexture(st);
+            }
+            if (c) SDL_FreeSurface(c);
+        }
         img.w = out->w;
         img.h = out->h;
         SDL_FreeSurface(out);
@@ -754,6 +907,7 @@ struct Drawer::Impl {
             if (frame - it->second.last_used > kTextKeepFrames) {
                 if (it->second.tex) {
                     forget_texture(it->second.tex);
+                    readable_texts.erase(it->second.tex);
                     SDL_DestroyTexture(it->second.tex);
                 }
                 it = texts.erase(it);
@@ -916,6 +1070,14 @@ struct Drawer::Impl {
             px[i] = world_to_pixels(main_camera(), sr.transform().transform_point(local[i]));
         const auto rect = upright_rect(px);
         if (!rect) return false;
+        if (software) {
+            // The software renderer copies to whole pixels, truncated: a table a hair inside the
+            // edge (a corner at 1e-5) still covers them all.
+            const int x = static_cast<int>(rect->x), y = static_cast<int>(rect->y);
+            const int w = static_cast<int>(rect->w), h = static_cast<int>(rect->h);
+            return x <= clip_px.x && y <= clip_px.y && x + w >= clip_px.x + clip_px.w &&
+                   y + h >= clip_px.y + clip_px.h;
+        }
         return rect->x <= clip_px.x && rect->y <= clip_px.y && rect->x + rect->w >= clip_px.x + clip_px.w &&
                rect->y + rect->h >= clip_px.y + clip_px.h;
     }
@@ -1005,6 +1167,9 @@ struct Drawer::Impl {
                         PrimHash{}.add(std::uint64_t{5}).add(fill).add(fr.x).add(fr.y).add(fr.w).add(fr.h),
                         fr))
                     return;
+                // A mask opening is a thousand of these a frame: SDL's own call costs more than
+                // the pixels.
+                if (soft::Target to = soft_target(); to.surface && soft::fill_blend(to, fr, fill)) return;
                 SDL_RenderFillRectF(r, &fr);
             }
             return;
@@ -1208,7 +1373,7 @@ struct Drawer::Impl {
         update_viewport();
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);
-        SDL_RenderSetClipRect(r, nullptr);
+        set_clip(nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, kBars.r, kBars.g, kBars.b, kBars.a);
         if (vp.w < 1 || vp.h < 1) {
@@ -1245,7 +1410,7 @@ struct Drawer::Impl {
             const std::vector<SDL_Rect> dirty = dirty_rects();
             partial_now = true;
             for (const SDL_Rect& d : dirty) {
-                SDL_RenderSetClipRect(r, &d);
+                set_clip(&d);
                 draw_scene(covered);
             }
             partial_now = false;
@@ -1258,12 +1423,12 @@ struct Drawer::Impl {
                 {clip_px.x + clip_px.w, clip_px.y, out_w - clip_px.x - clip_px.w, clip_px.h}};
             for (const SDL_Rect& b : bars)
                 if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r, &b);
-            SDL_RenderSetClipRect(r, &clip_px);
+            set_clip(&clip_px);
             partial_now = partial;
             draw_scene(covered);
             partial_now = false;
         }
-        SDL_RenderSetClipRect(r, nullptr);
+        set_clip(nullptr);
         if (partial) {
             last_prims.swap(prims);
             have_last = true;
@@ -1283,7 +1448,8 @@ struct Drawer::Impl {
     void invalidate() { have_last = false; }
 };
 
-Drawer::Drawer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
+Drawer::Drawer(SDL_Renderer* renderer, SDL_Surface* target)
+    : impl_(std::make_unique<Impl>(renderer, target)) {}
 Drawer::~Drawer() = default;
 void Drawer::draw_frame() { impl_->draw_frame(); }
 void Drawer::invalidate() { impl_->invalidate(); }

@@ -9,12 +9,15 @@
 #include "platform/sdl/view_math.hpp"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace pellavo::sdl {
 
 class Drawer {
   public:
-    explicit Drawer(SDL_Renderer* renderer);
+    // `target` is the surface a software renderer made by SDL_CreateSoftwareRenderer draws
+    // into (a window's renderer finds its own).
+    explicit Drawer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
     ~Drawer();
     Drawer(const Drawer&) = delete;
     Drawer& operator=(const Drawer&) = delete;

@@ -521,6 +521,7 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         Uint64 at = 0;
         long ms = 0;
         int presents = 0;
+        int steps = 0;
         double cpu = 0;
     };
     std::optional<Calm> calm;
@@ -603,14 +604,15 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                 if (!was_idle)
                     calm.reset();
                 else if (!calm)
-                    calm = Calm{now, ms_since_start(), stats.presents, cpu_ms() - first_cpu};
+                    calm = Calm{now, ms_since_start(), stats.presents, stats.steps, cpu_ms() - first_cpu};
                 else if ((now - calm->at) / freq >= 1.0) {
                     rested = true;
-                    char line[160];
+                    char line[200];
                     std::snprintf(
                         line, sizeof line,
-                        "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the first",
-                        calm->ms, calm->presents, calm->cpu);
+                        "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the first; "
+                        "%d engine steps",
+                        calm->ms, calm->presents, calm->cpu, calm->steps);
                     log_debug(line);
                 }
             }
@@ -671,7 +673,7 @@ std::string write_frame_png(const std::string& file, int width, int height) {
         return std::string("no renderer: ") + SDL_GetError();
     }
     {
-        Drawer drawer(r);
+        Drawer drawer(r, surface);
         drawer.set_partial(false);
         drawer.draw_frame();
         SDL_RenderPresent(r);

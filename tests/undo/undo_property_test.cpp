@@ -116,7 +116,9 @@ class UndoProperty : public ::testing::TestWithParam<RuleRun> {
         for (const json& c : b["cards"]) {
             if (c["active"].get<bool>()) {
                 ++active;
-                if (is_bomb(c)) EXPECT_GT(c["hp"].get<int>(), 0) << where << ": a bomb ran out";
+                if (is_bomb(c)) {
+                    EXPECT_GT(c["hp"].get<int>(), 0) << where << ": a bomb ran out";
+                }
             } else if (c["type"] != "KnifeCard" && c["type"] != "SnakeCard") {
                 played.push_back(c);
             }

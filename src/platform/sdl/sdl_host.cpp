@@ -523,8 +523,9 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         int presents = 0;
         int steps = 0;
         double cpu = 0;
+        bool on = false;  // the board has been calm since `at`
     };
-    std::optional<Calm> calm;
+    Calm calm;
     Uint64 idle_since = 0;
     bool undrawn_dropped = false;
     HostOptions::Stats local_stats;
@@ -602,17 +603,18 @@ int run(const HostOptions& options, const std::function<void()>& start) {
             }
             if (!rested && stats.presents > 0) {
                 if (!was_idle)
-                    calm.reset();
-                else if (!calm)
-                    calm = Calm{now, ms_since_start(), stats.presents, stats.steps, cpu_ms() - first_cpu};
-                else if ((now - calm->at) / freq >= 1.0) {
+                    calm.on = false;
+                else if (!calm.on)
+                    calm =
+                        Calm{now, ms_since_start(), stats.presents, stats.steps, cpu_ms() - first_cpu, true};
+                else if ((now - calm.at) / freq >= 1.0) {
                     rested = true;
                     char line[200];
                     std::snprintf(
                         line, sizeof line,
                         "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the first; "
                         "%d engine steps",
-                        calm->ms, calm->presents, calm->cpu, calm->steps);
+                        calm.ms, calm.presents, calm.cpu, calm.steps);
                     log_debug(line);
                 }
             }

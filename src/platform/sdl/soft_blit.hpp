@@ -3,7 +3,8 @@
 // arithmetic and so the same pixels, but without its general per-pixel code: a blended,
 // colour-modulated copy of a one-colour image (a dialog's backdrop over the whole window), and
 // a blended textured triangle (a card turned in flight). Each returns false when the case is
-// not one it knows; the caller then asks SDL.
+// not one it knows; the caller then asks SDL. The arithmetic follows SDL 2's own blitters
+// (zlib licence), altered here into row loops; the tests compare the bytes with SDL's.
 #include <SDL.h>
 
 namespace pellavo::sdl::soft {

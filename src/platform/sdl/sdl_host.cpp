@@ -21,7 +21,6 @@
 #include <ctime>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 

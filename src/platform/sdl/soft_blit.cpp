@@ -410,93 +410,121 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
     const bool plain_blend = blending && !modulate_color && !modulate_alpha;
     const Uint32 opaque_bits = alpha_dst ? 0xFF000000u : 0u;
     const Uint32 keep_mask = alpha_dst ? 0xFFFFFFFFu : 0x00FFFFFFu;
-    for (int y = 0; y < box.h; ++y) {
-        // The run of the row inside all three edges (each edge function is linear in x).
-        std::int64_t lo = 0, hi = box.w - 1;
-        const int rows[3] = {w0_row + bias0, w1_row + bias1, w2_row + bias2};
-        const int steps[3] = {d2d1_y, d0d2_y, d1d0_y};
-        for (int e = 0; e < 3; ++e) {
-            if (steps[e] > 0)
-                lo = std::max(lo, -floor_div(rows[e], steps[e]));
-            else if (steps[e] < 0)
-                hi = std::min(hi, floor_div(rows[e], -steps[e]));
-            else if (rows[e] < 0)
-                hi = -1;
-        }
-        Uint32* out = row(t.surface, box.y + y) + box.x;
-        int w0 = w0_row + static_cast<int>(lo) * d2d1_y, w1 = w1_row + static_cast<int>(lo) * d0d2_y,
-            w2 = w2_row + static_cast<int>(lo) * d1d0_y;
-        Stepper u, vv;
-        u.start(static_cast<std::int64_t>(w0) * s2s0_x + static_cast<std::int64_t>(w1) * s2s1_x + s2x_area,
-                step_u, area);
-        vv.start(static_cast<std::int64_t>(w0) * s2s0_y + static_cast<std::int64_t>(w1) * s2s1_y + s2y_area,
-                 step_v, area);
-        // The texel's offset, carried along with both quotients.
+    // Each case gets its own copy of the row loop (`pixel` inlined), so the per-pixel work is
+    // only its own arithmetic.
+    auto rows = [&](auto pixel) {
         const std::ptrdiff_t pitch = tex.pitch_px;
-        std::ptrdiff_t at = static_cast<std::ptrdiff_t>(vv.q) * pitch + static_cast<std::ptrdiff_t>(u.q);
-        const std::ptrdiff_t at_step =
-            static_cast<std::ptrdiff_t>(vv.dq) * pitch + static_cast<std::ptrdiff_t>(u.dq);
-        for (int x = static_cast<int>(lo); x <= hi; ++x) {
-            if (w0 + bias0 >= 0 && w1 + bias1 >= 0 && w2 + bias2 >= 0) {
-                // Inside, the numerators are not negative: the floor is the truncation.
-                const Uint32 sp = tex.pixels[at];
-                const unsigned a = ch.a < 0 ? 0xFF : (sp >> ch.a) & 0xFF;
-                if (plain_copy) {
-                    out[x] = sp;
-                } else if (plain_blend && a == 255) {
-                    out[x] = opaque_bits | ((sp >> ch.r) & 0xFF) << 16 | ((sp >> ch.g) & 0xFF) << 8 |
-                             ((sp >> ch.b) & 0xFF);
-                } else if (plain_blend && a == 0) {
-                    out[x] &= keep_mask;
-                } else {
-                    unsigned sr = (sp >> ch.r) & 0xFF, sg = (sp >> ch.g) & 0xFF, sb = (sp >> ch.b) & 0xFF;
-                    unsigned sa = ch.a < 0 ? 0xFF : (sp >> ch.a) & 0xFF;
-                    const Uint32 dp = out[x];
-                    unsigned dr = (dp >> 16) & 0xFF, dg = (dp >> 8) & 0xFF, db = dp & 0xFF;
-                    unsigned da = alpha_dst ? dp >> 24 : 0xFF;
-                    if (modulate_color) {
-                        sr = sr * color.r / 255;
-                        sg = sg * color.g / 255;
-                        sb = sb * color.b / 255;
-                    }
-                    if (modulate_alpha) sa = sa * color.a / 255;
-                    if (blending) {
-                        if (sa < 255) {
-                            sr = sr * sa / 255;
-                            sg = sg * sa / 255;
-                            sb = sb * sa / 255;
-                        }
-                        dr = sr + (255 - sa) * dr / 255;
-                        dg = sg + (255 - sa) * dg / 255;
-                        db = sb + (255 - sa) * db / 255;
-                        da = sa + (255 - sa) * da / 255;
-                    } else {
-                        dr = sr;
-                        dg = sg;
-                        db = sb;
-                        da = sa;
-                    }
-                    out[x] = (alpha_dst ? da << 24 : 0u) | dr << 16 | dg << 8 | db;
-                }
+        int w0_at = w0_row, w1_at = w1_row, w2_at = w2_row;
+        for (int y = 0; y < box.h; ++y) {
+            // The run of the row inside all three edges (each edge function is linear in x), so
+            // no pixel of it needs testing.
+            std::int64_t lo = 0, hi = box.w - 1;
+            const int at_row[3] = {w0_at + bias0, w1_at + bias1, w2_at + bias2};
+            const int steps[3] = {d2d1_y, d0d2_y, d1d0_y};
+            for (int e = 0; e < 3; ++e) {
+                if (steps[e] > 0)
+                    lo = std::max(lo, -floor_div(at_row[e], steps[e]));
+                else if (steps[e] < 0)
+                    hi = std::min(hi, floor_div(at_row[e], -steps[e]));
+                else if (at_row[e] < 0)
+                    hi = -1;
             }
-            w0 += d2d1_y;
-            w1 += d0d2_y;
-            w2 += d1d0_y;
-            at += at_step;
-            u.r += u.dr;
-            if (u.r >= u.area) {
-                u.r -= u.area;
-                ++at;
-            }
-            vv.r += vv.dr;
-            if (vv.r >= vv.area) {
-                vv.r -= vv.area;
-                at += pitch;
+            w0_at += d1d2_x;
+            w1_at += d2d0_x;
+            w2_at += d0d1_x;
+            if (lo > hi) continue;
+            Uint32* out = row(t.surface, box.y + y) + box.x;
+            const int w0 = at_row[0] - bias0 + static_cast<int>(lo) * d2d1_y;
+            const int w1 = at_row[1] - bias1 + static_cast<int>(lo) * d0d2_y;
+            Stepper u, vv;
+            u.start(
+                static_cast<std::int64_t>(w0) * s2s0_x + static_cast<std::int64_t>(w1) * s2s1_x + s2x_area,
+                step_u, area);
+            vv.start(
+                static_cast<std::int64_t>(w0) * s2s0_y + static_cast<std::int64_t>(w1) * s2s1_y + s2y_area,
+                step_v, area);
+            // The texel's offset, carried along with both quotients (inside, the numerators are
+            // not negative: the floor is the truncation). The carries are masks, not branches:
+            // along a turned card they come at no pattern the processor could guess.
+            std::ptrdiff_t at = static_cast<std::ptrdiff_t>(vv.q) * pitch + static_cast<std::ptrdiff_t>(u.q);
+            const std::ptrdiff_t at_step =
+                static_cast<std::ptrdiff_t>(vv.dq) * pitch + static_cast<std::ptrdiff_t>(u.dq);
+            std::int64_t ur = u.r, vr = vv.r;
+            const std::int64_t udr = u.dr, vdr = vv.dr, full = area;
+            for (int x = static_cast<int>(lo); x <= hi; ++x) {
+                pixel(tex.pixels[at], out[x]);
+                at += at_step;
+                ur += udr;
+                const std::int64_t uc = -static_cast<std::int64_t>(ur >= full);
+                ur -= full & uc;
+                at -= uc;
+                vr += vdr;
+                const std::int64_t vc = -static_cast<std::int64_t>(vr >= full);
+                vr -= full & vc;
+                at += pitch & vc;
             }
         }
-        w0_row += d1d2_x;
-        w1_row += d2d0_x;
-        w2_row += d0d1_x;
+    };
+    if (plain_copy) {
+        rows([](Uint32 sp, Uint32& o) { o = sp; });
+    } else if (plain_blend && tex.format == SDL_PIXELFORMAT_ABGR8888) {
+        // The format images load in: red in the low byte.
+        rows([&](Uint32 sp, Uint32& o) {
+            const Uint32 a = sp >> 24;
+            if (a == 255) {
+                o = opaque_bits | (sp & 0xFF) << 16 | (sp & 0xFF00) | ((sp >> 16) & 0xFF);
+            } else if (a == 0) {
+                o &= keep_mask;
+            } else {
+                const unsigned sr = (sp & 0xFF) * a / 255, sg = ((sp >> 8) & 0xFF) * a / 255,
+                               sb = ((sp >> 16) & 0xFF) * a / 255;
+                const unsigned k = 255 - a;
+                const unsigned dr = sr + k * ((o >> 16) & 0xFF) / 255, dg = sg + k * ((o >> 8) & 0xFF) / 255,
+                               db = sb + k * (o & 0xFF) / 255;
+                o = (alpha_dst ? (a + k * (o >> 24) / 255) << 24 : 0u) | dr << 16 | dg << 8 | db;
+            }
+        });
+    } else {
+        rows([&](Uint32 sp, Uint32& o) {
+            const unsigned a = ch.a < 0 ? 0xFF : (sp >> ch.a) & 0xFF;
+            if (plain_blend && a == 255) {
+                o = opaque_bits | ((sp >> ch.r) & 0xFF) << 16 | ((sp >> ch.g) & 0xFF) << 8 |
+                    ((sp >> ch.b) & 0xFF);
+                return;
+            }
+            if (plain_blend && a == 0) {
+                o &= keep_mask;
+                return;
+            }
+            unsigned sr = (sp >> ch.r) & 0xFF, sg = (sp >> ch.g) & 0xFF, sb = (sp >> ch.b) & 0xFF;
+            unsigned sa = a;
+            const Uint32 dp = o;
+            unsigned dr = (dp >> 16) & 0xFF, dg = (dp >> 8) & 0xFF, db = dp & 0xFF;
+            unsigned da = alpha_dst ? dp >> 24 : 0xFF;
+            if (modulate_color) {
+                sr = sr * color.r / 255;
+                sg = sg * color.g / 255;
+                sb = sb * color.b / 255;
+            }
+            if (modulate_alpha) sa = sa * color.a / 255;
+            if (blending) {
+                if (sa < 255) {
+                    sr = sr * sa / 255;
+                    sg = sg * sa / 255;
+                    sb = sb * sa / 255;
+                }
+                dr = sr + (255 - sa) * dr / 255;
+                dg = sg + (255 - sa) * dg / 255;
+                db = sb + (255 - sa) * db / 255;
+                da = sa + (255 - sa) * da / 255;
+            } else {
+                dr = sr;
+                dg = sg;
+                db = sb;
+                da = sa;
+            }
+            o = (alpha_dst ? da << 24 : 0u) | dr << 16 | dg << 8 | db;
+        });
     }
     return true;
 }

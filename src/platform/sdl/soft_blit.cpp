@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -412,7 +413,9 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
     const Uint32 keep_mask = alpha_dst ? 0xFFFFFFFFu : 0x00FFFFFFu;
     // Each case gets its own copy of the row loop (`pixel` inlined), so the per-pixel work is
     // only its own arithmetic.
-    auto rows = [&](auto pixel) {
+    // Four pixels a step (`four`, when given) need the remainders and offsets in 32-bit lanes.
+    const bool narrow = area < (1 << 30) && static_cast<std::int64_t>(tex.pitch_px) * tex_h < (1ll << 31);
+    auto rows = [&](auto pixel, auto four) {
         const std::ptrdiff_t pitch = tex.pitch_px;
         int w0_at = w0_row, w1_at = w1_row, w2_at = w2_row;
         for (int y = 0; y < box.h; ++y) {
@@ -451,8 +454,7 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
                 static_cast<std::ptrdiff_t>(vv.dq) * pitch + static_cast<std::ptrdiff_t>(u.dq);
             std::int64_t ur = u.r, vr = vv.r;
             const std::int64_t udr = u.dr, vdr = vv.dr, full = area;
-            for (int x = static_cast<int>(lo); x <= hi; ++x) {
-                pixel(tex.pixels[at], out[x]);
+            auto step = [&] {
                 at += at_step;
                 ur += udr;
                 const std::int64_t uc = -static_cast<std::int64_t>(ur >= full);
@@ -462,14 +464,62 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
                 const std::int64_t vc = -static_cast<std::int64_t>(vr >= full);
                 vr -= full & vc;
                 at += pitch & vc;
+            };
+            int x = static_cast<int>(lo);
+#ifdef __SSE2__
+            if constexpr (!std::is_same_v<decltype(four), std::nullptr_t>) {
+                if (narrow && hi - lo + 1 >= 8) {
+                    // Lane k starts k pixels on; all four then step four pixels at a time (the
+                    // numerator grows by four steps, at most one carry past the area).
+                    alignas(16) std::int32_t at4[4], ur4[4], vr4[4];
+                    for (int k = 0; k < 4; ++k) {
+                        at4[k] = static_cast<std::int32_t>(at);
+                        ur4[k] = static_cast<std::int32_t>(ur);
+                        vr4[k] = static_cast<std::int32_t>(vr);
+                        step();
+                    }
+                    const std::int64_t uq4 = floor_div(4 * step_u, area), vq4 = floor_div(4 * step_v, area);
+                    const __m128i ud = _mm_set1_epi32(static_cast<int>(4 * step_u - uq4 * area));
+                    const __m128i vd = _mm_set1_epi32(static_cast<int>(4 * step_v - vq4 * area));
+                    const __m128i at_d = _mm_set1_epi32(static_cast<int>(vq4 * pitch + uq4));
+                    const __m128i whole = _mm_set1_epi32(area), below = _mm_set1_epi32(area - 1);
+                    const __m128i pitch_v = _mm_set1_epi32(static_cast<int>(pitch));
+                    __m128i atv = _mm_load_si128(reinterpret_cast<const __m128i*>(at4));
+                    __m128i urv = _mm_load_si128(reinterpret_cast<const __m128i*>(ur4));
+                    __m128i vrv = _mm_load_si128(reinterpret_cast<const __m128i*>(vr4));
+                    for (; x + 3 <= hi; x += 4) {
+                        _mm_store_si128(reinterpret_cast<__m128i*>(at4), atv);
+                        four(_mm_setr_epi32(
+                                 static_cast<int>(tex.pixels[at4[0]]), static_cast<int>(tex.pixels[at4[1]]),
+                                 static_cast<int>(tex.pixels[at4[2]]), static_cast<int>(tex.pixels[at4[3]])),
+                             out + x);
+                        atv = _mm_add_epi32(atv, at_d);
+                        urv = _mm_add_epi32(urv, ud);
+                        const __m128i uc = _mm_cmpgt_epi32(urv, below);
+                        urv = _mm_sub_epi32(urv, _mm_and_si128(uc, whole));
+                        atv = _mm_sub_epi32(atv, uc);
+                        vrv = _mm_add_epi32(vrv, vd);
+                        const __m128i vc = _mm_cmpgt_epi32(vrv, below);
+                        vrv = _mm_sub_epi32(vrv, _mm_and_si128(vc, whole));
+                        atv = _mm_add_epi32(atv, _mm_and_si128(vc, pitch_v));
+                    }
+                    at = _mm_cvtsi128_si32(atv);
+                    ur = _mm_cvtsi128_si32(urv);
+                    vr = _mm_cvtsi128_si32(vrv);
+                }
+            }
+#endif
+            for (; x <= hi; ++x) {
+                pixel(tex.pixels[at], out[x]);
+                step();
             }
         }
     };
     if (plain_copy) {
-        rows([](Uint32 sp, Uint32& o) { o = sp; });
+        rows([](Uint32 sp, Uint32& o) { o = sp; }, nullptr);
     } else if (plain_blend && tex.format == SDL_PIXELFORMAT_ABGR8888) {
         // The format images load in: red in the low byte.
-        rows([&](Uint32 sp, Uint32& o) {
+        auto pixel = [&](Uint32 sp, Uint32& o) {
             const Uint32 a = sp >> 24;
             if (a == 255) {
                 o = opaque_bits | (sp & 0xFF) << 16 | (sp & 0xFF00) | ((sp >> 16) & 0xFF);
@@ -483,48 +533,71 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
                                db = sb + k * (o & 0xFF) / 255;
                 o = (alpha_dst ? (a + k * (o >> 24) / 255) << 24 : 0u) | dr << 16 | dg << 8 | db;
             }
-        });
+        };
+#ifdef __SSE2__
+        // Most of a face: four opaque texels copied, or four clear ones leaving the pixels.
+        const __m128i ff = _mm_set1_epi32(0xFF), green = _mm_set1_epi32(0xFF00);
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(opaque_bits));
+        auto four = [&](__m128i sv, Uint32* o) {
+            const __m128i a = _mm_srli_epi32(sv, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, ff)) == 0xFFFF) {
+                const __m128i swapped = _mm_or_si128(
+                    _mm_or_si128(_mm_slli_epi32(_mm_and_si128(sv, ff), 16), _mm_and_si128(sv, green)),
+                    _mm_and_si128(_mm_srli_epi32(sv, 16), ff));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(opaque, swapped));
+                return;
+            }
+            alignas(16) Uint32 sp[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(sp), sv);
+            for (int k = 0; k < 4; ++k) pixel(sp[k], o[k]);
+        };
+        rows(pixel, four);
+#else
+        rows(pixel, nullptr);
+#endif
     } else {
-        rows([&](Uint32 sp, Uint32& o) {
-            const unsigned a = ch.a < 0 ? 0xFF : (sp >> ch.a) & 0xFF;
-            if (plain_blend && a == 255) {
-                o = opaque_bits | ((sp >> ch.r) & 0xFF) << 16 | ((sp >> ch.g) & 0xFF) << 8 |
-                    ((sp >> ch.b) & 0xFF);
-                return;
-            }
-            if (plain_blend && a == 0) {
-                o &= keep_mask;
-                return;
-            }
-            unsigned sr = (sp >> ch.r) & 0xFF, sg = (sp >> ch.g) & 0xFF, sb = (sp >> ch.b) & 0xFF;
-            unsigned sa = a;
-            const Uint32 dp = o;
-            unsigned dr = (dp >> 16) & 0xFF, dg = (dp >> 8) & 0xFF, db = dp & 0xFF;
-            unsigned da = alpha_dst ? dp >> 24 : 0xFF;
-            if (modulate_color) {
-                sr = sr * color.r / 255;
-                sg = sg * color.g / 255;
-                sb = sb * color.b / 255;
-            }
-            if (modulate_alpha) sa = sa * color.a / 255;
-            if (blending) {
-                if (sa < 255) {
-                    sr = sr * sa / 255;
-                    sg = sg * sa / 255;
-                    sb = sb * sa / 255;
+        rows(
+            [&](Uint32 sp, Uint32& o) {
+                const unsigned a = ch.a < 0 ? 0xFF : (sp >> ch.a) & 0xFF;
+                if (plain_blend && a == 255) {
+                    o = opaque_bits | ((sp >> ch.r) & 0xFF) << 16 | ((sp >> ch.g) & 0xFF) << 8 |
+                        ((sp >> ch.b) & 0xFF);
+                    return;
                 }
-                dr = sr + (255 - sa) * dr / 255;
-                dg = sg + (255 - sa) * dg / 255;
-                db = sb + (255 - sa) * db / 255;
-                da = sa + (255 - sa) * da / 255;
-            } else {
-                dr = sr;
-                dg = sg;
-                db = sb;
-                da = sa;
-            }
-            o = (alpha_dst ? da << 24 : 0u) | dr << 16 | dg << 8 | db;
-        });
+                if (plain_blend && a == 0) {
+                    o &= keep_mask;
+                    return;
+                }
+                unsigned sr = (sp >> ch.r) & 0xFF, sg = (sp >> ch.g) & 0xFF, sb = (sp >> ch.b) & 0xFF;
+                unsigned sa = a;
+                const Uint32 dp = o;
+                unsigned dr = (dp >> 16) & 0xFF, dg = (dp >> 8) & 0xFF, db = dp & 0xFF;
+                unsigned da = alpha_dst ? dp >> 24 : 0xFF;
+                if (modulate_color) {
+                    sr = sr * color.r / 255;
+                    sg = sg * color.g / 255;
+                    sb = sb * color.b / 255;
+                }
+                if (modulate_alpha) sa = sa * color.a / 255;
+                if (blending) {
+                    if (sa < 255) {
+                        sr = sr * sa / 255;
+                        sg = sg * sa / 255;
+                        sb = sb * sa / 255;
+                    }
+                    dr = sr + (255 - sa) * dr / 255;
+                    dg = sg + (255 - sa) * dg / 255;
+                    db = sb + (255 - sa) * db / 255;
+                    da = sa + (255 - sa) * da / 255;
+                } else {
+                    dr = sr;
+                    dg = sg;
+                    db = sb;
+                    da = sa;
+                }
+                o = (alpha_dst ? da << 24 : 0u) | dr << 16 | dg << 8 | db;
+            },
+            nullptr);
     }
     return true;
 }

@@ -204,7 +204,9 @@ TEST(Ranks, KindsOfRankAndTheSum13Partner) {
         EXPECT_EQ(is_king(r), r == 12);
         EXPECT_EQ(royal_rank(r), r == 10 || r == 11 || r == 12);
         // Every rank below the King has a partner that the pairing test accepts.
-        if (r >= 0 && r < kKing) EXPECT_TRUE(ranks_pair(kSum13, r, sum13_partner(r)));
+        if (r >= 0 && r < kKing) {
+            EXPECT_TRUE(ranks_pair(kSum13, r, sum13_partner(r)));
+        }
     }
     EXPECT_FALSE(is_rank(kEmptyRank));
     EXPECT_EQ(sum13_partner(12), 1) << "a King is turned into a 2, as the stock guarantee does";

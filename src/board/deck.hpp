@@ -39,6 +39,7 @@
 #include "rules/scoring_part.hpp"
 #include "rules/undo_part.hpp"
 #include "services/reward_part.hpp"
+#include "solver/solver_part.hpp"
 #include "tutorial/tutorial_part.hpp"
 
 namespace board {
@@ -71,7 +72,8 @@ class deck : public pellavo::Component,
              public wild_part,
              public keeper_part,
              public tutorial_part,
-             public reward_part {
+             public reward_part,
+             public solver_part {
   public:
     using card_class = ::card_class;
     using bonus_type = ::bonus_type;
@@ -81,14 +83,6 @@ class deck : public pellavo::Component,
     using last_move = board::last_move;
 
     static inline deck_handle this_deck;
-    // The hint (H key, pause menu): installed by the solver, which sits above the board.
-    static inline std::function<void(deck&)> show_hint;
-    // Winnable deals (an option, off by default): whether the deal just made, before its first
-    // draw, has a winning line. Installed by the solver; it must answer within a few ms.
-    static inline std::function<bool(deck&)> deal_is_winnable;
-    static constexpr const char* kWinnableDealsKey = "winnable_deals";
-    // Deals made at this board start (1 with the option off).
-    int deals_made = 0;
 
     deck() = default;
     // Applies the scene's design values before creation work (awake) runs.
@@ -176,10 +170,7 @@ class deck : public pellavo::Component,
 
     // Board start: the board stream gets its seed for the deal to come.
     void seed_board_stream();
-    // With the option on, deals again (the board stream's next seed) until the solver finds a
-    // winning line, within a bound a player cannot notice; an undecided deal is kept.
-    void make_winnable_deal();
-    // A new deal on the dealt board, in place, with no animation.
+    // A new deal on the dealt board, in place, with no animation (winnable deals).
     void redeal_in_place();
 
   private:

@@ -1,7 +1,6 @@
 // The board controller's life: creation, first frame, loading and reading the board, starting
 // and restarting it, the deal, the first landing and the board-cleared check.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -62,25 +61,6 @@ void deck::awake() {
 void deck::seed_board_stream() {
     board_seed = random_next();
     board_random().seed(board_seed);
-}
-
-void deck::make_winnable_deal() {
-    deals_made = 1;
-    if (!deal_is_winnable || prefs().get_int(kWinnableDealsKey, 0) == 0) return;
-    // Bounded twice: a few deals at most, and well under a frame's worth of noticeable wait.
-    constexpr int kMaxDeals = 8;
-    constexpr double kBudgetMs = 120.0;
-    const auto start = std::chrono::steady_clock::now();
-    while (!deal_is_winnable(*this)) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (deals_made >= kMaxDeals || ms >= kBudgetMs) {
-            log_info("winnable deals: kept deal " + std::to_string(deals_made) + " undecided");
-            return;
-        }
-        redeal_in_place();
-        ++deals_made;
-    }
 }
 
 void deck::redeal_in_place() {

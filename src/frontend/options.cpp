@@ -264,8 +264,7 @@ PauseScript* build_pause_dialog() {
     add_dialog_button(d, "hint", "Hint", "Textures/UI/button_blue", {0, -330}, {220, 100}, [ref] {
         if (!ref) return;
         ref->OnContinueClicked();
-        if (deck* board = deck::this_deck)
-            if (deck::show_hint) deck::show_hint(*board);
+        if (deck* board = deck::this_deck) board->show_hint();
     });
     add_dialog_button(d, "quit", "Quit", "Textures/UI/button_orange", {240, -330}, {220, 100}, [ref] {
         if (ref) ref->OnQuitButtonClicked();

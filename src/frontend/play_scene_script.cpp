@@ -86,7 +86,7 @@ bool PlaySceneScript::on_key(const KeyPress& key) {
     // H shows the next move of a winning line; it never plays it.
     if (key.name == "h" && !key.ctrl && !key.alt && DialogAction::NumDialogShown == 0) {
         if (deck* d = deck::this_deck; d && d->game_started && !d->game_end) {
-            if (deck::show_hint) deck::show_hint(*d);
+            d->show_hint();
             return true;
         }
     }

@@ -58,12 +58,6 @@ json tap_command(const json& line_tap) {
 }
 
 void register_solver_automation() {
-    deck::show_hint = [](deck& d) { show_hint(d); };
-    deck::deal_is_winnable = [](deck& d) {
-        Budget b;
-        b.ms = 15;
-        return solve(from_live_before_first_draw(d), b).verdict == Verdict::won;
-    };
     pellavo::register_command("solve", [](const json& req) {
         deck& d = live_deck();
         Budget b;

@@ -11,27 +11,9 @@
 #include "board/play_scene.hpp"
 #include "platform/engine.hpp"
 #include "profile/data_manager.hpp"
+#include "row_board.hpp"
 
 namespace {
-
-// Four rows of 13 cards, each row covering the lower edge of the one above, so the free test
-// has covering lists to walk.
-std::shared_ptr<board::board_template> board_of_52() {
-    auto b = std::make_shared<board::board_template>();
-    b->name = "bench52";
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 13; ++col) {
-            board::card_design c;
-            c.name = "c" + std::to_string(row) + "_" + std::to_string(col);
-            c.position = {-7.2f + 1.2f * static_cast<float>(col), 3.0f - 1.0f * static_cast<float>(row),
-                          -0.1f * static_cast<float>(row)};
-            c.big_radius = 0.3f;
-            c.small_radius = 0.2f;
-            c.overlap_small = {{-0.6f, -0.9f}, {0.6f, -0.9f}};
-            b->cards.push_back(c);
-        }
-    return b;
-}
 
 deck* deal(deck::main_rule rule) {
     pellavo::EngineConfig config;
@@ -43,7 +25,7 @@ deck* deal(deck::main_rule rule) {
     s->name = "bench";
     s->main_rule_selected = rule;
     s->boards_to_use_selected = deck::boards_to_use::current_only;
-    s->board = board_of_52();
+    s->board = bench::row_board("bench52", 4, 13);
     s->deck_card_left = 20;
     s->show_goals_window_at_start_selected = show_goals_window_at_start::no;  // straight to play
     deck* d = board::build_play_scene(s);

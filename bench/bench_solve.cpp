@@ -19,31 +19,10 @@
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
+#include "row_board.hpp"
 #include "solver/solver.hpp"
 
 namespace {
-
-std::shared_ptr<board::board_template> board_of(int rows, int cols) {
-    auto b = std::make_shared<board::board_template>();
-    b->name = "bench_solve";
-    for (int row = 0; row < rows; ++row)
-        for (int col = 0; col < cols; ++col) {
-            board::card_design c;
-            c.name = "c" + std::to_string(row) + "_" + std::to_string(col);
-            c.position = {-7.2f + 1.2f * static_cast<float>(col), 3.0f - 1.0f * static_cast<float>(row),
-                          -0.1f * static_cast<float>(row)};
-            c.big_radius = 0.3f;
-            c.small_radius = 0.2f;
-            c.overlap_small = {{-0.6f, -0.9f}, {0.6f, -0.9f}};
-            b->cards.push_back(c);
-        }
-    b->level_script.totalCard = 24;
-    b->level_script.maxUselessCard = 3;
-    b->level_script.firstCardAlwaysUsual = true;
-    b->level_script.neverSameCardRankTwiceInARow = true;
-    b->level_script.useMinimumAmountOfDecksToFillBoardAndBottomDeck = true;
-    return b;
-}
 
 void run(benchmark::State& state, deck::main_rule rule) {
     const char* env = std::getenv("PELLAVO_SOLVE_DEALS");
@@ -64,7 +43,7 @@ void run(benchmark::State& state, deck::main_rule rule) {
             s->main_rule_selected = rule;
             s->boards_to_use_selected = deck::boards_to_use::current_only;
             // 28 to 52 cards: four rows of 7 to 13.
-            s->board = board_of(4, 7 + i % 7);
+            s->board = bench::dealt_row_board("bench_solve", 4, 7 + i % 7);
             s->deck_card_left = 24;
             s->current_bonus_quantity = {charges, charges, charges, charges};
             deck* d = board::build_play_scene(s);

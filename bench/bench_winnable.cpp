@@ -26,6 +26,7 @@
 #include "platform/kv_store.hpp"
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
+#include "row_board.hpp"
 #include "rules/score_automation.hpp"
 #include "solver/solver_automation.hpp"
 
@@ -145,29 +146,6 @@ void run(benchmark::State& state, int area, const char* rule) {
     state.counters["off_equal"] = off_equal;
 }
 
-// Four rows of `cols` cards, each row on the lower edge of the one above.
-std::shared_ptr<board::board_template> board_of(int cols) {
-    auto b = std::make_shared<board::board_template>();
-    b->name = "bench_winnable";
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < cols; ++col) {
-            board::card_design c;
-            c.name = "c" + std::to_string(row) + "_" + std::to_string(col);
-            c.position = {-7.2f + 1.2f * static_cast<float>(col), 3.0f - 1.0f * static_cast<float>(row),
-                          -0.1f * static_cast<float>(row)};
-            c.big_radius = 0.3f;
-            c.small_radius = 0.2f;
-            c.overlap_small = {{-0.6f, -0.9f}, {0.6f, -0.9f}};
-            b->cards.push_back(c);
-        }
-    b->level_script.totalCard = 24;
-    b->level_script.maxUselessCard = 3;
-    b->level_script.firstCardAlwaysUsual = true;
-    b->level_script.neverSameCardRankTwiceInARow = true;
-    b->level_script.useMinimumAmountOfDecksToFillBoardAndBottomDeck = true;
-    return b;
-}
-
 json deal_generated(deck::main_rule rule, int i, bool winnable) {
     pellavo::Engine::shutdown();
     fs::remove_all(data_dir());
@@ -185,7 +163,7 @@ json deal_generated(deck::main_rule rule, int i, bool winnable) {
     s->name = "bench";
     s->main_rule_selected = rule;
     s->boards_to_use_selected = deck::boards_to_use::current_only;
-    s->board = board_of(7 + i % 7);
+    s->board = bench::dealt_row_board("bench_winnable", 4, 7 + i % 7);
     s->deck_card_left = 24;
     s->current_bonus_quantity = {0, 0, 0, 0};
     board::build_play_scene(s);

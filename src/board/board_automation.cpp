@@ -133,7 +133,7 @@ json board_state() {
                              {"y", json_float(p.y)},
                              {"z", json_float(p.z)},
                              {"covered_by", std::move(covered)},
-                             {"image", sprite_of(c->game_object().get_component<SpriteRenderer>())}});
+                             {"image", sprite_of(c->shows_face_now() ? c->my_face.get() : c->my_back.get())}});
     }
     b["cards"] = std::move(cards);
     // What the skin shows: the back, the table and the pile's face.

@@ -13,7 +13,7 @@
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/statistics.hpp"
-#include "tutorial/tutorial_step.hpp"
+#include "profile/tutorial_step.hpp"
 
 using namespace pellavo;
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "board/deck.hpp"
-#include "board/play_hud.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
+#include "frontend/hud_layout.hpp"
 #include "frontend/options.hpp"
 #include "frontend/safe_area.hpp"
 #include "platform/log.hpp"
@@ -243,7 +243,7 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
     if (Transform* coins = hud_canvas->transform().find("coins"))
         coins->set_parent(&left->transform(), false);
 
-    using L = board::play_hud_layout;
+    using L = frontend::play_hud_layout;
     GameObject* pause_button = GameObject::create("pause_button", &right->transform());
     pause_button->add_component<RectTransform>()->place({1, 1}, {1, 0.5f},
                                                         {-L::side_margin, -L::top_margin - L::coin_size / 2},

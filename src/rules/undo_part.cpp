@@ -11,10 +11,10 @@
 #include "profile/data_manager.hpp"
 #include "profile/number_format.hpp"
 #include "profile/statistics.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules/target_deck.hpp"
 #include "services/analytics_events.hpp"
 #include "services/sound_manager.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 using board::last_move;

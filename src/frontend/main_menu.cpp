@@ -344,8 +344,10 @@ void MainMenuScript::GoPlay(int area, int level) {
     confirm_ticket_ = tickets > 0;
     if (GameObject* g = costCoin.get()) g->set_active(tickets <= 0);
     if (GameObject* g = costTicket.get()) g->set_active(tickets > 0);
-    if (tickets > 0)
-        if (Text* t = amountTicketText.get()) t->text = std::to_string(tickets);
+    if (tickets > 0) {
+        if (Text* t = amountTicketText.get()) t->text = "1";
+        if (Text* t = ticketsLeftText.get()) t->text = "of " + std::to_string(tickets) + " left";
+    }
     DialogAction::MoveIn(modelConfirm.get(), dialogConfirm.get(), nullptr, true);
 }
 
@@ -627,6 +629,10 @@ void build_main_menu_scene() {
     GameObject* cost_ticket = nullptr;
     Text* amount_coin = cost_group(confirm.body, "costCoin", "Textures/UI/coin", cost_coin);
     Text* amount_ticket = cost_group(confirm.body, "costTicket", "Textures/UI/ticket", cost_ticket);
+    GameObject* left_obj = GameObject::create("ticketsLeft", &cost_ticket->transform());
+    add_rect(left_obj, {1, 0.5f}, {0, 0.5f}, {-160, -4}, {260, 60});
+    Text* tickets_left = add_text(left_obj, "", 38, false, kDark, Color::clear());
+    tickets_left->align = Text::Align::left;
     Button* yes = add_button(confirm.body, "yes", "Textures/UI/button_green", {0.5f, 0}, {0.5f, 0}, {170, 50},
                              {290, 110}, "Yes");
     Button* no = add_button(confirm.body, "no", "Textures/UI/button_grey", {0.5f, 0}, {0.5f, 0}, {-170, 50},
@@ -660,6 +666,7 @@ void build_main_menu_scene() {
     m->amountCoinText = Ref<Text>(amount_coin);
     m->costTicket = Ref<GameObject>(cost_ticket);
     m->amountTicketText = Ref<Text>(amount_ticket);
+    m->ticketsLeftText = Ref<Text>(tickets_left);
     m->inBox = Ref<GameObject>(in_box);
     m->inBoxText = Ref<Text>(in_box_text);
     m->modelOK = Ref<GameObject>(ok.backdrop);
@@ -743,6 +750,14 @@ void build_main_menu_scene() {
             if (auto* area = cell.get_component<AreaCellScript>()) area->InitArea(index + 1, menu_obj.get());
         },
         [](int index) { return index < kMenuAreaCells ? 0 : 1; });
+    // The paging arrows show only where there is a page to go to.
+    Ref<RectTransform> left_ref = m->buttonLeft, right_ref = m->buttonRigh;
+    Ref<ScrollList> list_ref(list);
+    list->on_page = [left_ref, right_ref, list_ref](int page) {
+        if (RectTransform* l = left_ref.get()) l->game_object().set_active(page > 0);
+        if (RectTransform* r = right_ref.get())
+            if (ScrollList* s = list_ref.get()) r->game_object().set_active(page < s->item_count() - 1);
+    };
     const int area = std::clamp(DataManager::Data.currentArea, 1, kMenuAreaCells);
     list->go_to_page(area - 1, false);
 }

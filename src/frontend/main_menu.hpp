@@ -117,7 +117,8 @@ class MainMenuScript : public pellavo::Component, public pellavo::KeyHandler {
     pellavo::Ref<pellavo::GameObject> costCoin;
     pellavo::Ref<pellavo::Text> amountCoinText;
     pellavo::Ref<pellavo::GameObject> costTicket;
-    pellavo::Ref<pellavo::Text> amountTicketText;
+    pellavo::Ref<pellavo::Text> amountTicketText;  // the cost: one ticket
+    pellavo::Ref<pellavo::Text> ticketsLeftText;   // beside it, the tickets the player has
     pellavo::Ref<pellavo::GameObject> inBox;
     pellavo::Ref<pellavo::Text> inBoxText;
     pellavo::Ref<pellavo::GameObject> modelOK;

@@ -8,6 +8,7 @@
 #include "frontend/main_menu.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "profile/data_manager.hpp"
 
 using namespace pellavo;
 
@@ -47,11 +48,14 @@ Json menu_state() {
         }
     out["cells"] = cells;
     out["badge"] = m->badge_count();
+    auto shown = [](const Ref<RectTransform>& r) { return r && r->game_object().active_in_hierarchy(); };
+    out["arrows"] = {{"left", shown(m->buttonLeft)}, {"right", shown(m->buttonRigh)}};
     if (dialog_is_up(m->dialogConfirm.get())) {
         Json cost = m->confirm_uses_ticket() ? Json{{"tickets", 1}} : Json{{"coins", m->confirm_cost()}};
         out["confirm"] = {{"area", m->confirm_area()},
                           {"level", m->confirm_level()},
                           {"cost", cost},
+                          {"tickets_left", DataManager::Data.freeTick},
                           {"can_play", m->confirm_can_play()}};
     } else {
         out["confirm"] = nullptr;

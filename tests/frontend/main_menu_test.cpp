@@ -190,7 +190,8 @@ TEST_F(MenuTest, TheConfirmationShowsWhatALevelCosts) {
         {1, 1, 0, 13000, false, 100, true},   {1, 2, 0, 13000, false, 100, true},
         {1, 3, 0, 13000, false, 500, true},   {2, 21, 0, 13000, false, 750, true},
         {3, 41, 0, 13000, false, 1000, true}, {1, 3, 1, 0, true, 500, true},
-        {1, 3, 0, 400, false, 500, false},    {1, 3, 0, 500, false, 500, true},
+        {1, 3, 4, 0, true, 500, true},        {1, 3, 0, 400, false, 500, false},
+        {1, 3, 0, 500, false, 500, true},
     };
     DataManager::Data.MaxLevel = 60;
     ASSERT_NE(open_menu(), nullptr);
@@ -209,7 +210,8 @@ TEST_F(MenuTest, TheConfirmationShowsWhatALevelCosts) {
         EXPECT_EQ(menu()->costTicket->active_self(), c.ticket_shown);
         EXPECT_EQ(menu()->costCoin->active_self(), !c.ticket_shown);
         if (c.ticket_shown) {
-            EXPECT_EQ(menu()->amountTicketText->text, std::to_string(c.tickets));
+            EXPECT_EQ(menu()->amountTicketText->text, "1") << "a level takes one ticket";
+            EXPECT_EQ(menu()->ticketsLeftText->text, "of " + std::to_string(c.tickets) + " left");
         }
         EXPECT_EQ(menu()->confirm_can_play(), c.can_play);
         press("no");
@@ -398,6 +400,23 @@ TEST_F(MenuTest, ACellNumbersItsButtonsFromItsIndex) {
     EXPECT_EQ(frontend::first_level_of_cell(3, 20), 41);
     // The logo cell follows the areas.
     EXPECT_NE(menu()->list->cell(3)->get_component<frontend::LogoCellScript>(), nullptr);
+}
+
+TEST_F(MenuTest, ThePagingArrowsHideAtTheListsEnds) {
+    ASSERT_NE(open_menu(), nullptr);
+    auto shown = [](const Ref<RectTransform>& r) { return r->game_object().active_in_hierarchy(); };
+    const struct {
+        int page;
+        bool left, right;
+    } cases[] = {
+        {0, false, true}, {1, true, true}, {frontend::kMenuItems - 1, true, false}, {0, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        menu()->list->go_to_page(c.page);
+        wait(0.5);
+        EXPECT_EQ(shown(menu()->buttonLeft), c.left);
+        EXPECT_EQ(shown(menu()->buttonRigh), c.right);
+    }
 }
 
 TEST_F(MenuTest, UpdateCoinsSavesAndCountsUpButZeroDoesNothing) {

@@ -31,16 +31,22 @@ Json menu_state() {
             Json c{{"item", item}};
             if (auto* area = cell->get_component<AreaCellScript>()) {
                 c["area"] = area->MyIndex + 1;
-                Json levels = Json::array(), locks = Json::array();
+                Json levels = Json::array(), locks = Json::array(), won = Json::array();
+                Json current = nullptr;
                 if (RectTransform* box = area->container.get())
                     for (int i = 0; i < box->transform().child_count(); ++i)
                         if (auto* b =
                                 box->transform().child(i)->game_object().get_component<LevelButtonScript>()) {
                             levels.push_back(b->level);
                             locks.push_back(b->IsLock);
+                            won.push_back(b->won && b->imgWon && b->imgWon->active_self());
+                            if (b->current && b->imgCurrent && b->imgCurrent->active_self())
+                                current = b->level;
                         }
                 c["levels"] = levels;
                 c["locks"] = locks;
+                c["won"] = won;
+                c["current"] = current;
             } else {
                 c["logo"] = true;
             }

@@ -398,8 +398,13 @@ TEST_F(MenuTest, ACellNumbersItsButtonsFromItsIndex) {
     EXPECT_EQ(levels.front(), 41);
     EXPECT_EQ(levels.back(), 60);
     EXPECT_EQ(frontend::first_level_of_cell(3, 20), 41);
-    // The logo cell follows the areas.
-    EXPECT_NE(menu()->list->cell(3)->get_component<frontend::LogoCellScript>(), nullptr);
+    // The logo cell follows the areas and says how far the player has come.
+    auto* logo = menu()->list->cell(3)->get_component<frontend::LogoCellScript>();
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->progressText->text, "Every level won! Stages wait at the top");
+    DataManager::Data.MaxLevel = 7;
+    logo->Refresh();
+    EXPECT_EQ(logo->progressText->text, "7 of 60 levels won");
 }
 
 TEST_F(MenuTest, ThePagingArrowsHideAtTheListsEnds) {
@@ -449,9 +454,11 @@ TEST_F(MenuTest, AreaCellLayoutForListSizesAndACutOut) {
         float screen, safe;
         float top, side, cell, spacing_x, spacing_y;
     };
+    // The three rows share the height under the title: a gap between rows and under the last,
+    // never rows touching.
     const Case cases[] = {
-        {{1920, 1080}, 1920, 1920, 336, 60, 202, (1840 - 120 - 1414 - 40) / 6.0f, -8},
-        {{1600, 900}, 1920, 1920, 280, 60, 166, 33, -8},
+        {{1920, 1080}, 1920, 1920, 336, 60, 202, (1840 - 120 - 1414 - 40) / 6.0f, (742 - 3 * 202) / 3.0f},
+        {{1600, 900}, 1920, 1920, 280, 60, 166, 33, (618 - 3 * 166) / 3.0f},
         {{1000, 1400},
          1920,
          1920,
@@ -459,9 +466,9 @@ TEST_F(MenuTest, AreaCellLayoutForListSizesAndACutOut) {
          60,
          920 / 9.0f,
          (920 - 120 - 7 * 920 / 9.0f - 40) / 6,
-         (1400 - 336 * 1400 / 1080.0f - 2 - 5 * 920 / 9.0f) / 3},
+         (1400 - 336 * 1400 / 1080.0f - 2 - 3 * 920 / 9.0f) / 3},
         // 88 px cut out of 2400: 70.4 reference units on each side.
-        {{1920, 1080}, 2400, 2312, 336, 130.4f, 202, (1840 - 260.8f - 1414 - 40) / 6, -8},
+        {{1920, 1080}, 2400, 2312, 336, 130.4f, 202, (1840 - 260.8f - 1414 - 40) / 6, (742 - 3 * 202) / 3.0f},
     };
     ASSERT_NE(open_menu(), nullptr);
     for (const Case& c : cases) {

@@ -106,6 +106,10 @@ TEST_F(MenuProtocol, PagesPicksALevelAndPaysForIt) {
     EXPECT_EQ(first["levels"][19], 20);
     EXPECT_EQ(first["locks"][5], false) << "level 6 is open";
     EXPECT_EQ(first["locks"][6], true) << "level 7 is locked";
+    // Won levels carry a star; the first not won is ringed as the one to play.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(first["won"][i], i < 5) << "level " << i + 1;
+    EXPECT_EQ(first["current"], 6);
+    EXPECT_EQ(a[6]["menu"]["cells"][1]["current"], nullptr) << "not in area 2";
     EXPECT_EQ(a[6]["menu"]["page"], 1);
     EXPECT_EQ(a[9]["menu"]["page"], 2);
     EXPECT_EQ(a[14]["menu"]["page"], 0);

@@ -1,6 +1,6 @@
 #pragma once
 // Undo: the history of moves, the undo button with its sliding panel and price, and taking the
-// newest move back (rules/undo_part.cpp, rules/undo_button.cpp).
+// newest move back (rules/undo_part.cpp, frontend/undo_button.cpp).
 #include <string>
 #include <vector>
 

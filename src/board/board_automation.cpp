@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "board/board_digest.hpp"
 #include "board/board_keys.hpp"
 #include "board/board_template.hpp"
 #include "board/booster_automation.hpp"
@@ -165,6 +166,7 @@ json board_state() {
 
 void register_board_automation() {
     register_state_section("board", [] { return board_state(); });
+    register_digest_command();
     register_command("tap_card", [](const json& req) {
         deck& d = live_deck();
         const int index = json_int(req, "index");

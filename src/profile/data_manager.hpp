@@ -15,7 +15,8 @@ class DataManager {
     static inline int MoreCardFee = 0;
     static inline bool GoToPlaying = false;
     static inline bool StopCardMoving = false;
-    static inline bool IsShowDialog = false;
+    // A dialog, window, advert or screen is up over the scene: read from the input router.
+    static bool IsShowDialog();
 
     // Loads the sound clips (through the sound loader) and the profile, then applies the
     // first-run rules. A save file that exists but cannot be read is kept aside (never

@@ -47,6 +47,9 @@ void end_part::hide_end_screen() {
 
 void end_part::Show_end_screen(bool allowCancel) {
     deck& d = self();
+    // A board ends once: a second end (a pause's Quit after the result) would count and report
+    // it again.
+    if (d.game_end) return;
     log_debug("Show_end_screen: " + std::to_string(d.current_board + 1) + "/" +
               std::to_string(d.board_array_length));
     if (d.current_board + 1 == d.board_array_length) d.last_board = true;

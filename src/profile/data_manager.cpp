@@ -108,6 +108,7 @@ void DataManager::reset() {
     GoToPlaying = false;
     StopCardMoving = false;
     IsShowDialog = false;
+    PaidMarks.clear();
     g_save_blocked.clear();
 }
 
@@ -136,6 +137,7 @@ void DataManager::Load() {
         auto outcome = profile_file::read(path);
         if (outcome.status == profile_file::ReadStatus::ok) {
             Data = outcome.data;
+            PaidMarks = outcome.marks;
             correct_loaded_values(Data, path);
         } else if (outcome.status == profile_file::ReadStatus::inaccessible) {
             // Possibly a good save we just can't reach now: never move it or write over it.
@@ -184,7 +186,7 @@ bool DataManager::Save() {
         log_line("not saved over " + path.string() + ": " + g_save_blocked);
         return false;
     }
-    const auto bytes = profile_codec::encode(Data);
+    const auto bytes = profile_codec::encode(Data, PaidMarks);
     std::string error;
     if (!profile_file::write_atomically(path, bytes, error)) {
         log_line("not saved: " + error);
@@ -194,6 +196,24 @@ bool DataManager::Save() {
 }
 
 void DataManager::AddGolds(int coins) { Data.Golds = saturating_add(Data.Golds, coins); }
+
+bool DataManager::HasPaidMark(const std::string& mark) {
+    return std::find(PaidMarks.begin(), PaidMarks.end(), mark) != PaidMarks.end();
+}
+
+void DataManager::DropPaidMark(const std::string& mark) {
+    PaidMarks.erase(std::remove(PaidMarks.begin(), PaidMarks.end(), mark), PaidMarks.end());
+}
+
+bool DataManager::RoomFor(long long coins) { return static_cast<long long>(Data.Golds) + coins <= INT_MAX; }
+
+DataManager::PayResult DataManager::PayOnce(int coins, const std::string& mark) {
+    if (HasPaidMark(mark)) return PayResult::already_paid;
+    if (!RoomFor(coins)) return PayResult::no_room;
+    Data.Golds += coins;
+    PaidMarks.push_back(mark);
+    return Save() ? PayResult::paid : PayResult::not_saved;
+}
 
 void DataManager::IncreaseStreak() {
     Streak = Streak + 1;

@@ -147,10 +147,28 @@ TEST_F(ShopTest, EachTransactionPaysOnceAndTwoInOneOpeningPayTwice) {
     EXPECT_EQ(DataManager::Data.Golds, before + 15000 + 39500);
     EXPECT_EQ(store->ledger().back().state, "complete");
 
-    // Saturation: a credit stops at the largest int.
+    // A pack the balance has no room for is refused before the store is asked, with a message;
+    // one completed meanwhile stays owed rather than being cut to the maximum.
     DataManager::Data.Golds = INT_MAX - 10;
-    buy(4);
-    EXPECT_EQ(DataManager::Data.Golds, INT_MAX);
+    const std::size_t asked = store->started.size();
+    shop().Buy(4);
+    Engine::advance(1.2);
+    EXPECT_EQ(store->started.size(), asked) << "no purchase opened";
+    ASSERT_NE(frontend::top_dialog(), nullptr);
+    EXPECT_NE(frontend::top_dialog()->text->text.find("most a balance can hold"), std::string::npos);
+    frontend::top_dialog()->press("ok");
+    Engine::advance(1.0);
+    store->purchase(IAPPackages::package1);
+    store->answer(true);
+    EXPECT_EQ(DataManager::Data.Golds, INT_MAX - 10);
+    EXPECT_EQ(store->ledger().back().state, "complete") << "still owed";
+    Engine::advance(1.2);
+    frontend::top_dialog()->press("ok");
+    Engine::advance(1.0);
+    DataManager::Data.Golds = 100;
+    IAPManager::DeliverUnfinished();
+    EXPECT_EQ(DataManager::Data.Golds, 100 + 15000) << "paid once there is room";
+    EXPECT_EQ(store->ledger().back().state, "finished");
 }
 
 TEST_F(ShopTest, AFailureShowsTheMessageAndADeferredPackIsPaidInTheOpenShop) {

@@ -67,6 +67,8 @@ sqlite3* try_open(const std::filesystem::path& file, std::string& reason, bool& 
         }
     }
     sqlite3_finalize(check);
+    for (char& c : verdict)
+        if (c == '\n') c = ' ';  // one line in the log
     if (verdict != "ok") {
         reason = "quick_check: " + verdict;
         broken = true;

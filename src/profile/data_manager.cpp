@@ -186,6 +186,13 @@ bool DataManager::Save() {
         log_line("not saved over " + path.string() + ": " + g_save_blocked);
         return false;
     }
+    // A folder removed under the game is made again and locked again before anything is
+    // written into it; one that another copy took meanwhile is left to that copy.
+    if (std::string refused = pellavo::hold_data_dir(path.parent_path()); !refused.empty()) {
+        g_save_blocked = "the data directory was made again and " + refused;
+        log_line("not saved over " + path.string() + ": " + g_save_blocked);
+        return false;
+    }
     const auto bytes = profile_codec::encode(Data, PaidMarks);
     std::string error;
     if (!profile_file::write_atomically(path, bytes, error)) {

@@ -9,9 +9,6 @@
 
 namespace frontend {
 
-// The options dialog's winnable-deals button label, from the setting.
-std::string winnable_label();
-
 // "Version " + the application's version + "- Build " + the build number.
 std::string version_line();
 
@@ -81,8 +78,6 @@ class audio_ico : public pellavo::Component {
 
 // The options dialog of the scene, made on first use, slid in.
 void ShowOptions();
-// Its script in this scene, or null before ShowOptions.
-OptionScript* options_in_scene();
 
 // Builds the play scene's pause dialog, hidden.
 PauseScript* build_pause_dialog();

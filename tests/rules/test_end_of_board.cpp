@@ -2,12 +2,12 @@
 // shown arriving once the dialog has slid in, cancelling a loss by a press outside, and the three
 // out-of-moves offers.
 #include "frontend/dialog_action.hpp"
+#include "frontend/end_screen.hpp"
 #include "platform/ads.hpp"
 #include "platform/analytics.hpp"
 #include "profile/constants.hpp"
 #include "profile/number_format.hpp"
 #include "profile/save/profile_file.hpp"
-#include "rules/end_screen.hpp"
 #include "rules_support.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"

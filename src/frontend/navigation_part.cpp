@@ -1,5 +1,5 @@
 // Leaving or repeating a board, and the play scene's small dialogs.
-#include "rules/navigation_part.hpp"
+#include "frontend/navigation_part.hpp"
 
 #include <algorithm>
 

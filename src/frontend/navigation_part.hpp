@@ -1,5 +1,5 @@
 #pragma once
-// Leaving or repeating a board, and the play scene's small dialogs (rules/navigation_part.cpp):
+// Leaving or repeating a board, and the play scene's small dialogs (frontend/navigation_part.cpp):
 // the result screen's four buttons through the optional interstitial advert, the replay in
 // place, the message dialog, the congratulation dialog after the last level, and the pause entry
 // points.

@@ -1,4 +1,4 @@
-#include "rules/end_screen.hpp"
+#include "frontend/end_screen.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -134,7 +134,7 @@ void end_screen::HideIfClickedOutside() {
 }
 
 void end_screen::FlyCoins() {
-    if (deck* d = deck::this_deck) d->Update_score(finalScoreLevel);
+    if (deck* d = deck::this_deck) d->show_credit(balance_before_);
     GameObject* holder = modelPanel.get();
     GameObject* coin = flyGold.get();
     Text* from = final_score.get();

@@ -458,6 +458,10 @@ void MainMenuScript::UpdateCoins(int coins) {
     const int old = DataManager::Data.Golds;
     DataManager::AddGolds(coins);
     DataManager::Save();
+    ShowCoinsFrom(old);
+}
+
+void MainMenuScript::ShowCoinsFrom(int old) {
     Text* t = coinText.get();
     if (!t) return;
     const int now = DataManager::Data.Golds;

@@ -183,7 +183,9 @@ Json cmd_boot(const Json& req) {
     }
 
     // Last, as it is the first thing that touches the disk.
-    std::filesystem::path target = dir.empty() ? data_dir() : std::filesystem::path(dir);
+    std::filesystem::path target = data_dir();
+    if (!dir.empty())
+        if (std::string bad = resolve_data_dir(dir, target); !bad.empty()) throw std::invalid_argument(bad);
     std::error_code ec;
     std::filesystem::create_directories(target, ec);
     if (ec || !std::filesystem::is_directory(target, ec))
@@ -197,7 +199,7 @@ Json cmd_boot(const Json& req) {
         warning = "data_dir " + in_quotes(target.string()) + " is not writable (" + std::strerror(errno) +
                   "): the profile and settings will not be saved";
 #endif
-    if (!dir.empty()) config.data_dir = dir;
+    if (!dir.empty()) config.data_dir = target.string();
 
     Engine::boot(config);
     if (zone.empty())

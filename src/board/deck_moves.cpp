@@ -10,11 +10,11 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
+#include "model/match_logic.hpp"
 #include "platform/resources.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
 #include "rules/end_game_offer.hpp"
-#include "rules/match_logic.hpp"
 #include "rules/rule_faces.hpp"
 #include "tutorial/tutorial_step.hpp"
 

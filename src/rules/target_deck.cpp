@@ -5,10 +5,10 @@
 #include <string>
 
 #include "board/deck.hpp"
+#include "model/match_logic.hpp"
 #include "platform/log.hpp"
 #include "platform/time.hpp"
 #include "profile/data_manager.hpp"
-#include "rules/match_logic.hpp"
 
 using namespace pellavo;
 

@@ -4,7 +4,7 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
-#include "obstacles/booster_logic.hpp"
+#include "model/booster_logic.hpp"
 #include "profile/data_manager.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"

@@ -2,8 +2,8 @@
 // A plain model of a dealt board and the game's moves over it, for the solver. No scene objects:
 // a position is built once from the live board and then copied freely.
 //
-// The tap rules are the ones of rules/match_logic.hpp, the draws run rules/draw_logic.hpp and the
-// shuffle and destroy_some_card run obstacles/booster_logic.hpp, all with a copy of the board
+// The tap rules are the ones of model/match_logic.hpp, the draws run model/draw_logic.hpp and the
+// shuffle and destroy_some_card run model/booster_logic.hpp, all with a copy of the board
 // stream, so a line found here meets the same cards in the game.
 //
 // Bombs are counted in taps at a fixed tempo, kTapMs per tap (a draw, a card, the pile, a
@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "model/draw_logic.hpp"
+#include "model/match_logic.hpp"
 #include "platform/random.hpp"
-#include "rules/draw_logic.hpp"
-#include "rules/match_logic.hpp"
 
 class deck;
 

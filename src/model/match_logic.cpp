@@ -1,4 +1,4 @@
-#include "rules/match_logic.hpp"
+#include "model/match_logic.hpp"
 
 #include <cstdlib>
 

@@ -15,12 +15,21 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     return h * 0xBF58476D1CE4E5B9ull;
 }
 
+// The stock as the draw's decisions see it. `followed` tracks one card through the swaps: the
+// board controller's current card is the record that was drawn, wherever a swap puts it.
 struct StockView {
     std::vector<rules::face>& s;
+    int followed = -1;
     int size() const { return static_cast<int>(s.size()); }
     int rank(int i) const { return s[at(i)].rank; }
     void set_rank(int i, int r) { s[at(i)].rank = r; }
-    void swap(int a, int b) { std::swap(s[at(a)], s[at(b)]); }
+    void swap(int a, int b) {
+        std::swap(s[at(a)], s[at(b)]);
+        if (followed == a)
+            followed = b;
+        else if (followed == b)
+            followed = a;
+    }
 };
 
 // Collects events when someone listens.
@@ -34,6 +43,25 @@ struct Out {
 bool pairing(const Board& b) { return rules::is_pairing(b.rule); }
 
 rules::face top_face(const Board& b) { return b.pile.empty() ? rules::face{} : b.pile.back(); }
+
+// The pile's top card remembers whether it was played there from the board: such a card pays its
+// place in the streak when paired, like any board card. A card uncovered on the pile does not.
+void push_pile(Board& b, const rules::face& f, bool from_board) {
+    b.pile.push_back(f);
+    b.top_from_board = from_board;
+}
+
+void pop_pile(Board& b) {
+    b.pile.pop_back();
+    b.top_from_board = false;
+}
+
+void clear_pile(Board& b) {
+    b.pile.clear();
+    b.top_from_board = false;
+}
+
+void raise_streak(Board& b) { b.streak = std::min(b.streak + 1, rules::kMaxStreak); }
 
 std::vector<rules::board_entry> entries(const Board& b) {
     std::vector<rules::board_entry> e;
@@ -66,7 +94,7 @@ void refresh_faces(Board& b) {
 
 // A card that leaves the board with its score: the streak grows and pays its place.
 void score_card(Board& b, const Out& out) {
-    b.streak += 1;
+    raise_streak(b);
     const int v = rules::streak_value(b.streak);
     if (v > 0) {
         b.coins += v;
@@ -103,14 +131,18 @@ void draw_card(Board& b, const rules::face& previous, const Out& out) {
             board.push_back({rules::rank_after_tick(c.f.rank, c.padlock),
                              rules::is_rank(c.f.rank) && b.free(static_cast<int>(i))});
         }
-        StockView s{b.stock};
+        StockView s{b.stock, b.pos};
         rules::decide_draw(s, b.pos, previous.rank, few, board, b.draw, b.rng, b.unused);
         if (!b.pile.empty()) {
+            // The pairing rules ask about the card covered; a covered card with no rank (the
+            // board wild card) has them ask about the card drawn instead: the record drawn, as a
+            // swap may have moved it and a rank change may have rewritten it.
+            const rules::face& asked = previous.empty() ? b.stock[at(s.followed)] : previous;
             const bool missed =
-                chain ? has_moves(b, previous, previous, {}) : has_moves(b, previous, {}, previous);
+                chain ? has_moves(b, previous, previous, {}) : has_moves(b, previous, {}, asked);
             if (!missed) b.unused += 1;
         }
-        b.pile.push_back(b.stock[at(b.pos)]);
+        push_pile(b, b.stock[at(b.pos)], false);
         out.add(Event::drawn, b.pos);
     }
     std::vector<bool> was_free(b.cards.size());
@@ -146,7 +178,7 @@ void remove_pair(Board& b, int a, int b2, const Out& out) {
     out.add(Event::pair_removed, a, b2);
     int paid = 0;
     auto value = [&] {
-        b.streak += 1;
+        raise_streak(b);
         return rules::streak_value(b.streak);
     };
     pair_card(b, a, out);
@@ -155,9 +187,10 @@ void remove_pair(Board& b, int a, int b2, const Out& out) {
         pair_card(b, b2, out);
         paid += value();
     } else {
-        b.pile.pop_back();
+        const bool from_board = b.top_from_board;
+        pop_pile(b);
         b.pile_marked = false;
-        paid += b.pile_card_score;
+        paid += from_board ? value() : b.pile_card_score;
     }
     b.combo += 1;
     if (paid > 0) {
@@ -168,7 +201,7 @@ void remove_pair(Board& b, int a, int b2, const Out& out) {
 }
 
 void play_onto_pile(Board& b, int i, const Out& out) {
-    b.pile.push_back(b.cards[at(i)].f);
+    push_pile(b, b.cards[at(i)].f, true);
     remove_card(b, i);
     b.unused = 0;
     out.add(Event::played, i);
@@ -277,17 +310,17 @@ Refusal tap_card(Board& b, int i, const Out& out) {
                 case rules::web_action::pile_kill:
                     if (b.pile.empty()) return Refusal::nothing_to_do;
                     if (b.pile.size() >= 2) {
-                        b.pile.pop_back();
+                        pop_pile(b);
                     } else if (lone_kill_draws(b)) {
                         // The pile's only card flies: the stock gives the next one straight away,
                         // drawn as its own previous card.
                         b.deck_card_left -= 1;
                         b.pos += 1;
-                        b.pile.clear();
+                        clear_pile(b);
                         b.streak = 0;
                         draw_card(b, b.stock[at(b.pos)], out);
                     } else {
-                        b.pile.clear();
+                        clear_pile(b);
                     }
                     c.hp -= 1;
                     out.add(Event::pile_kill, i);
@@ -300,7 +333,7 @@ Refusal tap_card(Board& b, int i, const Out& out) {
                 case rules::web_action::damage:
                     if (!pairing(b)) {
                         // A joker on the pile: the webbed card's value goes onto the pile.
-                        b.pile.push_back(self);
+                        push_pile(b, self, true);
                         b.unused = 0;
                     }
                     c.hp -= 1;
@@ -374,7 +407,7 @@ Refusal tap_pile(Board& b, const Out& out) {
     const rules::face cur = b.pile.back();
     if (b.rule == rules::kSum13 && rules::is_king(cur.rank)) {
         drop_pick(b, out);
-        b.pile.pop_back();
+        pop_pile(b);
         b.pile_marked = false;
         out.add(Event::king_removed, -1);
         return Refusal::none;
@@ -474,7 +507,7 @@ Refusal tap_wild_card(Board& b, const Out& out) {
     }
     drop_pick(b, out);
     b.wild_free = false;
-    b.pile.push_back({-99, rules::kEmptyRank, rules::kWildCard, rules::kNoJoker});
+    push_pile(b, {-99, rules::kEmptyRank, rules::kWildCard, rules::kNoJoker}, false);
     out.add(Event::wild_played);
     return Refusal::none;
 }
@@ -487,7 +520,7 @@ Refusal tap_wild_row(Board& b, int slot, const Out& out) {
         return Refusal::none;
     }
     drop_pick(b, out);
-    b.pile.push_back(b.row[at(slot)]);
+    push_pile(b, b.row[at(slot)], false);
     b.row.erase(b.row.begin() + slot);
     out.add(Event::row_played, slot);
     return Refusal::none;
@@ -708,11 +741,10 @@ void tick(Board& b, float dt, Events* events) {
     if (b.exploded || dt <= 0 || b.won()) return;
     for (std::size_t i = 0; i < b.cards.size(); ++i) {
         Card& c = b.cards[i];
-        if (!c.active || c.padlock != rules::kBomb) continue;
+        if (!c.active || c.padlock != rules::kBomb || !b.free(static_cast<int>(i))) continue;
         c.bomb_time += dt;
         while (c.bomb_time >= kBombStepSeconds && !b.exploded) {
             c.bomb_time -= kBombStepSeconds;
-            if (!b.free(static_cast<int>(i))) continue;
             c.hp -= 1;
             out.add(Event::bomb_step, static_cast<int>(i), c.hp);
             if (c.hp <= 0) {

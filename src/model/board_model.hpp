@@ -32,7 +32,7 @@ struct Card {
     rules::face f;
     int padlock = rules::kNoPadlock;
     int hp = 0;            // web hit points, or the bomb's counter
-    float bomb_time = 0;   // bomb: seconds gathered towards the next step
+    float bomb_time = 0;   // bomb: seconds gathered (while free) towards the next step
     bool active = false;   // on the board
     bool face_up = false;  // shown face up (free cards are)
 };
@@ -114,7 +114,8 @@ struct Board {
     int pos = 0;
     int deck_card_left = 0;
     std::vector<rules::face> pile;
-    int unused = 0;  // draws in a row that gave nothing to play
+    bool top_from_board = false;  // the pile's top card was played there from the board
+    int unused = 0;               // draws in a row that gave nothing to play
     rules::draw_rules draw;
     pellavo::RandomStream rng;
 
@@ -159,8 +160,8 @@ Events apply(Model& m, const Input& in);
 // The same on a board alone, with no history (the solver's search); `out` may be null.
 Refusal apply(Board& b, const Input& in, Events* out);
 
-// The bombs' clock: every bomb on the board gathers time; each second, a free one steps down,
-// and one that reaches 0 explodes and ends the board.
+// The bombs' clock: a bomb gathers time while it lies free and steps down once a second; one
+// that reaches 0 explodes and ends the board.
 void tick(Board& b, float dt, Events* out = nullptr);
 inline void tick(Model& m, float dt, Events* out = nullptr) { tick(m.board, dt, out); }
 

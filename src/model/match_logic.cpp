@@ -6,6 +6,8 @@
 
 namespace rules {
 
+static_assert(kMaxStreak == static_cast<int>(Constants::streakReward.size()));
+
 bool next_rank(int r, int s) {
     if (r == 0) return s == 12 || s == 1;
     if (r == 12) return s == 0 || s == 11;

@@ -265,7 +265,8 @@ TEST(BoardModel, BombStepsOnlyWhileFreeAndExplodes) {
     model::Events e;
     model::tick(m, 1.5f, &e);
     EXPECT_EQ(m.board.cards[0].hp, 1);
-    EXPECT_EQ(m.board.cards[1].hp, 2);  // covered: its clock runs, its counter waits
+    EXPECT_EQ(m.board.cards[1].hp, 2);  // covered: its clock waits
+    EXPECT_EQ(m.board.cards[1].bomb_time, 0.0f);
     EXPECT_FALSE(m.board.exploded);
     model::tick(m, 0.5f, &e);
     EXPECT_TRUE(m.board.exploded);

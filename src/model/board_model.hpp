@@ -5,7 +5,7 @@
 // coins the board's moves paid, and the undo history. A move is applied at once and says what
 // happened as a list of events; nothing waits for an animation.
 //
-// The tap rules are rules/match_logic (model/match_logic.hpp), the draws model/draw_logic.hpp and
+// The tap rules are model/match_logic.hpp, the draws model/draw_logic.hpp and
 // the shuffle and destroy_some_card model/booster_logic.hpp: the same functions the board
 // controller runs, on the model's own copy of the board stream.
 #include <array>

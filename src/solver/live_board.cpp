@@ -7,7 +7,7 @@
 #include "profile/data_manager.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
-#include "tutorial/tutorial_step.hpp"
+#include "profile/tutorial_step.hpp"
 
 namespace solver {
 

@@ -5,9 +5,9 @@
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
-#include "profile/tutorial_step.hpp"
 
 namespace solver {
 

@@ -204,13 +204,12 @@ void FrameLoop::let_go_at_rest(Uint64 now) {
     }
     if (undrawn_dropped_ || (now - idle_since_) / freq_ < 1.0) return;
     undrawn_dropped_ = true;
-    const std::size_t freed = drawer_.drop_undrawn_images();
+    const std::size_t freed = drawer_.let_go_at_rest();
 #ifdef __GLIBC__
     malloc_trim(0);  // hand the freed pages back; the heap keeps them otherwise
 #endif
     if (freed > 0)
-        log_debug("desktop: at rest, freed " + std::to_string(freed >> 20) +
-                  " MB of images decoded ahead and scaled copies");
+        log_debug("desktop: at rest, freed " + std::to_string(freed >> 20) + " MB of scaled copies");
 }
 
 void FrameLoop::pace(Uint64 now) {

@@ -33,7 +33,7 @@ class FrameLoop {
     // PELLAVO_VERBOSE=1 lines: when the scene comes to rest (stays idle for a second), with the
     // frames and CPU it took to get there; bench/desktop.sh reads them.
     void watch_rest(Uint64 now);
-    // A second at rest: images decoded ahead for draws that have not come are let go.
+    // A second at rest: the drawer's scaled copies are let go, and the heap's free pages.
     void let_go_at_rest(Uint64 now);
     // Sleeps off what is left of the frame, and logs the frame rate now and then.
     void pace(Uint64 now);

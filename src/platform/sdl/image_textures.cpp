@@ -27,7 +27,7 @@ Texture* ImageTextures::get(const std::string& path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second.tex ? &it->second : nullptr;
     Texture& t = textures_[path];
     std::string file = file_of(path);
-    SDL_Surface* s = file.empty() ? nullptr : decoder_.take(file);
+    SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
     if (!s) {
         // Once per sprite, however often it is drawn (headless runs never get here).
         if (missing_.insert(path).second)
@@ -129,17 +129,5 @@ void ImageTextures::make_silhouette(Texture& t, SDL_Surface* image) {
     }
     silhouettes_.emplace(std::move(shape), t.silhouette);
 }
-
-void ImageTextures::queue_new_sprites() {
-    const auto& paths = sprite_paths();
-    if (paths.size() < queued_) queued_ = 0;  // the resources were reset
-    for (; queued_ < paths.size(); ++queued_)
-        if (!textures_.count(paths[queued_])) {
-            const std::string file = file_of(paths[queued_]);
-            if (!file.empty()) decoder_.queue(file);
-        }
-}
-
-std::size_t ImageTextures::drop_undrawn() { return decoder_.drop_untaken(); }
 
 }  // namespace pellavo::sdl

@@ -1,8 +1,9 @@
 #pragma once
-// The images of sprites as textures, by sprite path: decoded on their first draw (or ahead, on
-// the decoder's thread, once a scene hands the sprite out), with whether they are fully opaque,
-// and for cards a silhouette for the highlight. On the software renderer they are streaming
-// textures, whose pixels the drawer reads to make scaled copies and for its own blits.
+// The images of sprites as textures, by sprite path: decoded on their first draw, with whether
+// they are fully opaque, and for cards a silhouette for the highlight. (Decoding every sprite a
+// scene hands out ahead, on a thread, decoded about 40 MB for level 1 that was mostly never
+// drawn: more CPU, and a third of the peak memory, than the first draws it spared.) On the software renderer
+// they are streaming textures, whose pixels the drawer reads to make scaled copies and for its own blits.
 #include <SDL.h>
 
 #include <cstddef>
@@ -10,8 +11,6 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-
-#include "platform/sdl/image_decoder.hpp"
 
 namespace pellavo::sdl {
 
@@ -36,10 +35,6 @@ class ImageTextures {
     SDL_Texture* silhouette(const std::string& path, Texture& t);
     // Whether the pixels of this texture can be read (software renderer only).
     bool readable(SDL_Texture* t) const { return readable_.count(t) > 0; }
-    // Images of sprites handed out since the last frame (a scene just built) go to the decoder.
-    void queue_new_sprites();
-    // Images decoded ahead that no draw took; bytes freed.
-    std::size_t drop_undrawn();
 
   private:
     static bool fully_opaque(SDL_Surface* s);
@@ -53,8 +48,6 @@ class ImageTextures {
 
     SDL_Renderer* r_;
     bool software_;
-    ImageDecoder decoder_;
-    std::size_t queued_ = 0;
     std::unordered_map<std::string, Texture> textures_;
     std::set<std::string> missing_;  // logged once each
     std::unordered_set<SDL_Texture*> readable_;

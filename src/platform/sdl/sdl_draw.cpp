@@ -824,7 +824,6 @@ struct Drawer::Impl {
 
     void draw_frame() {
         ++frame;
-        textures.queue_new_sprites();
         update_viewport();
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);
@@ -908,7 +907,7 @@ Drawer::Drawer(SDL_Renderer* renderer, SDL_Surface* target)
 Drawer::~Drawer() = default;
 void Drawer::draw_frame() { impl_->draw_frame(); }
 void Drawer::invalidate() { impl_->invalidate(); }
-std::size_t Drawer::drop_undrawn_images() { return impl_->textures.drop_undrawn() + impl_->forget_scaled(); }
+std::size_t Drawer::let_go_at_rest() { return impl_->forget_scaled(); }
 void Drawer::set_partial(bool on) {
     impl_->partial_ok = on && impl_->software;
     impl_->have_last = false;

@@ -161,6 +161,9 @@ TEST(SoftBlit, LeavesOtherCasesToSdl) {
     Uint32 texel = 0xFFFFFFFF;
     EXPECT_FALSE(soft::blit_triangle(target, {&texel, 1, 1, 1, SDL_PIXELFORMAT_ARGB8888}, SDL_BLENDMODE_ADD,
                                      {0, 0}, {9, 0}, {0, 9}, {255, 255, 255, 255}));
+    // Opaque art only faded: SDL's surface-alpha blitter rounds its own way.
+    EXPECT_FALSE(soft::blend_modulated(target, {0, 0, 1, 1}, {&texel, 1, 1, 1, SDL_PIXELFORMAT_RGB888},
+                                       {255, 255, 255, 100}));
 }
 
 TEST(SoftBlit, BlendedCopiesMatchTheSoftwareRenderer) {
@@ -222,12 +225,17 @@ TEST(SoftBlit, ModulatedCopiesMatchTheSoftwareRenderer) {
         for (int round = 0; round < 300; ++round) {
             Canvas cv(format, rng);
             std::vector<Uint32> texels;
-            const Uint32 tf = rng() % 2 ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+            // Texts (with alpha), and opaque art fading (without: its unused byte is noise).
+            const Uint32 tf =
+                std::array<Uint32, 4>{SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888}[rng() % 4];
             const int w = 1 + static_cast<int>(rng() % 200), h = 1 + static_cast<int>(rng() % 150);
             SDL_Texture* t = texture(cv.r, tf, w, h, rng, texels);
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
             SDL_Color c = random_color(rng);
             if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) c.a = 200;  // a fading text
+            if (!SDL_ISPIXELFORMAT_ALPHA(tf) && c.r == 255 && c.g == 255 && c.b == 255)
+                c.g = 8;  // a table darkened
             SDL_SetTextureColorMod(t, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(t, c.a);
             const SDL_Rect at{static_cast<int>(rng() % 300) - 60, static_cast<int>(rng() % 220) - 40, w, h};

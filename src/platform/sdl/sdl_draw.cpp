@@ -130,15 +130,13 @@ struct Drawer::Impl {
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, format);
         SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
         if (from && to && SDL_SoftStretchLinear(from, piece, to, nullptr) == 0) {
-            sc.readable = SDL_ISPIXELFORMAT_ALPHA(format);
+            // Kept readable, for the blits of soft_blit.hpp (an opaque copy blits the same
+            // streaming as static).
+            sc.readable = true;
             sc.format = format;
             const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
             scaled.make_room(bytes, frame);
-            scaled.made(
-                sc,
-                SDL_CreateTexture(r, format,
-                                  sc.readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h),
-                bytes);
+            scaled.made(sc, SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, w, h), bytes);
             if (sc.tex) SDL_UpdateTexture(sc.tex, nullptr, to->pixels, to->pitch);
             if (sc.tex && soft::readable_format(format)) {
                 const Uint32 first = *static_cast<const Uint32*>(to->pixels);
@@ -249,15 +247,18 @@ struct Drawer::Impl {
             if (soft::Target t = soft_target();
                 t.surface && soft::blend_uniform(t, SDL_Rect{x, y, w, h}, copy->texel, copy->has_alpha, c))
                 return true;
-        if (copy->readable && mode == SDL_BLENDMODE_BLEND && c.r == 255 && c.g == 255 && c.b == 255 &&
-            c.a == 255)
+        // Blended as they are, or modulated (a table darkened under a closing circle): SDL's
+        // general blitters cost most of a frame over the whole window.
+        if (copy->readable && mode == SDL_BLENDMODE_BLEND)
             if (soft::Target t = soft_target(); t.surface) {
                 void* pixels = nullptr;
                 int pitch = 0;
                 if (SDL_LockTexture(sc, nullptr, &pixels, &pitch) == 0) {
-                    const bool done = soft::blend_copy(
-                        t, SDL_Rect{x, y, w, h},
-                        soft::Texels{static_cast<const Uint32*>(pixels), pitch / 4, w, h, copy->format});
+                    const soft::Texels texels{static_cast<const Uint32*>(pixels), pitch / 4, w, h,
+                                              copy->format};
+                    const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+                    const bool done = white ? soft::blend_copy(t, SDL_Rect{x, y, w, h}, texels)
+                                            : soft::blend_modulated(t, SDL_Rect{x, y, w, h}, texels, c);
                     SDL_UnlockTexture(sc);
                     if (done) return true;
                 }

@@ -233,9 +233,18 @@ inline __m128i mul255(__m128i x, __m128i y) {
 
 bool blend_modulated(const Target& t, const SDL_Rect& at, const Texels& src, SDL_Color mod) {
     if (!drawable(t.surface) || !src.pixels) return false;
-    if (src.format != SDL_PIXELFORMAT_ABGR8888 && src.format != SDL_PIXELFORMAT_ARGB8888) return false;
-    if (mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255) return false;
-    const bool swapped = src.format == SDL_PIXELFORMAT_ABGR8888;  // red in the low byte
+    const Uint32 f = src.format;
+    if (f != SDL_PIXELFORMAT_ABGR8888 && f != SDL_PIXELFORMAT_ARGB8888 && f != SDL_PIXELFORMAT_RGB888 &&
+        f != SDL_PIXELFORMAT_BGR888)
+        return false;
+    const bool white = mod.r == 255 && mod.g == 255 && mod.b == 255;
+    if (white && mod.a == 255) return false;
+    // An image without alpha only faded (no colour) takes SDL's own surface-alpha blitter,
+    // which rounds another way.
+    if (white && !SDL_ISPIXELFORMAT_ALPHA(f)) return false;
+    const bool swapped = f == SDL_PIXELFORMAT_ABGR8888 || f == SDL_PIXELFORMAT_BGR888;  // red in the low byte
+    // Without an alpha channel every texel counts as opaque, whatever its unused byte holds.
+    const Uint32 opaque = SDL_ISPIXELFORMAT_ALPHA(f) ? 0u : 0xFF000000u;
     const bool alpha_dst = has_alpha(t.surface);
     const SDL_Rect area = meet(at, t.clip);
 #ifdef __SSE2__
@@ -263,7 +272,8 @@ bool blend_modulated(const Target& t, const SDL_Rect& at, const Texels& src, SDL
         int x = 0;
 #ifdef __SSE2__
         for (; x + 4 <= area.w; x += 4) {
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i sv = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)),
+                                            _mm_set1_epi32(static_cast<int>(opaque)));
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
             const __m128i lo = two(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
             const __m128i hi = two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
@@ -272,7 +282,7 @@ bool blend_modulated(const Target& t, const SDL_Rect& at, const Texels& src, SDL
         }
 #endif
         for (; x < area.w; ++x) {
-            const Uint32 p = s[x];
+            const Uint32 p = s[x] | opaque;
             const unsigned c0 = p & 0xFF, c2 = (p >> 16) & 0xFF;
             d[x] = blend_modulated_pixel(swapped ? c0 : c2, (p >> 8) & 0xFF, swapped ? c2 : c0, p >> 24, d[x],
                                          mod, alpha_dst);

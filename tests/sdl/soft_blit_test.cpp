@@ -75,7 +75,17 @@ TEST(SoftBlit, TrianglesMatchTheSoftwareRenderer) {
             SDL_Texture* t = texture(cv.r, tf, tw, th, rng, texels);
             const SDL_BlendMode blend = rng() % 4 == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
             SDL_SetTextureBlendMode(t, blend);
-            const SDL_Color c = random_color(rng);
+            SDL_Color c = random_color(rng);
+            // Now and then opaque art modulated to black, as a circle mask draws it.
+            const bool opaque = rng() % 4 == 0;
+            if (opaque) {
+                int bpp = 0;
+                Uint32 rm = 0, gm = 0, bm = 0, am = 0;
+                SDL_PixelFormatEnumToMasks(tf, &bpp, &rm, &gm, &bm, &am);
+                for (Uint32& texel : texels) texel |= am;
+                SDL_UpdateTexture(t, nullptr, texels.data(), tw * 4);
+                if (rng() % 2) c = {0, 0, 0, 255};
+            }
             // Off the canvas and inside it, any winding, now and then a clip.
             std::uniform_real_distribution<float> px(-60, 300), uv(0, 1);
             soft::TriangleVertex v[3];
@@ -94,8 +104,8 @@ TEST(SoftBlit, TrianglesMatchTheSoftwareRenderer) {
             }
             SDL_RenderGeometry(cv.r, t, sv, 3, nullptr, 0);
             SDL_RenderFlush(cv.r);
-            ASSERT_TRUE(
-                soft::blit_triangle(target, {texels.data(), tw, tw, th, tf}, blend, v[0], v[1], v[2], c));
+            ASSERT_TRUE(soft::blit_triangle(target, {texels.data(), tw, tw, th, tf, opaque}, blend, v[0],
+                                            v[1], v[2], c));
             SDL_DestroyTexture(t);
             ASSERT_TRUE(cv.same()) << "format " << SDL_GetPixelFormatName(format) << ", round " << round;
         }

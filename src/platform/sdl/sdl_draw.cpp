@@ -189,13 +189,14 @@ struct Drawer::Impl {
     // Textured triangles as SDL_RenderGeometry draws them on the software renderer, through
     // soft::blit_triangle where it can (a turned card then costs a fraction). No two
     // consecutive triangles given here may make an upright rectangle: SDL draws those as a copy.
-    void triangles(SDL_Texture* tex, const SDL_Vertex* v, int count, const int* idx, int n) {
+    void triangles(SDL_Texture* tex, const SDL_Vertex* v, int count, const int* idx, int n, bool opaque) {
         if (tex && software && textures.readable(tex) && n % 3 == 0) {
             bool fits = true;
             for (int i = 0; i < count && fits; ++i)
                 fits = v[i].tex_coord.x >= 0 && v[i].tex_coord.y >= 0 && v[i].tex_coord.x <= 1 &&
                        v[i].tex_coord.y <= 1 && std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) == 0;
             soft::Texels texels;
+            texels.opaque = opaque;
             SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
             SDL_QueryTexture(tex, &texels.format, nullptr, &texels.w, &texels.h);
             SDL_GetTextureBlendMode(tex, &blend);
@@ -338,8 +339,9 @@ struct Drawer::Impl {
         return record(h, pts);
     }
 
-    void geometry(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv,
-                  SDL_Color c) {
+    // `opaque`: every texel of tex is (drawn faster, the same pixels).
+    void geometry(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv, SDL_Color c,
+                  bool opaque = false) {
         if (recording) {
             PrimHash h;
             h.add(std::uint64_t{1}).add(serial(tex)).add(c);
@@ -365,7 +367,7 @@ struct Drawer::Impl {
             for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{fpoint(px[i]), c, fpoint(uv[i])};
             v[4] = SDL_Vertex{fpoint((px[0] + px[2]) * 0.5f), c, fpoint((uv[0] + uv[2]) * 0.5f)};
             static const int kIdx[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
-            triangles(tex, v, 5, kIdx, 12);
+            triangles(tex, v, 5, kIdx, 12, opaque);
             return;
         }
         // Corners of the quad run bottom-left, bottom-right, top-right, top-left; the grid is
@@ -393,7 +395,8 @@ struct Drawer::Impl {
                     else
                         idx.insert(idx.end(), {a, e, d});
                 }
-        triangles(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        triangles(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()),
+                  opaque);
     }
 
     // Missing art: a filled quad with its outline and diagonals.
@@ -455,7 +458,7 @@ struct Drawer::Impl {
             SDL_SetTextureAlphaMod(tex, 255);
             return;
         }
-        geometry(tex, px, uv, c);
+        geometry(tex, px, uv, c, opaque);
     }
 
     static int align_index(Text::Align a) {
@@ -662,7 +665,7 @@ struct Drawer::Impl {
         const auto uv =
             src ? sub_uvs(src->x / tw, src->y / th, (src->x + src->w) / tw, (src->y + src->h) / th)
                 : sub_uvs(0, 0, 1, 1);
-        geometry(t.tex, turned_corners(dst, turn), uv, c);
+        geometry(t.tex, turned_corners(dst, turn), uv, c, t.opaque);
     }
 
     void draw_sliced(const Texture& t, const ScreenRect& d, float border, const PlaneTurn& turn,

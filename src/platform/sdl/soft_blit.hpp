@@ -30,7 +30,8 @@ struct Texels {
     const Uint32* pixels = nullptr;
     int pitch_px = 0;
     int w = 0, h = 0;
-    Uint32 format = 0;  // one of readable_format()
+    Uint32 format = 0;    // one of readable_format()
+    bool opaque = false;  // every texel fully opaque (or the format has no alpha)
 };
 
 // An image of one colour, `texel`, over `rect`, modulated by `mod` and blended, as

@@ -343,7 +343,17 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
     const bool plain_blend = blending && !modulate_color && !modulate_alpha;
     const Uint32 opaque_bits = alpha_dst ? 0xFF000000u : 0u;
     const Uint32 keep_mask = alpha_dst ? 0xFFFFFFFFu : 0x00FFFFFFu;
-    if (plain_copy) {
+    if (tex.opaque && color.r == 0 && color.g == 0 && color.b == 0 && !modulate_alpha) {
+        // Opaque art modulated to black (a circle mask's outside): every pixel comes out the same.
+        const auto pixel = [opaque_bits](Uint32, Uint32& o) { o = opaque_bits; };
+#ifdef __SSE2__
+        const __m128i black = _mm_set1_epi32(static_cast<int>(opaque_bits));
+        walk_rows(w, t, tex, pixel,
+                  [black](__m128i, Uint32* o) { _mm_storeu_si128(reinterpret_cast<__m128i*>(o), black); });
+#else
+        walk_rows(w, t, tex, pixel, nullptr);
+#endif
+    } else if (plain_copy) {
         walk_rows(
             w, t, tex, [](Uint32 sp, Uint32& o) { o = sp; }, nullptr);
     } else if (plain_blend && tex.format == SDL_PIXELFORMAT_ABGR8888) {

@@ -14,9 +14,9 @@
 #include "platform/resources.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules/match_logic.hpp"
 #include "rules/rule_faces.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 

@@ -18,11 +18,11 @@
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/statistics.hpp"
+#include "profile/tutorial_step.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
 #include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 

@@ -6,10 +6,10 @@
 #include "platform/analytics.hpp"
 #include "profile/constants.hpp"
 #include "profile/number_format.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules_support.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace rules_test;
 using pellavo::GameObject;

@@ -118,6 +118,14 @@ void navigation_part::end_board() {
     self().EndGame();
 }
 
+void navigation_part::restart_board() {
+    deck& d = self();
+    if (d.game_end) return;  // the result screen has its own replay
+    profile::Statistics::board_given_up();
+    profile::Statistics::settle();
+    showInterstitial(option_next::replay_game);
+}
+
 // ---- pause --------------------------------------------------------------------------------------
 
 void navigation_part::Pause_button() {
@@ -214,6 +222,9 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
     frontend::PauseScript* pause = frontend::build_pause_dialog();
     pause->end_board = [ref] {
         if (deck* live = ref.get()) live->end_board();
+    };
+    pause->restart_board = [ref] {
+        if (deck* live = ref.get()) live->restart_board();
     };
     pauseDialog = pause;
 

@@ -401,17 +401,19 @@ bool display_expected() {
     return env_set("SDL_VIDEODRIVER") || env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
 }
 
-std::string no_display_message(const std::string& detail) {
+std::string no_display_message(const std::string& detail, const std::string& headless_command) {
     std::string m = "pellavo: no display";
     if (!detail.empty()) m += " (" + detail + ")";
-    return m +
-           "; run `scripts/play --headless` for the automation protocol, or set SDL_VIDEODRIVER=offscreen";
+    return m + "; run `" + headless_command +
+           "` for the automation protocol, start it under xvfb-run, or set SDL_VIDEODRIVER=offscreen";
 }
 
 int run(const HostOptions& options, const std::function<void()>& start) {
     if (!display_expected()) {
-        std::fprintf(stderr, "%s\n",
-                     no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set").c_str());
+        std::fprintf(
+            stderr, "%s\n",
+            no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set", options.headless_command)
+                .c_str());
         return kExitNoDisplay;
     }
     // Left to itself SDL falls back to its offscreen driver when no X or Wayland server answers,
@@ -453,13 +455,14 @@ int run(const HostOptions& options, const std::function<void()>& start) {
             if (env_set("DISPLAY")) why += std::string(" DISPLAY=") + std::getenv("DISPLAY");
         }
         SDL_Quit();
-        std::fprintf(stderr, "%s\n", no_display_message(why).c_str());
+        std::fprintf(stderr, "%s\n", no_display_message(why, options.headless_command).c_str());
         return kExitNoDisplay;
     }
     s.sdl = true;
     if (const char* d = SDL_GetCurrentVideoDriver();
         !driver_named && d && (std::string_view(d) == "offscreen" || std::string_view(d) == "dummy")) {
-        std::fprintf(stderr, "%s\n", no_display_message("no X or Wayland server answered").c_str());
+        std::fprintf(stderr, "%s\n",
+                     no_display_message("no X or Wayland server answered", options.headless_command).c_str());
         return kExitNoDisplay;
     }
     if (TTF_Init() != 0)
@@ -485,7 +488,9 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     s.window =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!s.window) {
-        std::fprintf(stderr, "%s\n", no_display_message(std::string("window: ") + SDL_GetError()).c_str());
+        std::fprintf(
+            stderr, "%s\n",
+            no_display_message(std::string("window: ") + SDL_GetError(), options.headless_command).c_str());
         return kExitNoDisplay;
     }
     log_debug("desktop: window made after " + std::to_string(ms_since_start()) + " ms");

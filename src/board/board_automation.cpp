@@ -57,11 +57,7 @@ deck& live_deck() {
     return *d;
 }
 
-json tap_and_step(GameObject* g, const char* what) {
-    if (!g || !tap_object(*g)) throw std::invalid_argument(std::string(what) + " is not shown");
-    Engine::step(kFixedStep);
-    return json{{"ok", true}};
-}
+json tap_and_step(GameObject* g, const char* what) { return routed_tap_and_step(live_deck(), g, what); }
 
 }  // namespace
 

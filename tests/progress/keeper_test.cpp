@@ -9,6 +9,7 @@
 #include "platform/kv_store.hpp"
 #include "platform/time.hpp"
 #include "progress/game_master.hpp"
+#include "progress/keeper_part.hpp"
 #include "progress/skin_manager.hpp"
 #include "progress/stage_scene.hpp"
 
@@ -509,6 +510,49 @@ TEST_F(KeeperBoardTest, PauseButtonAndSoundIconReachTheKeeper) {
         if (k->audio_on != on) k->Sfx_on_off();
         ico->Update_me();
         EXPECT_FLOAT_EQ(img->fill_amount, fill);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A stage win pays its award once, whatever stop came between the stage's record and the
+// payment, and never touches the campaign's lessons of level 1.
+TEST_F(KeeperBoardTest, AStageWinPaysItsAwardOnceAndLeavesTheCampaignsLessons) {
+    GameMaster* k = make({2, 2});
+    deck* d = board_with_keeper(k, 0);
+    deal();
+    DataManager::Data.CurrentLevel = 1;
+    DataManager::Data.Tutorials = {};
+    DataManager::Data.Golds = 100;
+    d->pay_win(300);
+    EXPECT_EQ(DataManager::Data.Golds, 400);
+    EXPECT_EQ(DataManager::Data.Tutorials, DataInfo{}.Tutorials) << "stage mode teaches no campaign lesson";
+    EXPECT_EQ(k->current_board_in_this_stage[0], 1);
+    EXPECT_FALSE(kv().has_key("stage_award_pending"));
+
+    struct Case {
+        const char* stop;
+        bool paid_before;
+        int golds_after;
+    };
+    const Case cases[] = {{"after the record, before the payment", false, 450},
+                          {"after the payment, before the record was cleared", true, 400}};
+    int id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        DataManager::Data.Golds = 400;
+        ++id;
+        kv().set_int("stage_award_id", id);
+        kv().set_int("stage_award_pending", 50);
+        if (c.paid_before) DataManager::PaidMarks.push_back("award:stage-" + std::to_string(id));
+        settle_stage_award();
+        EXPECT_EQ(DataManager::Data.Golds, c.golds_after);
+        settle_stage_award();
+        EXPECT_EQ(DataManager::Data.Golds, c.golds_after) << "once";
+        EXPECT_FALSE(kv().has_key("stage_award_id"));
+        EXPECT_TRUE(DataManager::PaidMarks.empty());
     }
 }
 

@@ -171,6 +171,8 @@ bool GameMaster::back() {
             Show_this_screen(static_cast<int>(current_screen::game));
             return true;
         case current_screen::skin:
+            // Escape is the screen's Cancel: choices not confirmed with OK go.
+            if (SkinManager* s = skinManager.get()) s->Cancel();
             Show_this_screen(static_cast<int>(screen_before_skin));
             return true;
         case current_screen::stage:

@@ -494,7 +494,8 @@ TEST(Content, ASceneRefusesBoardGoalsItCannotPlayAndCountingThatCannotAddUp) {
          {"\"deck.board_array_length\"", "names 20"}},
         // Board 1 would start with the stage's goal met: giving it up would count as a win.
         {"a stage goal the first board meets for all",
-         scene("stage_9", "sum13", "ok", std::string(kSummedStage) + R"(, "collect_all_cards_in_n_boards_target": 1)", 3),
+         scene("stage_9", "sum13", "ok",
+               std::string(kSummedStage) + R"(, "collect_all_cards_in_n_boards_target": 1)", 3),
          {"\"deck.win_condition_selected[0]\"", "met after 1 of the stage's 3 boards",
           "board 2 would start with it already met"}},
     };

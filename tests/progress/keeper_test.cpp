@@ -409,6 +409,20 @@ TEST_F(KeeperBoardTest, SkinOkRepaintsTheBoardAndKeepsValues) {
     }
     for (std::size_t i = 0; i < ranks.size(); ++i)
         EXPECT_EQ(d->cards_on_board[i]->my_record()->rank, ranks[i]);
+
+    // Choices left without OK go: Cancel and Escape both show the stored ones again and store
+    // nothing.
+    ASSERT_TRUE(skin->choose(0, 0));
+    skin->Cancel();
+    EXPECT_EQ(skin->chosen(0), 1);
+    GameMaster* k = g->get_component<GameMaster>();
+    k->Show_this_screen(GameMaster::current_screen::skin);
+    ASSERT_TRUE(skin->choose(1, 0));
+    EXPECT_TRUE(k->on_key({"escape"}));
+    EXPECT_NE(k->current_screen_selected, GameMaster::current_screen::skin);
+    EXPECT_EQ(skin->chosen(1), 1);
+    EXPECT_EQ(prefs().get_int("skin_selected_card_back"), 1);
+    EXPECT_EQ(d->card_back_sprite, skin->cards_back[1]);
 }
 
 }  // namespace

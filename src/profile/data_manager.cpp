@@ -11,6 +11,7 @@
 #include "profile/epoch.hpp"
 #include "profile/save/profile_codec.hpp"
 #include "profile/save/profile_file.hpp"
+#include "profile/stored_values.hpp"
 
 namespace fs = std::filesystem;
 
@@ -38,17 +39,8 @@ void correct_loaded_values(DataInfo& d, const fs::path& path) {
         fixed += std::string(fixed.empty() ? "" : "; ") + field + " " + std::to_string(from) + " -> " +
                  std::to_string(to) + " (" + why + ")";
     };
-    auto not_negative = [&](const char* field, int& v) {
-        if (v >= 0) return;
-        note(field, v, 0, "cannot be negative");
-        v = 0;
-    };
-    not_negative("MaxLevel", d.MaxLevel);
-    if (d.MaxLevel > Constants::totalLevel) {
-        note("MaxLevel", d.MaxLevel, Constants::totalLevel,
-             "there are " + std::to_string(Constants::totalLevel) + " levels");
-        d.MaxLevel = Constants::totalLevel;
-    }
+    const std::string where = path.string();
+    d.MaxLevel = stored_values::check_int(stored_values::Value::max_level, d.MaxLevel, where, {}, &fixed);
     // Without a level won, Load starts at level 1 of area 1 whatever the file says.
     const bool placed_by_load = d.MaxLevel == 0;
     // One past the last level is where continuing from the last one leaves the profile.
@@ -66,10 +58,16 @@ void correct_loaded_values(DataInfo& d, const fs::path& path) {
              "level " + std::to_string(d.CurrentLevel) + " is in area " + std::to_string(area));
         d.currentArea = area;
     }
-    not_negative("Golds", d.Golds);
-    not_negative("freeTick", d.freeTick);
-    // timeBonusCoinBegin holds the low 32 bits of a moment: from 2038 on they read negative.
-    not_negative("lastDailyBonusDate", d.lastDailyBonusDate);
+    using stored_values::Value;
+    d.Golds = stored_values::check_int(Value::golds, d.Golds, where, {}, &fixed);
+    d.freeTick = stored_values::check_int(Value::free_ticks, d.freeTick, where, {}, &fixed);
+    d.lastDailyBonusDate =
+        stored_values::check_int(Value::daily_bonus_date, d.lastDailyBonusDate, where, {}, &fixed);
+    // timeBonusCoinBegin holds the low 32 bits of a moment (from 2038 on they read negative):
+    // it is judged by its distance back from now. 0 is "not yet set" and set by Load.
+    if (d.timeBonusCoinBegin != 0)
+        d.timeBonusCoinBegin = stored_values::check_int(Value::time_bonus_start, d.timeBonusCoinBegin, where,
+                                                        {0, Epoch::CurrentSeconds()}, &fixed);
     if (!fixed.empty()) log_line(path.string() + ": corrected out-of-range values: " + fixed);
 }
 

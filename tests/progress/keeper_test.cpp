@@ -7,6 +7,7 @@
 #include "board/board_support.hpp"
 #include "frontend/options.hpp"
 #include "platform/kv_store.hpp"
+#include "platform/log.hpp"
 #include "platform/time.hpp"
 #include "progress/game_master.hpp"
 #include "progress/keeper_part.hpp"
@@ -280,6 +281,27 @@ TEST_F(KeeperBoardTest, ModeOneChargesFirstBoardKeepsItsOwn) {
     k->bonus_quantity[0] = {5, 6, 7, 8};
     d = board_with_keeper(k, 1);
     EXPECT_EQ(d->current_bonus_quantity, (std::vector<int>{5, 6, 7, 8}));
+}
+
+// Stored charges the game could not have written (more than the booster holds, or fewer than
+// none) come back within the booster's range, with a warning naming the key.
+TEST_F(KeeperBoardTest, StoredChargesPastTheBoostersMaximumAreMended) {
+    GameMaster* k = make({3});
+    k->current_board_in_this_stage[0] = 1;
+    k->bonus_quantity[0] = {1000, -4, 3, 5};
+    start_log_capture();
+    deck* d = build_board(board_test::spread_board(4), 10, [](board::scene_design& s) {
+        s.current_bonus_quantity = {1, 1, 1, 1};
+        s.max_bonus_quantity = {5, 5, 5, 5};
+    });
+    EXPECT_EQ(d->current_bonus_quantity, (std::vector<int>{5, 0, 3, 5}));
+    std::vector<std::string> lines;
+    for (const auto& l : captured_log())
+        if (l.find("booster charges") != std::string::npos) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("'0bonus0': booster charges 1000 -> 5"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("'0bonus1': booster charges -4 -> 0"), std::string::npos) << lines[1];
+    stop_log_capture();
 }
 
 TEST_F(KeeperBoardTest, ModeTwoReReadsEachBoardAndNeverWrites) {

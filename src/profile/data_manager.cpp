@@ -8,6 +8,7 @@
 
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
+#include "platform/not_saved.hpp"
 #include "profile/epoch.hpp"
 #include "profile/save/profile_codec.hpp"
 #include "profile/save/profile_file.hpp"
@@ -140,6 +141,7 @@ void DataManager::Load() {
         } else if (outcome.status == profile_file::ReadStatus::inaccessible) {
             // Possibly a good save we just can't reach now: never move it or write over it.
             g_save_blocked = "it could not be read at start (" + outcome.reason + ")";
+            pellavo::report_not_saved("the profile is not saved: " + path.string() + ": " + g_save_blocked);
             log_line(path.string() + " cannot be read now (" + outcome.reason +
                      "); playing without saving in this session so it is not overwritten");
         } else if (outcome.status == profile_file::ReadStatus::unreadable) {
@@ -149,6 +151,8 @@ void DataManager::Load() {
                          kept->string() + " and started a new profile");
             } else {
                 g_save_blocked = "it holds an unreadable profile that could not be kept aside";
+                pellavo::report_not_saved("the profile is not saved: " + path.string() + ": " +
+                                          g_save_blocked + " (" + error + ")");
                 log_line(path.string() + " is unreadable (" + outcome.reason +
                          ") and could not be kept aside (" + error + "); not saving over it in this session");
             }
@@ -178,6 +182,7 @@ bool DataManager::Save() {
     const fs::path path = save_path();
     if (path.empty()) {
         log_line("not saved: no data directory");
+        pellavo::report_not_saved("the profile is not saved: there is no data directory");
         return false;
     }
     if (!g_save_blocked.empty()) {
@@ -189,12 +194,14 @@ bool DataManager::Save() {
     if (std::string refused = pellavo::hold_data_dir(path.parent_path()); !refused.empty()) {
         g_save_blocked = "the data directory was made again and " + refused;
         log_line("not saved over " + path.string() + ": " + g_save_blocked);
+        pellavo::report_not_saved("the profile is not saved: " + g_save_blocked);
         return false;
     }
     const auto bytes = profile_codec::encode(Data, PaidMarks);
     std::string error;
     if (!profile_file::write_atomically(path, bytes, error)) {
         log_line("not saved: " + error);
+        pellavo::report_not_saved("the profile is not saved: " + error);
         return false;
     }
     return true;

@@ -188,11 +188,12 @@ std::string game_boot(const Json& request) {
     // A board still open from the last run was left without a result.
     profile::Statistics::settle();
     reset_screen_area();
-    // The launcher starts analytics and notifications on its first frame; a run straight into a
-    // scene does it here.
+    // The launcher starts analytics, notifications and the adverts on its first frame; a run
+    // straight into a scene does it here.
     if (request.contains("scene") || level) {
         AnalyticsEvents::Init();
         NotiManager::Instance().Initialize();
+        AdsManager::Instance();
     }
     if (level) {
         std::string scene = board::boot_with_level(request);

@@ -101,7 +101,6 @@ int IAPManager::pack_of(const std::string& product_id) {
 bool IAPManager::is_open() const { return frontend::dialog_is_up(dialogIAP.get()); }
 
 void IAPManager::ShowMe() {
-    DialogAction::NumDialogShown = 0;  // the shop counts as the only dialog
     isBeingBusy = false;
     for (int i = 0; i < 5; ++i)
         if (Text* t = priceText[static_cast<std::size_t>(i)].get()) t->text = price_of(i);
@@ -325,15 +324,14 @@ IAPManager* build_coin_shop(RectTransform* icon) {
     });
     d.info->back = "close";
 
-    // A tap outside closes the shop while it is the only dialog: never while the store's sheet,
+    // A tap outside closes the shop while it is the top layer: never while the store's sheet,
     // a message or an advert is over it.
     auto* outside = d.dialog->game_object().add_component<DialogOutsideTap>();
     outside->modelPanel = Ref<GameObject>(d.modelPanel);
     outside->dialog = Ref<RectTransform>(d.dialog);
     outside->may_close = [self] {
         IAPManager* m = self.get();
-        return m && DialogAction::NumDialogShown <= 1 && m->modelIAP && m->modelIAP->active_self() &&
-               !m->busy();
+        return m && m->modelIAP && m->modelIAP->active_self() && !m->busy();
     };
     outside->on_outside = [self] {
         if (IAPManager* m = self.get()) m->Close();

@@ -12,9 +12,9 @@
 #include "platform/log.hpp"
 #include "platform/purchase.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/tutorial_step.hpp"
 #include "services/iap_manager.hpp"
 #include "services/sound_manager.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 
@@ -135,7 +135,7 @@ void wild_card_deck::Update_sprites() {
 
 void wild_card::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog || d->game_end || !d->player_can_move || input().touch_count > 1)
+    if (!d || DataManager::IsShowDialog() || d->game_end || !d->player_can_move || input().touch_count > 1)
         return;
     d->undo_previous_score = 0;
     d->previous_bonus_selected = bonus_type::none;
@@ -289,10 +289,15 @@ void WildCard::start() {
                                 [self](const Product& p, const std::string& reason) {
                                     if (WildCard* w = self.get()) w->OnPurchaseFail(p.id, reason);
                                 },
-                                [](const Product&) {
+                                [self](const Product&) {
                                     // Paid later: the board takes taps again meanwhile.
-                                    DataManager::IsShowDialog = DialogAction::NumDialogShown > 0;
+                                    if (WildCard* w = self.get()) w->end_purchase_wait();
                                 }});
+}
+
+void WildCard::end_purchase_wait() {
+    pop_input_layer(purchase_layer_);
+    purchase_layer_ = 0;
 }
 
 void WildCard::refresh_label() {
@@ -304,6 +309,7 @@ void WildCard::refresh_label() {
 }
 
 void WildCard::on_destroy() {
+    end_purchase_wait();
     if (live == this) live = nullptr;
     PurchaseService& s = purchase_service();
     if (&s == listening_to_) s.remove_listener(listener_);
@@ -311,15 +317,16 @@ void WildCard::on_destroy() {
 
 void WildCard::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog || d->game_end || !d->player_can_move || !d->game_started) return;
+    if (!d || DataManager::IsShowDialog() || d->game_end || !d->player_can_move || !d->game_started) return;
     if (DataManager::Data.UsedFreeWildCard) {
-        DataManager::IsShowDialog = true;
         PurchaseService& s = purchase_service();
         if (!s.initialized()) {
             d->ShowPurchaseFailDialog();
             return;
         }
         IAPManager::isGetPurchaseResult = false;
+        end_purchase_wait();
+        purchase_layer_ = push_input_layer("wild card purchase", LayerKind::window);
         s.purchase(wildcard_product_id, &s == listening_to_ ? listener_ : 0);
         return;
     }
@@ -359,11 +366,12 @@ void WildCard::UndoWildCard() {
 }
 
 void WildCard::OnPurchaseComplete(const std::string& product_id) {
+    end_purchase_wait();
     if (product_id == wildcard_product_id) TakeWildCard();
-    DataManager::IsShowDialog = DialogAction::NumDialogShown > 0;
 }
 
 void WildCard::OnPurchaseFail(const std::string&, const std::string& reason) {
+    end_purchase_wait();
     if (IAPManager::isGetPurchaseResult) return;
     IAPManager::isGetPurchaseResult = true;
     log_info("purchase failed: " + reason);

@@ -11,6 +11,7 @@
 #include "board/card.hpp"
 #include "board/deck_part.hpp"
 #include "platform/content_read.hpp"
+#include "platform/input_router.hpp"
 #include "platform/object.hpp"
 #include "platform/routine.hpp"
 #include "platform/ui.hpp"
@@ -95,6 +96,9 @@ class WildCard : public card {
     // The product's price when the store is ready and knows it, else "".
     static std::string store_price();
     int listener_ = 0;
+    // A purchase this card started and the store has not answered: the board waits under it.
+    pellavo::InputLayerId purchase_layer_ = 0;
+    void end_purchase_wait();
     const void* listening_to_ = nullptr;
 };
 

@@ -26,6 +26,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "platform/input_router.hpp"
 #include "platform/log.hpp"
 #include "platform/not_saved.hpp"
 #include "platform/random.hpp"
@@ -311,9 +312,14 @@ Json cmd_key(const Json& req) {
     k.ctrl = req.value("ctrl", false);
     k.shift = req.value("shift", false);
     k.alt = req.value("alt", false);
+    reset_key_outcome();
     input_key(k);
     step_frame("key");
-    return with_frame(Json{{"ok", true}, {"key", k.name}});
+    // What the router did with it: taken by a handler of the top layer, or refused by that layer.
+    const KeyOutcome& o = last_key_outcome();
+    Json out{{"ok", true}, {"key", k.name}, {"taken", o.delivered && o.taken}};
+    if (!o.taken) out["layer"] = o.delivered ? o.layer : "scene";
+    return with_frame(std::move(out));
 }
 
 // Where an object sits on the reference screen, so a driver can tap_point it.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/data_dir.hpp"
+#include "platform/input_router.hpp"
 #include "platform/log.hpp"
 #include "platform/not_saved.hpp"
 #include "profile/epoch.hpp"
@@ -99,6 +100,8 @@ void DataManager::set_sound_loader(std::function<void()> loader) { g_sound_loade
 
 void DataManager::set_load_listener(std::function<void()> listener) { g_load_listener = std::move(listener); }
 
+bool DataManager::IsShowDialog() { return pellavo::modal_screen_up(); }
+
 void DataManager::reset() {
     Data = DataInfo{};
     Streak = 0;
@@ -106,7 +109,6 @@ void DataManager::reset() {
     MoreCardFee = 0;
     GoToPlaying = false;
     StopCardMoving = false;
-    IsShowDialog = false;
     PaidMarks.clear();
     g_save_blocked.clear();
 }

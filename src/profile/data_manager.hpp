@@ -17,7 +17,8 @@ class DataManager {
     static inline int MoreCardFee = 0;
     static inline bool GoToPlaying = false;
     static inline bool StopCardMoving = false;
-    static inline bool IsShowDialog = false;
+    // A dialog, window, advert or screen is up over the scene: read from the input router.
+    static bool IsShowDialog();
     // Payments made and saved with the coins they paid (a purchase's transaction id, an award's
     // key): the save file holds both, so a stop at any moment leaves neither or both. A mark is
     // dropped once whoever asked for the payment has recorded it done on its side.

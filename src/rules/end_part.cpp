@@ -19,11 +19,11 @@
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/statistics.hpp"
+#include "profile/tutorial_step.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
 #include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 
@@ -48,6 +48,9 @@ void end_part::hide_end_screen() {
 
 void end_part::Show_end_screen(bool allowCancel) {
     deck& d = self();
+    // A board ends once: a second end (a pause's Quit after the result) would count and report
+    // it again.
+    if (d.game_end) return;
     log_debug("Show_end_screen: " + std::to_string(d.current_board + 1) + "/" +
               std::to_string(d.board_array_length));
     if (d.current_board + 1 == d.board_array_length) d.last_board = true;

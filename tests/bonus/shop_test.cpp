@@ -106,7 +106,7 @@ class ShopTest : public ::testing::Test {
 
 TEST_F(ShopTest, PackThreeInTheMenuPaysWithThirtyCoinsAndTheCounterCountsUp) {
     boot(true);
-    EXPECT_EQ(DialogAction::NumDialogShown, 1);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 1);
     const int before = DataManager::Data.Golds;
     buy(2);
     EXPECT_EQ(DataManager::Data.Golds, before + 187500);
@@ -199,11 +199,11 @@ TEST_F(ShopTest, OnTheBoardAPackGoesThroughTheBoardsUpdateAndNeverReachesTheWild
     boot(false);
     deck* d = deck::this_deck;
     ASSERT_NE(d, nullptr);
-    ASSERT_TRUE(DataManager::IsShowDialog);
+    ASSERT_TRUE(DataManager::IsShowDialog());
     const int before = DataManager::Data.Golds;
     buy(1);
     EXPECT_EQ(DataManager::Data.Golds, before + 39500);
-    EXPECT_TRUE(DataManager::IsShowDialog) << "the wild card did not hear the pack and clear the flag";
+    EXPECT_TRUE(DataManager::IsShowDialog()) << "the wild card did not hear the pack and clear the flag";
     Engine::advance(1.6);
     EXPECT_EQ(d->score_text->text, profile::format_n0(before + 39500));
     buy(3, false);

@@ -8,10 +8,10 @@
 #include "profile/constants.hpp"
 #include "profile/number_format.hpp"
 #include "profile/save/profile_file.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules_support.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace rules_test;
 using pellavo::GameObject;
@@ -177,7 +177,7 @@ TEST_F(EndOfBoard, APressOutsideACancellableLossResumesPlay) {
     d->gameEndButton->Click_me();
     settle_for_result();
     ASSERT_TRUE(d->game_end);
-    EXPECT_EQ(DialogAction::NumDialogShown, 1);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 1);
     SoundClips::musicArea[0] = pellavo::AudioClip("SoundOgg/soundBgmArea1");
     const int music_before = plays_of(SoundClips::musicArea[0].path());
 
@@ -186,8 +186,8 @@ TEST_F(EndOfBoard, APressOutsideACancellableLossResumesPlay) {
     EXPECT_TRUE(d->player_can_move);
     advance(1.0);
     EXPECT_FALSE(screen().showing());
-    EXPECT_EQ(DialogAction::NumDialogShown, 0);
-    EXPECT_FALSE(DataManager::IsShowDialog);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
+    EXPECT_FALSE(DataManager::IsShowDialog());
     EXPECT_EQ(d->current_total_card_on_board, left) << "the board is as it was";
     EXPECT_EQ(d->target_deck_cards.size(), pile);
     EXPECT_GT(plays_of(SoundClips::musicArea[0].path()), music_before) << "the area music again";
@@ -221,7 +221,7 @@ TEST_F(EndOfBoard, FiveCardsForCoinsRaiseTheFeeEvenWhenRefused) {
     d->OnOKButtonClicked();
     advance(1.0);
     EXPECT_FALSE(d->modelOK->active_in_hierarchy());
-    EXPECT_FALSE(DataManager::IsShowDialog);
+    EXPECT_FALSE(DataManager::IsShowDialog());
 
     const int second = DataManager::MoreCardFee;
     DataManager::Data.Golds = 100000;
@@ -310,7 +310,7 @@ TEST_F(EndOfBoard, ReplayDealsTheBoardAgainInPlace) {
     advance(1.0);
     EXPECT_FALSE(screen().showing());
     EXPECT_FALSE(d->game_end);
-    EXPECT_EQ(DialogAction::NumDialogShown, 0);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
     settle_until_can_move();
     EXPECT_EQ(d->current_total_card_on_board, 2) << "the board is dealt again";
     EXPECT_EQ(d->current_score, 0);

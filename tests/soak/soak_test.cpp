@@ -78,11 +78,9 @@ class RandomPlayTest : public ::testing::TestWithParam<SoakCase> {
                                          c.content, static_cast<std::uint64_t>(seed) * 7919 + c.level,
                                          (dir / ("profile" + std::to_string(seed))).string());
             run.mid_flight = mid_flight;
-            // Settled runs leave out the boosters with a fault found and filed, until it is mended:
-            // the shuffle stacks two cards on one place (tests/replays/pending/
-            // shuffle_stacks_two_cards.json), destroy_one on a webbed card miscounts the board
-            // (destroy_one_on_a_webbed_card_miscounts.json).
-            if (!mid_flight) run.left_out = {"shuffle", "destroy_one"};
+            // Settled runs leave out destroy_one while its fault on a webbed card waits to be
+            // mended (tests/replays/pending/destroy_one_on_a_webbed_card_miscounts.json).
+            if (!mid_flight) run.left_out = {"destroy_one"};
             const std::vector<std::string> broken = run.run(bursts, 6);
             if (!broken.empty()) {
                 const fs::path out = fs::temp_directory_path() / (std::string("pellavo-found-") + c.name +

@@ -13,6 +13,7 @@
 #include "frontend/launcher.hpp"
 #include "frontend/main_menu.hpp"
 #include "frontend/navigation_part.hpp"
+#include "frontend/not_saved_notice.hpp"
 #include "frontend/safe_area.hpp"
 #include "frontend/test_store.hpp"
 #include "platform/ads.hpp"
@@ -28,6 +29,7 @@
 #include "profile/statistics.hpp"
 #include "progress/game_master.hpp"
 #include "progress/keeper_automation.hpp"
+#include "progress/keeper_part.hpp"
 #include "progress/stage_scene.hpp"
 #include "rules/end_part.hpp"
 #include "rules/score_automation.hpp"
@@ -103,6 +105,7 @@ void register_game() {
     DataManager::set_load_listener([] {
         purchase_service().deliver_deferred();
         IAPManager::DeliverUnfinished();
+        settle_stage_award();
     });
     set_focus_listener([](bool has_focus) { NotiManager::Instance().OnApplicationFocus(has_focus); });
     frontend::set_shop_opener(open_coin_shop);
@@ -178,16 +181,19 @@ std::string game_boot(const Json& request) {
     // scene reads the profile, as the launcher would have; a level boot reads it itself before
     // setting the level.
     boot_services(request);
+    // The window says once whatever this run will not save; headless runs answer it in boot.
+    if (g_desktop_services) frontend::make_not_saved_notice();
     frontend::boot_profile(request.contains("scene") && !level);
     if (!level) tutorial::apply_boot_tutorials(request);
     // A board still open from the last run was left without a result.
     profile::Statistics::settle();
     reset_screen_area();
-    // The launcher starts analytics and notifications on its first frame; a run straight into a
-    // scene does it here.
+    // The launcher starts analytics, notifications and the adverts on its first frame; a run
+    // straight into a scene does it here.
     if (request.contains("scene") || level) {
         AnalyticsEvents::Init();
         NotiManager::Instance().Initialize();
+        AdsManager::Instance();
     }
     if (level) {
         std::string scene = board::boot_with_level(request);

@@ -1,8 +1,12 @@
 // pellavo: the game in a window, or the automation protocol on stdin/stdout with --headless.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +23,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/not_saved.hpp"
 #include "platform/random.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
@@ -217,7 +222,11 @@ std::string known_scenes() {
 
 int run_headless(const Options& o) {
     using namespace pellavo;
-    if (!o.data_dir.empty()) set_data_dir(o.data_dir);
+    if (!o.data_dir.empty())
+        if (std::string bad = set_data_dir(o.data_dir); !bad.empty()) {
+            std::fprintf(stderr, "pellavo: %s\n", bad.c_str());
+            return 2;
+        }
     // The command line gives defaults; a boot request's own fields win. --scene stands in for a
     // request that names no scene (nor a level, which picks its own), reading the profile included.
     // --level and an area's --scene stand in for a request's "level" the same way.
@@ -264,12 +273,19 @@ int run_desktop(const Options& o) {
     host.fit_display = !o.window_given;
     host.screenshot = o.screenshot;
     host.frames = o.frames;  // the host takes at least one frame for a screenshot
+    if (!installed_share_dir().empty()) host.headless_command = "pellavo --headless";
     const std::optional<int> level = start_level(o);
     const std::string scene = o.scene.empty() ? app::first_scene() : o.scene;
     app::use_desktop_services();
     // Before the window opens: a second copy on the same profile says so and goes.
-    const std::filesystem::path dir =
-        o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
+    std::filesystem::path dir;
+    if (std::string bad =
+            set_data_dir(o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir));
+        !bad.empty()) {
+        std::fprintf(stderr, "pellavo: %s\n", bad.c_str());
+        return 2;
+    }
+    dir = data_dir();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (std::string in_use = lock_data_dir(dir); !in_use.empty()) {
@@ -277,8 +293,12 @@ int run_desktop(const Options& o) {
         return kExitDataDirInUse;
     }
     return sdl::run(host, [&] {
+        clear_not_saved_reports();
+        if (::access(dir.c_str(), W_OK | X_OK) != 0)
+            report_not_saved("data directory " + dir.string() + " is not writable (" + std::strerror(errno) +
+                             "): the profile and settings will not be saved");
         EngineConfig config;
-        config.data_dir = o.data_dir;
+        config.data_dir = dir.string();
         config.assets_dir = o.assets_dir;
         config.seed = o.seed.value_or(0);
         Engine::boot(config);

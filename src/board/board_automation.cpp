@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "board/board_digest.hpp"
 #include "board/board_keys.hpp"
 #include "board/board_template.hpp"
 #include "board/booster_automation.hpp"
@@ -62,6 +63,21 @@ json tap_and_step(GameObject* g, const char* what) { return routed_tap_and_step(
 
 namespace {
 json sprite_of(const SpriteRenderer* sr) { return sr && sr->sprite ? json(sr->sprite->path) : json(nullptr); }
+
+bool drawn(const Component* c) { return c && c->enabled() && c->game_object().active_in_hierarchy(); }
+
+// The obstacle's picture as drawn now: the front one, else the back one; null when neither shows.
+json obstacle_image(const card& c) {
+    if (drawn(c.padlock_front.get())) return sprite_of(c.padlock_front.get());
+    if (drawn(c.padlock_back.get())) return sprite_of(c.padlock_back.get());
+    return nullptr;
+}
+
+json obstacle_number(const card& c) {
+    for (const Text* t : {c.padlock_front_text.get(), c.padlock_back_text.get()})
+        if (drawn(t)) return t->text;
+    return nullptr;
+}
 }  // namespace
 
 json board_state() {
@@ -129,7 +145,9 @@ json board_state() {
                              {"y", json_float(p.y)},
                              {"z", json_float(p.z)},
                              {"covered_by", std::move(covered)},
-                             {"image", sprite_of(c->game_object().get_component<SpriteRenderer>())}});
+                             {"image", sprite_of(c->shows_face_now() ? c->my_face.get() : c->my_back.get())},
+                             {"obstacle_image", obstacle_image(*c)},
+                             {"obstacle_number", obstacle_number(*c)}});
     }
     b["cards"] = std::move(cards);
     // What the skin shows: the back, the table and the pile's face.
@@ -160,6 +178,7 @@ json board_state() {
 
 void register_board_automation() {
     register_state_section("board", [] { return board_state(); });
+    register_digest_command();
     register_command("tap_card", [](const json& req) {
         deck& d = live_deck();
         const int index = json_int(req, "index");

@@ -12,9 +12,9 @@
 #include "platform/log.hpp"
 #include "platform/purchase.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/tutorial_step.hpp"
 #include "services/iap_manager.hpp"
 #include "services/sound_manager.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 
@@ -275,11 +275,8 @@ void WildCard::start() {
     PurchaseService& s = purchase_service();
     // A store that does not know the product gets the fallback price too: leaving "Free" on a
     // card that now costs money would mislead.
-    const std::string price = store_price();
-    if (!DataManager::Data.UsedFreeWildCard)
-        set_label("Free");
-    else
-        set_label(price.empty() ? std::string(kFallbackPrice) : price);
+    live = this;
+    refresh_label();
     Ref<WildCard> self(this);
     listening_to_ = &s;
     // Only the purchases this card starts come back here (a coin pack goes to the shop).
@@ -303,8 +300,17 @@ void WildCard::end_purchase_wait() {
     purchase_layer_ = 0;
 }
 
+void WildCard::refresh_label() {
+    const std::string price = store_price();
+    if (!DataManager::Data.UsedFreeWildCard)
+        set_label("Free");
+    else
+        set_label(price.empty() ? std::string(kFallbackPrice) : price);
+}
+
 void WildCard::on_destroy() {
     end_purchase_wait();
+    if (live == this) live = nullptr;
     PurchaseService& s = purchase_service();
     if (&s == listening_to_) s.remove_listener(listener_);
 }

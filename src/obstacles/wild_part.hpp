@@ -74,6 +74,8 @@ class WildCard : public card {
     pellavo::Ref<pellavo::Text> costText;
     static inline const std::string wildcard_product_id = "com.quorvane.pellavo.wildcard";
     static constexpr const char* kFallbackPrice = "$0.99";
+    // The board's wild card while there is one.
+    static inline WildCard* live = nullptr;
 
     WildCard();
     void start() override;
@@ -84,6 +86,8 @@ class WildCard : public card {
     void OnPurchaseComplete(const std::string& product_id);
     void OnPurchaseFail(const std::string& product_id, const std::string& reason);
     std::string label() const;
+    // "Free" while the free use is there, else the price.
+    void refresh_label();
     std::unique_ptr<pellavo::Component> clone() const override { return std::make_unique<WildCard>(*this); }
 
   private:

@@ -28,6 +28,7 @@
 #include "platform/input.hpp"
 #include "platform/input_router.hpp"
 #include "platform/log.hpp"
+#include "platform/not_saved.hpp"
 #include "platform/random.hpp"
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
@@ -183,7 +184,9 @@ Json cmd_boot(const Json& req) {
     }
 
     // Last, as it is the first thing that touches the disk.
-    std::filesystem::path target = dir.empty() ? data_dir() : std::filesystem::path(dir);
+    std::filesystem::path target = data_dir();
+    if (!dir.empty())
+        if (std::string bad = resolve_data_dir(dir, target); !bad.empty()) throw std::invalid_argument(bad);
     std::error_code ec;
     std::filesystem::create_directories(target, ec);
     if (ec || !std::filesystem::is_directory(target, ec))
@@ -192,12 +195,14 @@ Json cmd_boot(const Json& req) {
                                     (ec ? ": " + ec.message() : std::string()));
     if (std::string in_use = lock_data_dir(target); !in_use.empty()) throw std::invalid_argument(in_use);
     std::string warning;
+    clear_not_saved_reports();
 #ifdef PELLAVO_POSIX
     if (::access(target.c_str(), W_OK | X_OK) != 0)
         warning = "data_dir " + in_quotes(target.string()) + " is not writable (" + std::strerror(errno) +
                   "): the profile and settings will not be saved";
+    if (!warning.empty()) report_not_saved(warning);
 #endif
-    if (!dir.empty()) config.data_dir = dir;
+    if (!dir.empty()) config.data_dir = target.string();
 
     Engine::boot(config);
     if (zone.empty())
@@ -226,6 +231,9 @@ Json cmd_boot(const Json& req) {
     step_frame("boot");
     Json answer = with_frame(
         Json{{"ok", true}, {"scene", active_scene_name()}, {"now", tidy_seconds(wall_clock_now())}});
+    // Whatever the start found it cannot save (a link, a store that would not open, a full disk).
+    for (const std::string& line : not_saved_reports())
+        if (warning.find(line) == std::string::npos) warning += (warning.empty() ? "" : "; ") + line;
     if (!warning.empty()) answer["warning"] = warning;
     return answer;
 }

@@ -11,10 +11,10 @@
 #include "profile/data_manager.hpp"
 #include "profile/number_format.hpp"
 #include "profile/statistics.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules/target_deck.hpp"
 #include "services/analytics_events.hpp"
 #include "services/sound_manager.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 using board::last_move;
@@ -134,7 +134,9 @@ void undo_part::Undo_last_move() {
     if (last_Moves.empty() || !d.player_can_move || d.game_end || d.bomb_exploded ||
         DataManager::IsShowDialog())
         return;
-    if (DataManager::Data.Golds < DataManager::UndoFee) {
+    // The fee and the coins the move paid both leave the balance, which never goes below zero.
+    const long long taken_back = std::max(0, last_Moves.back().LastScore);
+    if (DataManager::Data.Golds < DataManager::UndoFee + taken_back) {
         AnalyticsEvents::TrackEventNotEnoughCoins("scene_menu", "Undo");
         d.showNotEnoughDialog();
         return;

@@ -25,11 +25,13 @@ class Drawer {
     // Draws one frame into the letterboxed viewport. Does not present. On the software
     // renderer only what changed since the last frame is drawn again, over its pixels.
     void draw_frame();
+    // Shows the frame drawn (on a window's software renderer only the parts drawn again).
+    void present();
     // The window's pixels are lost: draw the next frame whole.
     void invalidate();
-    // At rest: frees images decoded ahead of a first draw that has not come and the scaled
-    // copies (made again when needed, the same pixels); returns the bytes.
-    std::size_t drop_undrawn_images();
+    // At rest: frees the scaled copies (made again when needed, the same pixels); returns the
+    // bytes.
+    std::size_t let_go_at_rest();
     // Partial redraws on (the default where the renderer allows) or off (every frame whole).
     void set_partial(bool on);
     // The viewport of the last drawn frame (or of the current output size before the first).

@@ -295,9 +295,10 @@ struct Drawer::Impl {
         return done;
     }
 
-    // At rest, every scaled copy (a deal's flights leave many sizes behind): a later draw
-    // makes the copy it needs again, the same pixels. Bytes freed.
-    std::size_t forget_scaled() { return scaled.forget_all(); }
+    // At rest, the scaled copies the last frame did not draw (a deal's flights leave many sizes
+    // behind): a later draw makes the copy it needs again, the same pixels. Those on screen stay:
+    // made again, the table's alone would cost the next tap a third of its CPU. Bytes freed.
+    std::size_t forget_scaled() { return scaled.forget_unused(frame, 0); }
 
     std::uint64_t serial(SDL_Texture* t) {
         if (!t) return 0;

@@ -285,10 +285,10 @@ void BM_Winnable_short_chain(benchmark::State& state) {
     run_generated(state, deck::main_rule::chain, "chain", 10);
 }
 void BM_Winnable_short_sum13(benchmark::State& state) {
-    run_generated(state, deck::main_rule::sum13, "sum13", 6);
+    run_generated(state, deck::main_rule::sum13, "sum13", 10);
 }
 void BM_Winnable_short_matchSameRank(benchmark::State& state) {
-    run_generated(state, deck::main_rule::matchSameRank, "matchSameRank", 6);
+    run_generated(state, deck::main_rule::matchSameRank, "matchSameRank", 10);
 }
 
 }  // namespace

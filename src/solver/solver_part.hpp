@@ -14,9 +14,10 @@ class solver_part : public deck_part<solver_part> {
     static constexpr const char* kWinnableDealsKey = "winnable_deals";
     // Positions the judge of one deal may search, and the deals made before one is kept
     // unproved. A won deal is mostly proved within a few hundred positions; one that needs more
-    // is dealt again, which costs less than searching on.
-    static constexpr std::int64_t kJudgeNodes = 10'000;
-    static constexpr int kMaxDeals = 40;
+    // is dealt again, which costs less than searching on. At most half a million positions in
+    // all, on a board where nearly every deal is lost.
+    static constexpr std::int64_t kJudgeNodes = 5'000;
+    static constexpr int kMaxDeals = 100;
     // Whether the deal just made, before its first draw, has a winning line the solver proves
     // within kJudgeNodes positions. A test may put a stricter judge in its place.
     static bool deal_won_by_solver(deck& d);

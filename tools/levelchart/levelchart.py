@@ -98,8 +98,9 @@ def main():
         if area != areas[0]:
             ax.axvline(min(xs) - 0.5, color="#555555", linewidth=1.0)
         rule = rule_of(area)
-        ax.text((min(xs) + max(xs)) / 2, 102, f"Area {area}" + (f" ({rule})" if rule else ""),
-                ha="center", va="center", fontsize=11)
+        # Above the plot, where no line runs.
+        ax.text((min(xs) + max(xs)) / 2, 1.015, f"Area {area}" + (f" ({rule})" if rule else ""),
+                transform=ax.get_xaxis_transform(), ha="center", va="bottom", fontsize=11)
 
     ax.set_xlim(min(levels) - 0.7, max(levels) + 0.7)
     ax.set_ylim(0, 104)
@@ -114,7 +115,7 @@ def main():
     deals = sorted({r["deals"] for r in rows})
     sub = ", ".join(x for x in (seeds_text(folder),
                                 f"{deals[0]} deals a level" if len(deals) == 1 else "") if x)
-    ax.set_title("Win rate by level: solver and greedy bot" + (f" ({sub})" if sub else ""), fontsize=14, pad=12)
+    ax.set_title("Win rate by level: solver and greedy bot" + (f" ({sub})" if sub else ""), fontsize=14, pad=24)
     ax.legend(loc="lower left", fontsize=10, ncol=3, framealpha=0.9)
     fig.tight_layout()
     try:

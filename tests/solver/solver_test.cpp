@@ -192,9 +192,23 @@ TEST_F(SolverGame, ALineFromAPickAndAMarkedPileDropsThemFirstAndWins) {
 
 TEST_F(SolverGame, ABadBudgetIsRefusedNamingTheField) {
     boot(1, 1);
-    const std::string line = pellavo::Automation::handle_line(R"({"cmd":"solve","budget_ms":-3})");
-    EXPECT_NE(line.find("budget_ms"), std::string::npos) << line;
-    EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << line;
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"cmd":"solve","budget_ms":-3})", "budget_ms"},
+        {R"({"cmd":"solve","budget_nodes":0})", "budget_nodes"},
+        {R"({"cmd":"solve","budget_nodes":2.5})", "budget_nodes"},
+        {R"({"cmd":"solve","budget_nodes":"many"})", "budget_nodes"},
+        {R"({"cmd":"solve","budget_nodes":1000000000000})", "budget_nodes"},
+    };
+    for (const auto& [request, field] : bad) {
+        const std::string line = pellavo::Automation::handle_line(request);
+        EXPECT_NE(line.find(field), std::string::npos) << line;
+        EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << line;
+    }
+    // A node budget is a count: the same position gets the same answer every time.
+    const json a = send_ok({{"cmd", "solve"}, {"budget_nodes", 40}});
+    const json b = send_ok({{"cmd", "solve"}, {"budget_nodes", 40}});
+    EXPECT_EQ(a, b);
+    EXPECT_LE(a["nodes"].get<int>(), 40);
 }
 
 TEST_F(SolverGame, WinnableDealsGiveBoardsTheSolverWinsAndOffLeavesTheDesignedDeal) {

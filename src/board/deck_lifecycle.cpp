@@ -84,9 +84,11 @@ void deck::on_destroy() {
     // Leaving the scene makes the board's result final: a board left in play is abandoned.
     profile::Statistics::settle();
     if (this_deck.get() == this) this_deck = nullptr;
+    pop_input_layer(board_layer);
 }
 
 void deck::start() {
+    join_input_router();
     RePostionWildCard();
     if (DataManager::Data.Tutorials[static_cast<std::size_t>(TutorialStep::Wild)]) ShowWildCard();
     Restart(false);

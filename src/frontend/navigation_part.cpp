@@ -114,6 +114,7 @@ void navigation_part::DoReplay() {
 void navigation_part::end_board() {
     // The end of the board with its result, as the first out-of-moves offer ends it; a loss
     // this way counts as given up.
+    if (self().game_end) return;
     profile::Statistics::board_given_up();
     self().EndGame();
 }
@@ -132,8 +133,13 @@ void navigation_part::Pause_button() {
     if (self().keeper_exists() && open_keeper_pause) open_keeper_pause();
 }
 
-void navigation_part::showPauseDialog() {
-    if (frontend::PauseScript* p = pauseDialog.get()) p->showMe();
+bool navigation_part::showPauseDialog() {
+    // After its end the board has nothing to pause, and a Quit would end it twice.
+    if (self().game_end) return false;
+    frontend::PauseScript* p = pauseDialog.get();
+    if (!p) return false;
+    p->showMe();
+    return true;
 }
 
 // ---- message dialog -----------------------------------------------------------------------------
@@ -234,11 +240,12 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
         };
         scene->show_pause = [ref] {
             deck* live = ref.get();
-            if (!live) return;
-            if (live->keeper_exists())
+            if (!live) return false;
+            if (live->keeper_exists()) {
                 live->keeper_escape();
-            else
-                live->showPauseDialog();
+                return true;
+            }
+            return live->showPauseDialog();
         };
     }
 

@@ -42,7 +42,7 @@ TEST_F(HelpTest, EachAreasFirstLevelSaysItsRuleOnceAndOtherLevelsDoNot) {
         input_key({"enter"});
         run(1.2);
         EXPECT_FALSE(frontend::how_to_play_showing());
-        EXPECT_EQ(DialogAction::NumDialogShown, 0);
+        EXPECT_EQ(DialogAction::NumDialogShown(), 0);
     }
     EXPECT_EQ(prefs().get_int("pellavo.how_to_play_seen.21"), 1);
 }

@@ -181,11 +181,11 @@ TEST_F(SolverGame, AHintOnAnEndedBoardSaysSoAndShowsNothing) {
     ASSERT_EQ(r["verdict"], "won");
     ASSERT_TRUE(replay(r["line"]));
     ASSERT_TRUE(board_now()["game_end"].get<bool>());
-    const int dialogs = DialogAction::NumDialogShown;
+    const int dialogs = DialogAction::NumDialogShown();
     const json h = send_ok({{"cmd", "hint"}});
     EXPECT_EQ(h["verdict"], "ended");
     EXPECT_TRUE(h["move"].is_null());
-    EXPECT_EQ(DialogAction::NumDialogShown, dialogs) << "no message over the result";
+    EXPECT_EQ(DialogAction::NumDialogShown(), dialogs) << "no message over the result";
     if (pellavo::Text* t = deck::this_deck->descriptionOK.get()) {
         EXPECT_EQ(t->text.find("No winning"), std::string::npos);
     }

@@ -24,7 +24,7 @@ TEST_F(BoardProtocol, LevelBootsItsAreaAndBoardAndStateReadsTheLiveBoard) {
     EXPECT_EQ(b["rule"], "sum13");
     EXPECT_EQ(b["current_board"], 0);
     EXPECT_EQ(b["total_card_on_board"], b["cards"].size());
-    EXPECT_EQ(b["stock_left"], 19);  // level 21's stock (tools/boardgen)
+    EXPECT_EQ(b["stock_left"], 18);  // level 21's stock (tools/boardgen)
     ASSERT_FALSE(b["cards"].empty());
     int free = 0;
     std::map<std::string, std::set<std::pair<int, int>>> faces;  // image -> the suits and ranks drawing it

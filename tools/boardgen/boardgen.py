@@ -377,9 +377,9 @@ LEVELS = [
     (20, "brick_wall", 22, 3, ["bomb", "drift"], CLEAR),
     # area 2, sum13: a matched pair cannot take a card that still carries a bomb, so the pairing
     # areas have drift and no bombs
-    (21, "twin_pyramids", 19, 5, [], CLEAR),
-    (22, "three_peaks", 21, 5, [], CLEAR),
-    (23, "wide_wall", 18, 5, [], CLEAR),
+    (21, "twin_pyramids", 18, 5, [], CLEAR),
+    (22, "three_peaks", 20, 5, [], CLEAR),
+    (23, "wide_wall", 17, 5, [], CLEAR),
     (24, "six_columns", 16, 5, [], combo_sum(8)),
     (25, "steps", 19, 5, ["drift"], combo_sum(10)),
     (26, "cup", 18, 5, ["drift"], CLEAR),

@@ -11,7 +11,8 @@ levels.tsv beside. `fit` fits each level's greedy-bot win rate against its stock
 curve through the sweep's points, and through any other check
 kept under WORK as a folder with its levels.tsv and a stocks.tsv of "level<TAB>stock" lines) and picks, area by area, the stocks whose fitted rates come
 nearest a straight fall from the area's first target to its last while each level stays under the
-one before; the solver's rate at the chosen stock must stay at 96 % or more. It prints the plan;
+one before; the solver's rate at the chosen stock must stay at 96 % or more, and a level a
+recorded replay plays (PINNED) keeps its stock. It prints the plan;
 --write puts the stocks into LEVELS in boardgen.py. Check the result on other seeds afterwards:
 rates fitted on these seeds are a little too good on them.
 """
@@ -31,6 +32,8 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 # first board and stays near certain.
 TARGETS = {1: (0.98, 0.55), 2: (0.90, 0.45), 3: (0.88, 0.42)}
 MIN_SOLVER = 0.96
+# Levels whose stock stays as it is: a recorded replay plays their deal (tests/replays/).
+PINNED = {22: "tests/replays/sum13_pair_king_draw_and_undo.json"}
 MIN_STOCK = 8
 # How much a level's fitted rate must stay under the one before, and how much a step up costs
 # against a miss of the target.
@@ -117,6 +120,7 @@ def fit(args):
     if not points:
         sys.exit(f"tune_levels: no sweep under {args.work}")
     plan = {}
+    shipped = {lv: st for lv, _, st, *_ in boardgen().LEVELS}
     for area, (first, last) in TARGETS.items():
         levels = [lv for lv in range(20 * area - 19, 20 * area + 1) if lv in points]
         options = {}
@@ -129,6 +133,8 @@ def fit(args):
             opts = [(s, bot(s)) for s in range(max(MIN_STOCK, lo - 1), hi + 2) if solver(s) >= MIN_SOLVER]
             if not opts:
                 opts = [(hi + 1, bot(hi + 1))]
+            if lv in PINNED:
+                opts = [(shipped[lv], bot(shipped[lv]))]
             options[lv] = (target, opts)
         # Dynamic programming over the area: a miss of the target costs its square, a level not
         # under the one before by MARGIN costs STEP_WEIGHT times the square of the shortfall.

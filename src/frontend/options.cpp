@@ -145,8 +145,6 @@ void OptionScript::OnCloseButtonCliced() {
     DialogAction::MoveOut(modelOption.get(), dialogOption.get());
 }
 
-OptionScript* options_in_scene() { return g_options.get(); }
-
 bool winnable_deals_on() { return prefs().get_int(deck::kWinnableDealsKey, 0) != 0; }
 void set_winnable_deals(bool on) { prefs().set_int(deck::kWinnableDealsKey, on ? 1 : 0); }
 

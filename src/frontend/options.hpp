@@ -9,9 +9,6 @@
 
 namespace frontend {
 
-// The options dialog's winnable-deals button label, from the setting.
-std::string winnable_label();
-
 // "Version " + the application's version + "- Build " + the build number.
 std::string version_line();
 
@@ -93,8 +90,6 @@ inline std::function<void()> skin_opener;
 
 // The options dialog of the scene, made on first use, slid in.
 void ShowOptions();
-// Its script in this scene, or null before ShowOptions.
-OptionScript* options_in_scene();
 
 // Builds the play scene's pause dialog, hidden.
 PauseScript* build_pause_dialog();

@@ -129,10 +129,6 @@ void undo_part::Update_undo_button(bool can_undo) {
     }
 }
 
-void undo_part::OnAfterUpdateUndoButton(bool value) {
-    if (RectTransform* box = undoBox.get()) box->game_object().set_active(value);
-}
-
 void undo_part::Undo_last_move() {
     deck& d = self();
     if (last_Moves.empty() || !d.player_can_move || d.game_end || d.bomb_exploded ||

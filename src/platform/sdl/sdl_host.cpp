@@ -8,6 +8,7 @@
 #include <SDL_ttf.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,15 @@ long ms_since_start() {
                                  .count());
 }
 double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// All of this process's CPU, its children's that ended included (the GL probe): what it cost
+// from exec.
+double cpu_ms_with_children() {
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(self.ru_utime) + ms(self.ru_stime) + ms(children.ru_utime) + ms(children.ru_stime);
+}
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -527,9 +537,11 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         int presents = 0;
         int steps = 0;
         double cpu = 0;
-        bool on = false;  // the board has been calm since `at`
+        double cpu_all = 0;  // from exec, children included
+        bool on = false;     // the board has been calm since `at`
     };
     Calm calm;
+    Calm last_rest;  // for the later rests' lines
     Uint64 idle_since = 0;
     bool undrawn_dropped = false;
     HostOptions::Stats local_stats;
@@ -605,21 +617,30 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                     log_debug("desktop: first frame shown after " + std::to_string(ms_since_start()) + " ms");
                 }
             }
-            if (!rested && stats.presents > 0) {
-                if (!was_idle)
+            if (stats.presents > 0) {
+                if (!was_idle) {
                     calm.on = false;
-                else if (!calm.on)
-                    calm =
-                        Calm{now, ms_since_start(), stats.presents, stats.steps, cpu_ms() - first_cpu, true};
-                else if ((now - calm.at) / freq >= 1.0) {
-                    rested = true;
-                    char line[200];
-                    std::snprintf(
-                        line, sizeof line,
-                        "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the first; "
-                        "%d engine steps",
-                        calm.ms, calm.presents, calm.cpu, calm.steps);
+                } else if (!calm.on) {
+                    calm = Calm{now,         ms_since_start(),     stats.presents,
+                                stats.steps, cpu_ms() - first_cpu, cpu_ms_with_children(),
+                                true};
+                } else if ((now - calm.at) / freq >= 1.0 && calm.presents != last_rest.presents) {
+                    char line[240];
+                    if (!rested)
+                        std::snprintf(
+                            line, sizeof line,
+                            "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the "
+                            "first; %d engine steps; %.0f ms of CPU since exec",
+                            calm.ms, calm.presents, calm.cpu, calm.steps, calm.cpu_all);
+                    else
+                        std::snprintf(line, sizeof line,
+                                      "desktop: at rest again after %ld ms: %d frames drawn, %.1f ms of CPU "
+                                      "since the last rest",
+                                      calm.ms, calm.presents - last_rest.presents,
+                                      calm.cpu_all - last_rest.cpu_all);
                     log_debug(line);
+                    rested = true;
+                    last_rest = calm;
                 }
             }
             // A second at rest: images decoded ahead for draws that have not come are let go.

@@ -73,6 +73,12 @@ KeyPress key_press(const SDL_Keysym& k) {
         case SDLK_BACKSPACE:
             p.name = "backspace";
             break;
+        case SDLK_PAGEUP:
+            p.name = "pageup";
+            break;
+        case SDLK_PAGEDOWN:
+            p.name = "pagedown";
+            break;
         default:
             if ((k.sym >= SDLK_a && k.sym <= SDLK_z) || (k.sym >= SDLK_0 && k.sym <= SDLK_9))
                 p.name = std::string(1, static_cast<char>(k.sym));

@@ -24,15 +24,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "platform/kv_store.hpp"
 #include "platform/log.hpp"
 #include "platform/notifications.hpp"
 #include "platform/resources.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_draw.hpp"
+#include "platform/sdl/window_place.hpp"
 
 namespace pellavo::sdl {
 
@@ -316,6 +319,29 @@ struct WindowedPlace {
     int x = 0, y = 0, w = 0, h = 0;
 };
 WindowedPlace g_windowed;
+// The window's place and size the last time it was neither in full screen nor covering.
+WindowPlace g_last_windowed;
+
+bool full_screen_now(SDL_Window* window) {
+    return g_windowed.covering || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void note_windowed_place(SDL_Window* window) {
+    if (full_screen_now(window) || (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) return;
+    SDL_GetWindowPosition(window, &g_last_windowed.x, &g_last_windowed.y);
+    SDL_GetWindowSize(window, &g_last_windowed.w, &g_last_windowed.h);
+}
+
+std::vector<DisplayRect> screens_present() {
+    std::vector<DisplayRect> out;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+            out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
 
 void toggle_full_screen(SDL_Window* window) {
     if (g_windowed.covering) {
@@ -364,6 +390,8 @@ bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer
                 notify_focus(false);
                 return false;
             }
+            if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                note_windowed_place(window);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 notify_focus(false);
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
@@ -491,6 +519,10 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         renderer == "software" || (env_driver && std::string_view(env_driver) == "software");
     if (!wants_software) flags |= SDL_WINDOW_OPENGL;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // A remembered place is known only once the game has opened its store: the window waits
+    // hidden until then.
+    const bool restore = options.remember_place && !shooting;
+    if (restore) flags |= SDL_WINDOW_HIDDEN;
     s.window =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!s.window) {
@@ -519,6 +551,36 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         log_error(std::string("desktop: the game failed to start: ") + e.what());
         return kExitFailed;
     }
+    g_windowed = {};
+    note_windowed_place(s.window);
+    if (restore) {
+        WindowPlace place;
+        const bool known = read_window_place(prefs(), place);
+        if (known) {
+            place = fit_to_screens(place, screens_present());
+            SDL_SetWindowSize(s.window, place.w, place.h);
+            SDL_SetWindowPosition(s.window, place.x, place.y);
+            g_last_windowed = place;
+            log_debug("desktop: window at " + std::to_string(place.x) + "," + std::to_string(place.y) + " " +
+                      std::to_string(place.w) + "x" + std::to_string(place.h) +
+                      (place.fullscreen ? ", full screen" : "") + ", as the last run left it");
+        }
+        SDL_ShowWindow(s.window);
+        if (known && place.fullscreen && !full_screen_now(s.window)) toggle_full_screen(s.window);
+    }
+    // Where the window was is kept for the next start, however the loop ends.
+    struct KeepPlace {
+        SDL_Window* window;
+        bool on;
+        ~KeepPlace() {
+            if (!on) return;
+            WindowPlace p = g_windowed.covering
+                                ? WindowPlace{g_windowed.x, g_windowed.y, g_windowed.w, g_windowed.h, true}
+                                : g_last_windowed;
+            p.fullscreen = full_screen_now(window);
+            if (p.w > 0 && p.h > 0) write_window_place(prefs(), p);
+        }
+    } keep_place{s.window, !shooting};
 
     // Screenshot runs step fixed frames and draw each. A window draws only when something
     // changed: between changes it sleeps in SDL_WaitEventTimeout until input or the engine's

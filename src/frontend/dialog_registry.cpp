@@ -60,6 +60,7 @@ bool DialogInfo::on_key(const KeyPress& key) {
             on_escape();
     }
     if (key.name == "enter" && !main.empty()) press(main);
+    if (key.name != "escape" && key.name != "enter" && other_keys) other_keys(key);
     return true;
 }
 

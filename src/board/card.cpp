@@ -6,11 +6,11 @@
 
 #include "board/board_sounds.hpp"
 #include "board/deck.hpp"
+#include "model/match_logic.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
 #include "profile/data_manager.hpp"
-#include "rules/match_logic.hpp"
 
 using namespace pellavo;
 
@@ -45,6 +45,10 @@ void card::start() {
 }
 
 void card::Start_me() { Generate_me(); }
+
+bool card::shows_face_now() const {
+    return shows_face(transform().local_rotation(), current_my_rotation_up, current_my_rotation_down);
+}
 
 void card::Generate_me() {
     deck* d = deck::this_deck;
@@ -298,7 +302,7 @@ void card::Reset_me() {
 
 void card::update() {
     if (padlock_model_selected != padlock_model::bomb) return;
-    if (DataManager::IsShowDialog || !This_card_is_free()) return;
+    if (DataManager::IsShowDialog() || !This_card_is_free()) return;
     bomb_countdown_step();
 }
 

@@ -185,6 +185,9 @@ class card : public pellavo::Component {
   public:
     // ---- Card model operations ----
     bool This_card_is_free() const;
+    // The card is turned so that its face, not its back, looks at the camera (mid-turn: the side
+    // nearer to facing it).
+    bool shows_face_now() const;
     void Find_cards_over_me();
     void Turn_this_card();
     void Reset_me();

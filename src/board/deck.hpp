@@ -23,16 +23,17 @@
 #include "board/level_script.hpp"
 #include "board/motion_part.hpp"
 #include "frontend/navigation_part.hpp"
+#include "model/draw_logic.hpp"
 #include "obstacles/bonus_part.hpp"
 #include "obstacles/obstacle_part.hpp"
 #include "obstacles/wild_part.hpp"
+#include "platform/input_router.hpp"
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 #include "platform/routine.hpp"
 #include "platform/ui.hpp"
 #include "progress/keeper_part.hpp"
-#include "rules/draw_logic.hpp"
 #include "rules/end_part.hpp"
 #include "rules/goals_part.hpp"
 #include "rules/match_part.hpp"
@@ -118,6 +119,15 @@ class deck : public pellavo::Component,
     bool last_board = false;
     bool player_win = false;
     bool player_can_move = false;
+    // The board's layer of the input router (board/board_input.cpp): its cards, pile, boosters,
+    // wild cards, undo button and keys take input only while the board takes moves, from the
+    // first flip to the end of the board.
+    pellavo::InputLayerId board_layer = 0;
+    void join_input_router();
+    bool takes_moves() const;
+    // The board's stand-in for the stock and the pile when the router refuses them: the layer
+    // in the way, or "" when a tap would reach them.
+    std::string input_refused_by() const;
     // The board stream's seed of this deal, taken from the main source at board start.
     std::uint64_t board_seed = 0;
 
@@ -214,7 +224,7 @@ class deck : public pellavo::Component,
     void play_stock_card_clip(const char* clip);
 
   public:
-    // The draw's settings and the board as its guarantee sees it (rules/draw_logic.hpp).
+    // The draw's settings and the board as its guarantee sees it (model/draw_logic.hpp).
     rules::draw_rules draw_rules_now() const;
     std::vector<rules::draw_board_card> draw_board_view() const;
     // Move search with no side effects, the draw's "nothing to play, two free cards or fewer".

@@ -156,8 +156,10 @@ void build_how_to_play() {
     d.info->main = "ok";
     d.info->back = "ok";
     d.info->other_keys = [](const KeyPress& key) {
-        if (key.name == "left" || key.name == "pageup") turn_page(-1);
-        if (key.name == "right" || key.name == "pagedown") turn_page(1);
+        const bool back = key.name == "left" || key.name == "pageup";
+        const bool on = key.name == "right" || key.name == "pagedown";
+        if (back || on) turn_page(back ? -1 : 1);
+        return back || on;
     };
     d.info->extra = [] {
         Json out = Json::object();

@@ -333,7 +333,7 @@ void MainMenuScript::AfterClose() { load_scene("area_" + std::to_string(areaChoo
 
 bool MainMenuScript::on_key(const KeyPress& key) {
     if (!takes_input()) return true;
-    if (DataManager::IsShowDialog || key.ctrl || key.alt) return false;
+    if (DataManager::IsShowDialog() || key.ctrl || key.alt) return false;
     if (focus_key(key)) return true;
     if (key.name == "left" || key.name == "pageup") {
         PageLeft();
@@ -437,12 +437,12 @@ bool MainMenuScript::focus_key(const KeyPress& key) {
 }
 
 void MainMenuScript::PageLeft() {
-    if (!takes_input() || DataManager::IsShowDialog) return;
+    if (!takes_input() || DataManager::IsShowDialog()) return;
     if (ScrollList* l = list.get()) l->previous_page();
 }
 
 void MainMenuScript::PageRight() {
-    if (!takes_input() || DataManager::IsShowDialog) return;
+    if (!takes_input() || DataManager::IsShowDialog()) return;
     if (ScrollList* l = list.get()) l->next_page();
 }
 
@@ -535,7 +535,7 @@ void MainMenuScript::OnOKButtonClicked() {
 }
 
 void MainMenuScript::OnOptionButtonClicked() {
-    if (!takes_input() || DataManager::IsShowDialog) return;
+    if (!takes_input() || DataManager::IsShowDialog()) return;
     AnalyticsEvents::TrackEventClick(Track::Category::SCENE_MENU_HOME, "Setting Button");
     ShowOptions();
 }
@@ -556,6 +556,10 @@ void MainMenuScript::UpdateCoins(int coins) {
     const int old = DataManager::Data.Golds;
     DataManager::AddGolds(coins);
     DataManager::Save();
+    ShowCoinsFrom(old);
+}
+
+void MainMenuScript::ShowCoinsFrom(int old) {
     Text* t = coinText.get();
     if (!t) return;
     const int now = DataManager::Data.Golds;
@@ -736,7 +740,8 @@ void build_main_menu_scene() {
 
     GameObject* gift = GameObject::create("bonus", &canvas->transform());
     add_rect(gift, {1, 1}, {1, 1}, {-160, -24}, {100, 100});
-    add_image(gift, "Textures/UI/icon_gift")->preserve_aspect = true;
+    // The gift's picture is what takes the pointer: without it the button has nothing to press.
+    add_image(gift, "Textures/UI/icon_gift", true)->preserve_aspect = true;
     Button* bonus = gift->add_component<Button>();
     GameObject* in_box = GameObject::create("inBox", &gift->transform());
     add_rect(in_box, {1, 1}, {0.5f, 0.5f}, {-10, -14}, {52, 52});
@@ -829,7 +834,7 @@ void build_main_menu_scene() {
     };
     bind(options, &MainMenuScript::OnOptionButtonClicked);
     shop->add_listener([self] {
-        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog) {
+        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog()) {
             s->PlaySoundButton();
             s->ShowIAPDialog();
         }
@@ -841,14 +846,14 @@ void build_main_menu_scene() {
     bonus->add_listener([self, daily_ref] {
         MainMenuScript* s = self.get();
         DailyRewardScript* r = daily_ref.get();
-        if (s && r && s->takes_input() && !DataManager::IsShowDialog) {
+        if (s && r && s->takes_input() && !DataManager::IsShowDialog()) {
             s->PlaySoundButton();
             r->ShowMe();
         }
     });
     register_scene_button("bonus", bonus);
     stats->add_listener([self] {
-        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog) {
+        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog()) {
             s->PlaySoundButton();
             ShowStatistics();
         }
@@ -864,7 +869,7 @@ void build_main_menu_scene() {
     Button* stages = add_button(canvas, "stagesButton", "Textures/UI/button_orange", {0.5f, 1}, {0.5f, 1},
                                 {0, -22}, {300, 96}, "Stages", 44);
     stages->add_listener([self] {
-        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog) {
+        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog()) {
             s->PlaySoundButton();
             load_scene("stages");
         }

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "board/deck.hpp"
-#include "board/play_hud.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
+#include "frontend/hud_layout.hpp"
 #include "frontend/options.hpp"
 #include "frontend/safe_area.hpp"
 #include "platform/log.hpp"
@@ -114,6 +114,7 @@ void navigation_part::DoReplay() {
 void navigation_part::end_board() {
     // The end of the board with its result, as the first out-of-moves offer ends it; a loss
     // this way counts as given up.
+    if (self().game_end) return;
     profile::Statistics::board_given_up();
     self().EndGame();
 }
@@ -132,8 +133,13 @@ void navigation_part::Pause_button() {
     if (self().keeper_exists() && open_keeper_pause) open_keeper_pause();
 }
 
-void navigation_part::showPauseDialog() {
-    if (frontend::PauseScript* p = pauseDialog.get()) p->showMe();
+bool navigation_part::showPauseDialog() {
+    // After its end the board has nothing to pause, and a Quit would end it twice.
+    if (self().game_end) return false;
+    frontend::PauseScript* p = pauseDialog.get();
+    if (!p) return false;
+    p->showMe();
+    return true;
 }
 
 // ---- message dialog -----------------------------------------------------------------------------
@@ -234,11 +240,12 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
         };
         scene->show_pause = [ref] {
             deck* live = ref.get();
-            if (!live) return;
-            if (live->keeper_exists())
+            if (!live) return false;
+            if (live->keeper_exists()) {
                 live->keeper_escape();
-            else
-                live->showPauseDialog();
+                return true;
+            }
+            return live->showPauseDialog();
         };
     }
 
@@ -254,7 +261,7 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
     if (Transform* coins = hud_canvas->transform().find("coins"))
         coins->set_parent(&left->transform(), false);
 
-    using L = board::play_hud_layout;
+    using L = frontend::play_hud_layout;
     GameObject* pause_button = GameObject::create("pause_button", &right->transform());
     pause_button->add_component<RectTransform>()->place({1, 1}, {1, 0.5f},
                                                         {-L::side_margin, -L::top_margin - L::coin_size / 2},

@@ -14,10 +14,10 @@
 #include "platform/tween.hpp"
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
 #include "services/sound_manager.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 
@@ -33,7 +33,7 @@ bool pairing(const deck& d) { return rules::is_pairing(rules::rule_of(d)); }
 
 void card::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog) return;
+    if (!d || DataManager::IsShowDialog()) return;
     // Before the first flip no card has its covering yet, so every card would count as free; a
     // card whose spin-out has begun is already on its way off the board.
     if (!d->game_started || leaving) return;

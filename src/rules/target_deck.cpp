@@ -6,10 +6,10 @@
 
 #include "board/card_spin.hpp"
 #include "board/deck.hpp"
+#include "model/match_logic.hpp"
 #include "platform/log.hpp"
 #include "platform/time.hpp"
 #include "profile/data_manager.hpp"
-#include "rules/match_logic.hpp"
 
 using namespace pellavo;
 
@@ -72,7 +72,7 @@ bool Target_deck::CheckMainRule() const {
 
 void Target_deck::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog || d->main_rule_selected == deck::main_rule::chain ||
+    if (!d || DataManager::IsShowDialog() || d->main_rule_selected == deck::main_rule::chain ||
         !d->game_started || !d->player_can_move || d->bomb_exploded)
         return;
     // An empty pile has nothing to pair (its face is hidden, but the object can still be hit).

@@ -32,7 +32,7 @@ class SkinsTest : public FlowTest {
     void close_options() {
         key("escape");
         run(1.1);
-        EXPECT_EQ(DialogAction::NumDialogShown, 0);
+        EXPECT_EQ(DialogAction::NumDialogShown(), 0);
     }
 };
 

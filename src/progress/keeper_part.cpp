@@ -8,8 +8,8 @@
 #include "platform/kv_store.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
-#include "progress/campaign_skins.hpp"
 #include "profile/data_manager.hpp"
+#include "progress/campaign_skins.hpp"
 #include "progress/game_master.hpp"
 #include "progress/skin_manager.hpp"
 

@@ -345,6 +345,11 @@ GameMaster* build_keeper(const stages_design& design) {
     GameObject* progress = GameObject::create("progress", &icon->transform());
     rect(progress, {0.5f, 0}, {0.5f, 0}, {0, 18}, {200, 60});
     sb->progress_text = Ref<Text>(text(progress, "", 40));
+    GameObject* done = GameObject::create("completed", &icon->transform());
+    rect(done, {1, 1}, {0.5f, 0.5f}, {-28, -28}, {76, 76});
+    image(done, "Textures/UI/goal_tick")->preserve_aspect = true;
+    done->set_active(false);
+    sb->completed_mark = Ref<GameObject>(done);
     icon->set_active(false);
 
     GameObject* loading = screen(root, "loading", false);

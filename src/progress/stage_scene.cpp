@@ -204,7 +204,15 @@ namespace {
 void build_skin_manager(GameObject* root, GameObject* skin_screen, const stages_design& design) {
     build_skin_chooser(root, skin_screen, design, -150);
 
-    button(skin_screen, "ok", "OK", {0, -470},
+    button(skin_screen, "cancel", "Cancel", {190, -470},
+           [] {
+               GameMaster* k = keeper();
+               if (!k) return;
+               if (SkinManager* s = k->skinManager.get()) s->Cancel();
+               k->Show_this_screen(static_cast<int>(k->screen_before_skin));
+           },
+           "Textures/UI/button_orange", {300, 100});
+    button(skin_screen, "ok", "OK", {-190, -470},
            [] {
                GameMaster* k = keeper();
                if (!k) return;

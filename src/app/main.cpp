@@ -277,6 +277,8 @@ int run_desktop(const Options& o) {
     host.fullscreen = o.fullscreen;
     host.renderer = o.renderer;
     host.fit_display = !o.window_given;
+    // A size or full screen asked for on the command line wins over the remembered place.
+    host.remember_place = !o.window_given && !o.fullscreen && o.screenshot.empty();
     host.screenshot = o.screenshot;
     host.frames = o.frames;  // the host takes at least one frame for a screenshot
     if (!installed_share_dir().empty()) host.headless_command = "pellavo --headless";

@@ -66,7 +66,7 @@ class undo_part : public deck_part<undo_part> {
     int undo_previous_streak = 0;
 
     // Where the panel rests when undo is offered, and below the screen when it is not.
-    static constexpr float kShownY = -4.6f;
+    static constexpr float kShownY = 12.0f;  // all of the panel on screen, clear of the edge
     static constexpr float kHiddenY = -126.0f;
     static constexpr float kSlideSeconds = 0.5f;
 

@@ -49,7 +49,7 @@ while (($#)); do
     --renderer) renderer="$2"; shift 2 ;;
     --settle) settle="$2"; shift 2 ;;
     --peer) [ -n "${2:-}" ] || { echo "desktop.sh: --peer needs a command" >&2; exit 2; }; peers+=("$2"); shift 2 ;;
-    -h|--help) sed -n 2,37p "$0"; exit 0 ;;
+    -h|--help) sed -n "2,$(($(grep -n "^set -euo" "$0" | cut -d: -f1) - 1))p" "$0"; exit 0 ;;
     *) echo "desktop.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done

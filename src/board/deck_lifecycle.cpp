@@ -317,6 +317,7 @@ void motion_part::end_move() {
     if (moves_running > 0) --moves_running;
     // Before the first flip nothing gives control: a move stopped by a restart ends here too.
     deck& d = self();
+    if (moves_running == 0) d.undo_landing = false;
     if (moves_running == 0 && d.game_started && !d.goals_window_is_open) d.player_can_move = true;
 }
 

@@ -33,7 +33,8 @@ struct InputState {
 };
 
 // A key that went down (not a repeat), by name: "escape", "enter", "space", "tab", "left",
-// "right", "up", "down", "backspace", "f11", or a lower-case letter or digit ("z", "u", "1").
+// "right", "up", "down", "pageup", "pagedown", "backspace", "f11", or a lower-case letter or
+// digit ("z", "u", "1").
 struct KeyPress {
     std::string name;
     bool ctrl = false;

@@ -15,6 +15,7 @@
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
+#include "platform/screen.hpp"
 #include "platform/tween.hpp"
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
@@ -31,7 +32,6 @@ namespace frontend {
 
 namespace {
 
-std::function<ScreenSafeArea()> g_safe_area;
 std::function<void()> g_shop;
 int g_shop_requests = 0;
 
@@ -135,9 +135,10 @@ Text* cost_group(GameObject* body, const std::string& name, const std::string& i
 
 // ---- safe area and shop hooks --------------------------------------------------------------------
 
-void set_safe_area_source(std::function<ScreenSafeArea()> source) { g_safe_area = std::move(source); }
-
-ScreenSafeArea screen_safe_area() { return g_safe_area ? g_safe_area() : ScreenSafeArea{}; }
+ScreenSafeArea screen_safe_area() {
+    // The engine core's screen: the desktop's --safe-area, the protocol's set_safe_area.
+    return {pellavo::screen_width(), pellavo::screen_safe_area().width};
+}
 
 float safe_area_cutout() {
     const ScreenSafeArea s = screen_safe_area();

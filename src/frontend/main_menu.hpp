@@ -25,13 +25,12 @@ inline constexpr int kMenuItems = kMenuAreaCells + 1;
 // The reference screen is this wide; cut-outs are measured in its units.
 inline constexpr float kMenuScreenUnits = 1920;
 
-// The screen and its safe area, in screen pixels (what the layout needs of a cut-out). The whole
-// screen unless a safe-area source says otherwise.
+// The screen and its safe area, in screen pixels (what the layout needs of a cut-out), as the
+// engine core's screen has them (platform/screen.hpp).
 struct ScreenSafeArea {
     float screen_width = kMenuScreenUnits;
     float safe_width = kMenuScreenUnits;
 };
-void set_safe_area_source(std::function<ScreenSafeArea()> source);
 ScreenSafeArea screen_safe_area();
 // 1920 / screen width x (screen width - safe width): the cut-out in reference units.
 float safe_area_cutout();

@@ -35,7 +35,7 @@ MIN_SOLVER = 0.96
 # Levels whose stock stays as it is: a recorded replay plays their deal (tests/replays/).
 PINNED = {
     22: "tests/replays/sum13_pair_king_draw_and_undo.json",
-    45: "tests/replays/pending/solver_line_after_board_wild_card_same_rank.json",
+    45: "tests/replays/solver_line_after_board_wild_card_same_rank.json",
 }
 MIN_STOCK = 8
 # How much a level's fitted rate must stay under the one before, and how much a step up costs

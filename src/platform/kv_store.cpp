@@ -7,6 +7,7 @@
 
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
+#include "platform/save_flush.hpp"
 
 namespace pellavo {
 
@@ -117,6 +118,7 @@ struct KeyValueStore::Impl {
             log_error("key-value store " + name + ": cannot " + what + ": " + sqlite3_errmsg(db));
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
+        if (rc == SQLITE_DONE && transaction_depth == 0) flush_saves();
     }
     // Type and statement positioned on the row, or false when the key is missing.
     bool find(const std::string& key, int& type) {
@@ -241,7 +243,10 @@ KeyValueStore::Transaction::Transaction(KeyValueStore& store) : store_(&store) {
 }
 
 KeyValueStore::Transaction::~Transaction() {
-    if (--store_->impl_->transaction_depth == 0) store_->impl_->exec("COMMIT");
+    if (--store_->impl_->transaction_depth == 0) {
+        store_->impl_->exec("COMMIT");
+        flush_saves();
+    }
 }
 
 bool KeyValueStore::in_transaction() const { return impl_->transaction_depth > 0; }

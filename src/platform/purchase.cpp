@@ -9,6 +9,7 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/log.hpp"
+#include "platform/save_flush.hpp"
 #include "platform/tween.hpp"
 
 namespace pellavo {
@@ -227,6 +228,8 @@ void LocalPurchaseService::save_ledger() const {
     std::string error;
     if (!write_file_atomically(ledger_file_, text, error))
         log_warning("store: the ledger is not saved: " + error);
+    else
+        flush_saves();
 }
 
 std::string LocalPurchaseService::open_purchase() const { return open_ ? open_product_.id : std::string(); }

@@ -8,6 +8,7 @@
 
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
+#include "platform/save_flush.hpp"
 #include "profile/epoch.hpp"
 #include "profile/save/profile_codec.hpp"
 #include "profile/save/profile_file.hpp"
@@ -190,6 +191,7 @@ bool DataManager::Save() {
         log_line("not saved: " + error);
         return false;
     }
+    pellavo::flush_saves();
     return true;
 }
 

@@ -312,6 +312,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.safe_area) pellavo::set_default_screen_area({1920, *o.safe_area});
+#ifdef __EMSCRIPTEN__
+    // The page mounts the browser's storage here before the game starts.
+    if (o.data_dir.empty()) o.data_dir = "/data";
+#endif
     if (const std::filesystem::path share = installed_share_dir(); !share.empty()) {
         if (!o.assets_given) o.assets_dir = (share / "assets").string();
         board::set_content_dir(share / "content");

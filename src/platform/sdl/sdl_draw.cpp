@@ -111,6 +111,15 @@ struct TextImage {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The page has no threads: each image is decoded at its first draw.
+class Decoder {
+  public:
+    void queue(const std::string&) {}
+    SDL_Surface* take(const std::string& file) { return IMG_Load(file.c_str()); }
+    std::size_t drop_untaken() { return 0; }
+};
+#else
 // Decodes images on its own thread ahead of their first draw, so a card's face does not cost a
 // frame the first time it turns up. The drawer takes what is ready, or decodes itself what is
 // not (and the decoder then skips it).
@@ -200,6 +209,7 @@ class Decoder {
     bool stop_ = false;
     std::thread thread_;  // last: it starts once the rest exists
 };
+#endif
 
 // Mixes the values that decide a primitive's pixels.
 struct PrimHash {

@@ -6,6 +6,9 @@
 #endif
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -388,6 +391,9 @@ bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer
 }  // namespace
 
 bool display_expected() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     return env_set("SDL_VIDEODRIVER") || env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
 }
 
@@ -408,12 +414,14 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     // and the game would run in a window nobody sees. Unless a driver is named, try only the
     // display systems the environment points at.
     const bool driver_named = env_set("SDL_VIDEODRIVER");
+#ifndef __EMSCRIPTEN__  // the page has one video driver
     if (!driver_named) {
         std::string drivers;
         if (env_set("WAYLAND_DISPLAY")) drivers = "wayland";
         if (env_set("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+#endif
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // When the software renderer draws, the window's pixels are plain memory shown as they
     // are, not a GL texture uploaded every frame (which on a software GL driver costs more
@@ -424,8 +432,13 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     // without GL and the software renderer draws.
     std::string renderer = options.renderer, why_software;
     const char* video = std::getenv("SDL_VIDEODRIVER");
+#ifdef __EMSCRIPTEN__
+    const bool real_display = false;  // the page's GL is the browser's: nothing to probe
+    (void)video;
+#else
     const bool real_display =
         !video || (std::string_view(video) != "offscreen" && std::string_view(video) != "dummy");
+#endif
     if (renderer == "auto" && real_display && !env_set("SDL_RENDER_DRIVER")) {
         const std::string gl = probe_gl_renderer();
         if (software_gl(gl)) {
@@ -595,6 +608,14 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                 must_draw = false;
                 drawer.draw_frame();
                 SDL_RenderPresent(s.renderer);
+#ifdef __EMSCRIPTEN__
+                // The page counts frames and their cost (the loading bar goes at the first).
+                EM_ASM(
+                    {
+                        if (Module.pellavoFrame) Module.pellavoFrame($0);
+                    },
+                    (SDL_GetPerformanceCounter() - now) * 1000.0 / freq);
+#endif
                 if (++stats.presents == 1) {
                     first_cpu = cpu_ms();
                     log_debug("desktop: first frame shown after " + std::to_string(ms_since_start()) + " ms");
@@ -642,6 +663,11 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                     (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
                 const double left = (hidden ? kHiddenFrame : min_frame) - spent;
                 if (left > 0.002 && !was_idle) SDL_Delay(static_cast<Uint32>(left * 1000));
+#ifdef __EMSCRIPTEN__
+                // The page shows a frame and passes input only while the loop gives way.
+                else if (!was_idle)
+                    emscripten_sleep(0);
+#endif
                 // Frame rate now and then, for PELLAVO_VERBOSE=1 runs.
                 if (frame % 600 == 0) {
                     const double secs = (SDL_GetPerformanceCounter() - rate_mark) / freq;

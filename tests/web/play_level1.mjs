@@ -1,0 +1,239 @@
+// The web edition in headless Chromium: the page loads and draws, level 1 is played to a win by
+// mouse clicks at the card positions the page reports, the coins are paid, a reload brings the
+// profile back from the browser's storage, and a second tab is turned away.
+//
+//   node play_level1.mjs [DIST]     (DIST: the page's folder, default build-web/dist)
+//
+// Chromium is Debian's, found on PATH (or PELLAVO_CHROMIUM); Playwright never downloads one.
+import { createServer } from 'node:http';
+import { readFile, stat, mkdir } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const dist = path.resolve(process.argv[2] || path.join(here, '../../build-web/dist'));
+const outDir = path.join(path.dirname(dist), 'web-test');
+const kSeed = 3; // a deal of level 1 that the simple player below wins
+
+function findChromium() {
+  if (process.env.PELLAVO_CHROMIUM) return process.env.PELLAVO_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const p = path.join(dir, name);
+      if (dir && existsSync(p)) return p;
+    }
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium, or set PELLAVO_CHROMIUM)');
+}
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream', '.png': 'image/png' };
+
+// The page's folder on 127.0.0.1, on a free port; counts the bytes it sends.
+async function serve(root) {
+  const sent = { bytes: 0, files: {} };
+  const server = createServer(async (req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.join(root, name);
+    if (!file.startsWith(root + path.sep)) { res.writeHead(403).end(); return; }
+    try {
+      const body = await readFile(file);
+      sent.bytes += body.length;
+      sent.files[name] = body.length;
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                           'Cache-Control': 'no-store' });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  return { server, sent, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+const results = [];
+function check(name, ok, detail = '') {
+  results.push({ name, ok });
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+  if (!ok) throw new Error(`${name} failed${detail ? ': ' + detail : ''}`);
+}
+
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+async function until(what, fn, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out after ${ms} ms waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+const query = (page, request) => page.evaluate((r) => window.pellavo.query(r), request);
+
+// Clicks a point of the 1920x1080 reference screen where the page shows it.
+async function clickAt(page, screen) {
+  const p = await page.evaluate(([x, y]) => window.pellavo.toPage(x, y), screen);
+  await page.mouse.click(p.x, p.y);
+}
+
+// The reference-screen point of the first active object whose path ends with `suffix`.
+async function pointOf(page, suffix) {
+  const list = await query(page, { cmd: 'objects', decoration: true });
+  const o = list.objects.find((x) => x.path === suffix || x.path.endsWith('/' + suffix));
+  return o ? o.screen : null;
+}
+
+// Where a board card shows: its object's point, or, when its object is not listed, its world
+// position through the camera as the other cards' objects give it (a plain scale and offset).
+async function pointOfCard(page, card) {
+  const list = await query(page, { cmd: 'objects', decoration: true });
+  const own = list.objects.find((x) => x.name === card.name && /\/p\d+_\d+$/.test(x.path));
+  if (own) return own.screen;
+  const cards = list.objects.filter((x) => /\/p\d+_\d+$/.test(x.path));
+  for (const a of cards)
+    for (const b of cards)
+      if (Math.abs(a.x - b.x) > 0.5 && Math.abs(a.y - b.y) > 0.5) {
+        const kx = (b.screen[0] - a.screen[0]) / (b.x - a.x);
+        const ky = (b.screen[1] - a.screen[1]) / (b.y - a.y);
+        return [a.screen[0] + (card.x - a.x) * kx, a.screen[1] + (card.y - a.y) * ky];
+      }
+  return null;
+}
+
+// Plays the board in front of it by clicks until it ends: the tutorial's marked card first,
+// then the first playable card, else the stock; a dialog gets its main button clicked.
+async function playBoard(page) {
+  let clicks = 0;
+  for (let turn = 0; turn < 600; ++turn) {
+    const st = await query(page, { cmd: 'state' });
+    if (!st.ok) throw new Error('state: ' + st.error);
+    const b = st.board;
+    if (st.dialogs && st.dialogs.length) {
+      const d = st.dialogs[st.dialogs.length - 1];
+      const at = d.main && (await pointOf(page, `${d.name}/dialog/${d.main}`));
+      if (at) await clickAt(page, at); else await page.keyboard.press('Enter');
+      await sleep(400);
+      continue;
+    }
+    if (!b) { await sleep(200); continue; }
+    if (b.game_end) return { won: b.player_win, clicks };
+    if (b.goals_window_is_open) { await page.keyboard.press('Enter'); await sleep(300); continue; }
+    if (!b.player_can_move) { await sleep(100); continue; }
+    const marked = ((st.tutorial && st.tutorial.marked) || []).filter((i) => b.moves.includes(i));
+    const pick = marked.length ? marked[0] : b.moves.length ? b.moves[0] : null;
+    const at = pick === null ? await pointOf(page, 'stock') : await pointOfCard(page, b.cards[pick]);
+    if (!at) throw new Error(`no point on screen for ${pick === null ? 'the stock' : 'card ' + pick}`);
+    await clickAt(page, at);
+    ++clicks;
+    // The move starts at once; wait until the board takes taps again.
+    await until('the board to take taps', async () => {
+      const s = await query(page, { cmd: 'state' });
+      return !s.board || s.board.game_end || s.board.player_can_move || (s.dialogs && s.dialogs.length);
+    }, 20000);
+  }
+  throw new Error('the board did not end within 600 turns');
+}
+
+function quantile(values, q) {
+  if (!values.length) return NaN;
+  const s = [...values].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+}
+
+async function main() {
+  for (const f of ['index.html', 'pellavo.js', 'pellavo.wasm', 'pellavo.data'])
+    if (!existsSync(path.join(dist, f))) throw new Error(`${path.join(dist, f)} is missing: run scripts/web`);
+  await mkdir(outDir, { recursive: true });
+  const { server, sent, url } = await serve(dist);
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+  let page;
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    page = await context.newPage();
+    const logs = [];
+    page.on('console', (m) => logs.push(m.text()));
+    page.on('pageerror', (e) => logs.push('page error: ' + e.message));
+
+    await page.goto(`${url}?seed=${kSeed}`);
+    await until('the first frame', () => page.evaluate(() => window.pellavo.ready || window.pellavo.refused), 120000);
+    const refused = await page.evaluate(() => window.pellavo.refused);
+    const firstFrame = await page.evaluate(() => window.pellavo.firstFrameMs);
+    check('the page draws its first frame', !refused, refused || `after ${Math.round(firstFrame)} ms`);
+    const transfer = sent.bytes;
+
+    // A new player goes from the launcher into level 1; a click skips the launcher.
+    await clickAt(page, [960, 540]);
+    const start = await until('level 1', async () => {
+      const s = await query(page, { cmd: 'state' });
+      return s.board && s.scene === 'area_1' ? s : null;
+    }, 30000);
+    const coinsBefore = start.profile.Golds;
+    const framesBefore = await page.evaluate(() => window.pellavo.framesDrawn);
+    const playStart = Date.now();
+    const outcome = await playBoard(page);
+    const playMs = Date.now() - playStart;
+    const frames = await page.evaluate(() => window.pellavo.frames.slice());
+    const framesDrawn = (await page.evaluate(() => window.pellavo.framesDrawn)) - framesBefore;
+    check('level 1 is won by clicks', outcome.won, `${outcome.clicks} clicks`);
+
+    // The result screen goes on to the menu; the win's coins land in the profile.
+    const menu = await until('the menu after the win', async () => {
+      const s = await query(page, { cmd: 'state' });
+      if (s.scene === 'MainMenu') return s;
+      if (!s.dialogs || !s.dialogs.length) await page.keyboard.press('Enter');
+      await sleep(500);
+      return null;
+    }, 60000);
+    const coins = menu.profile.Golds;
+    check('the win pays coins', coins > coinsBefore && menu.profile.MaxLevel >= 1,
+          `${coinsBefore} -> ${coins} coins, level ${menu.profile.MaxLevel} won`);
+
+    // Everything saved is written to IndexedDB before the reload.
+    await until('the saves to reach the browser\'s storage', () => page.evaluate(() => {
+      const s = window.pellavo.saves();
+      return s.requested > 0 && !s.running && s.written === s.requested;
+    }), 20000);
+    await page.reload();
+    await until('the first frame after the reload', () => page.evaluate(() => window.pellavo.ready), 120000);
+    const back = await until('the profile after the reload', async () => {
+      const s = await query(page, { cmd: 'state' });
+      return s.ok && s.profile ? s : null;
+    }, 30000);
+    check('a reload keeps the coins and the progress',
+          back.profile.Golds === coins && back.profile.MaxLevel === menu.profile.MaxLevel,
+          `${back.profile.Golds} coins, level ${back.profile.MaxLevel} won`);
+
+    // One copy per browser profile: a second tab says so and does not start.
+    const second = await context.newPage();
+    await second.goto(url);
+    const said = await until('the second tab to answer', () => second.evaluate(() => window.pellavo.refused), 20000);
+    check('a second tab is turned away', /already open/.test(said), said);
+    await second.close();
+
+    const cost = frames.slice(-Math.max(1, framesDrawn));
+    const sizes = Object.entries(sent.files).filter(([f]) => f !== '').map(([f, n]) => `${f} ${(n / 1e6).toFixed(2)} MB`);
+    console.log(`web: transfer ${(transfer / 1e6).toFixed(1)} MB for the first load (${sizes.join(', ')})`);
+    console.log(`web: first frame ${Math.round(firstFrame)} ms after navigation; level 1 played in ` +
+                `${(playMs / 1000).toFixed(1)} s, ${framesDrawn} frames drawn ` +
+                `(${(framesDrawn / (playMs / 1000)).toFixed(0)} frames/s), frame work median ` +
+                `${quantile(cost, 0.5).toFixed(1)} ms, 95th percentile ${quantile(cost, 0.95).toFixed(1)} ms`);
+    await page.screenshot({ path: path.join(outDir, 'after-reload.png') });
+  } catch (e) {
+    console.log('FAIL ' + e.message);
+    results.push({ name: 'run', ok: false });
+    if (page) await page.screenshot({ path: path.join(outDir, 'failure.png') }).catch(() => {});
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  const passed = results.filter((r) => r.ok).length;
+  console.log(`web: ${passed} passed, ${results.length - passed} failed`);
+  process.exit(results.every((r) => r.ok) ? 0 : 1);
+}
+
+main();

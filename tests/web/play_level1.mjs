@@ -86,23 +86,6 @@ async function pointOf(page, suffix) {
   return o ? o.screen : null;
 }
 
-// Where a board card shows: its object's point, or, when its object is not listed, its world
-// position through the camera as the other cards' objects give it (a plain scale and offset).
-async function pointOfCard(page, card) {
-  const list = await query(page, { cmd: 'objects', decoration: true });
-  const own = list.objects.find((x) => x.name === card.name && /\/p\d+_\d+$/.test(x.path));
-  if (own) return own.screen;
-  const cards = list.objects.filter((x) => /\/p\d+_\d+$/.test(x.path));
-  for (const a of cards)
-    for (const b of cards)
-      if (Math.abs(a.x - b.x) > 0.5 && Math.abs(a.y - b.y) > 0.5) {
-        const kx = (b.screen[0] - a.screen[0]) / (b.x - a.x);
-        const ky = (b.screen[1] - a.screen[1]) / (b.y - a.y);
-        return [a.screen[0] + (card.x - a.x) * kx, a.screen[1] + (card.y - a.y) * ky];
-      }
-  return null;
-}
-
 // Plays the board in front of it by clicks until it ends: the tutorial's marked card first,
 // then the first playable card, else the stock; a dialog gets its main button clicked.
 async function playBoard(page) {
@@ -124,13 +107,15 @@ async function playBoard(page) {
     if (!b.player_can_move) { await sleep(100); continue; }
     const marked = ((st.tutorial && st.tutorial.marked) || []).filter((i) => b.moves.includes(i));
     const pick = marked.length ? marked[0] : b.moves.length ? b.moves[0] : null;
-    const at = pick === null ? await pointOf(page, 'stock') : await pointOfCard(page, b.cards[pick]);
-    if (!at) throw new Error(`no point on screen for ${pick === null ? 'the stock' : 'card ' + pick}`);
+    // A card whose object is gone is on its way to the pile: the state catches up next frame.
+    const at = await pointOf(page, pick === null ? 'stock' : `${b.cards[pick].name}`);
+    if (!at) { await sleep(100); continue; }
     await clickAt(page, at);
     ++clicks;
-    // The move starts at once; wait until the board takes taps again.
+    // The game reads the click in its next frame; from then on, wait until it takes taps again.
     await until('the board to take taps', async () => {
       const s = await query(page, { cmd: 'state' });
+      if (s.frame < st.frame + 2) return false;
       return !s.board || s.board.game_end || s.board.player_can_move || (s.dialogs && s.dialogs.length);
     }, 20000);
   }
@@ -159,7 +144,7 @@ async function main() {
     page.on('console', (m) => logs.push(m.text()));
     page.on('pageerror', (e) => logs.push('page error: ' + e.message));
 
-    await page.goto(`${url}?seed=${kSeed}`);
+    await page.goto(`${url}?seed=${kSeed}${process.env.PELLAVO_WEB_QUERY || ""}`);
     await until('the first frame', () => page.evaluate(() => window.pellavo.ready || window.pellavo.refused), 120000);
     const refused = await page.evaluate(() => window.pellavo.refused);
     const firstFrame = await page.evaluate(() => window.pellavo.firstFrameMs);

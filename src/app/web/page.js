@@ -38,12 +38,33 @@
     show(text);
   }
 
+  // A WebGL that draws on the CPU (a browser without a GPU) costs far more a frame than the
+  // game's own software renderer, which then draws into a plain 2D canvas instead.
+  function webglDrawsOnCpu() {
+    try {
+      var gl = document.createElement('canvas').getContext('webgl');
+      if (!gl) return true;
+      var info = gl.getExtension('WEBGL_debug_renderer_info');
+      var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+      var lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return /swiftshader|llvmpipe|softpipe|software/i.test(name);
+    } catch (e) {
+      return false;
+    }
+  }
+
   function start() {
     page.started = performance.now();
-    // ?seed=N makes the deals repeatable, as --seed does (the browser test uses it).
+    // ?seed=N makes the deals repeatable, as --seed does (the browser test uses it), and
+    // ?renderer=NAME chooses the renderer as --renderer does. Nothing else reaches the command line.
     var args = [];
-    var seed = new URLSearchParams(location.search).get('seed');
+    var params = new URLSearchParams(location.search);
+    var seed = params.get('seed');
     if (seed !== null && /^[0-9]{1,19}$/.test(seed)) args.push('--seed', seed);
+    var renderer = params.get('renderer');
+    if (renderer !== null && /^[a-z0-9_]{1,32}$/.test(renderer)) args.push('--renderer', renderer);
+    else if (webglDrawsOnCpu()) args.push('--renderer', 'software');
     window.Module = {
       canvas: canvas,
       arguments: args,

@@ -138,7 +138,7 @@ async function main() {
   const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
   let page;
   try {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true });
     page = await context.newPage();
     const logs = [];
     page.on('console', (m) => logs.push(m.text()));
@@ -192,6 +192,47 @@ async function main() {
     check('a reload keeps the coins and the progress',
           back.profile.Golds === coins && back.profile.MaxLevel === menu.profile.MaxLevel,
           `${back.profile.Golds} coins, level ${back.profile.MaxLevel} won`);
+
+    // Touch: a drag pages the menu, a tap presses a button (the page-left arrow).
+    const atRest = await until('the menu at rest', async () => {
+      const s = await query(page, { cmd: 'state' });
+      return s.scene === 'MainMenu' && !s.transition && s.menu && !(s.dialogs && s.dialogs.length) ? s : null;
+    }, 30000);
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    const from = await page.evaluate(() => window.pellavo.toPage(1500, 800));
+    const to = await page.evaluate(() => window.pellavo.toPage(400, 800));
+    await touch('touchStart', [{ x: from.x, y: from.y }]);
+    for (let i = 1; i <= 10; ++i) {
+      await touch('touchMove', [{ x: from.x + ((to.x - from.x) * i) / 10, y: from.y }]);
+      await sleep(16);
+    }
+    await touch('touchEnd', []);
+    const paged = await until('the menu to page', async () => {
+      const s = await query(page, { cmd: 'state' });
+      return s.menu && s.menu.page !== atRest.menu.page ? s : null;
+    }, 10000).catch(() => null);
+    check('a touch drag pages the menu', paged !== null,
+          paged ? `page ${atRest.menu.page} -> ${paged.menu.page}` : `still page ${atRest.menu.page}`);
+    await sleep(1000);
+    const left = await page.evaluate(([x, y]) => window.pellavo.toPage(x, y), await pointOf(page, 'buttonLeft'));
+    await touch('touchStart', [{ x: left.x, y: left.y }]);
+    await sleep(50);
+    await touch('touchEnd', []);
+    const tapped = await until('the tap to page back', async () => {
+      const s = await query(page, { cmd: 'state' });
+      return s.menu && s.menu.page === atRest.menu.page ? s : null;
+    }, 10000).catch(() => null);
+    check('a touch tap presses a button', tapped !== null, `page ${atRest.menu.page} again`);
+
+    // The canvas follows the window: a taller, narrower window gets a canvas of its size (the
+    // game letterboxes inside it) and the clicks still land.
+    await page.setViewportSize({ width: 900, height: 800 });
+    const size = await until('the canvas to follow the window', () => page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return c.width === 900 && c.height === 800 ? [c.width, c.height] : null;
+    }), 10000).catch(() => null);
+    check('the canvas follows a resize', size !== null, size ? size.join('x') : 'kept its old size');
 
     // One copy per browser profile: a second tab says so and does not start.
     const second = await context.newPage();

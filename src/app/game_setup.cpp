@@ -12,6 +12,7 @@
 #include "frontend/help_dialogs.hpp"
 #include "frontend/launcher.hpp"
 #include "frontend/main_menu.hpp"
+#include "frontend/navigation_part.hpp"
 #include "frontend/safe_area.hpp"
 #include "frontend/test_store.hpp"
 #include "platform/ads.hpp"
@@ -29,7 +30,6 @@
 #include "progress/keeper_automation.hpp"
 #include "progress/stage_scene.hpp"
 #include "rules/end_part.hpp"
-#include "rules/navigation_part.hpp"
 #include "rules/score_automation.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
@@ -183,11 +183,12 @@ std::string game_boot(const Json& request) {
     // A board still open from the last run was left without a result.
     profile::Statistics::settle();
     reset_screen_area();
-    // The launcher starts analytics and notifications on its first frame; a run straight into a
-    // scene does it here.
+    // The launcher starts analytics, notifications and the adverts on its first frame; a run
+    // straight into a scene does it here.
     if (request.contains("scene") || level) {
         AnalyticsEvents::Init();
         NotiManager::Instance().Initialize();
+        AdsManager::Instance();
     }
     if (level) {
         std::string scene = board::boot_with_level(request);

@@ -264,6 +264,7 @@ int run_desktop(const Options& o) {
     host.fit_display = !o.window_given;
     host.screenshot = o.screenshot;
     host.frames = o.frames;  // the host takes at least one frame for a screenshot
+    if (!installed_share_dir().empty()) host.headless_command = "pellavo --headless";
     const std::optional<int> level = start_level(o);
     const std::string scene = o.scene.empty() ? app::first_scene() : o.scene;
     app::use_desktop_services();

@@ -114,26 +114,27 @@ json board_state() {
             int k = index_of(d, &tt->game_object());
             if (k >= 0) covered.push_back(k);
         }
-        cards.push_back(json{{"index", i},
-                             {"name", c->game_object().name()},
-                             {"suit", c->my_suit},
-                             {"rank", c->my_rank},
-                             {"type", name_of(c->card_type_selected)},
-                             {"joker", name_of(c->joker_type_selected)},
-                             {"padlock", name_of(c->padlock_model_selected)},
-                             {"hp", c->current_padlock_hp},
-                             {"bomb_count", c->padlock_model_selected == card::padlock_model::bomb
-                                                ? json(json_float(c->bomb_count()))
-                                                : json(nullptr)},
-                             {"active", c->game_object().active_in_hierarchy()},
-                             {"free", c->This_card_is_free()},
-                             {"face_up", c->face_up},
-                             {"dimmed", c->my_face && c->my_face->color.r < 1.0f},
-                             {"x", json_float(p.x)},
-                             {"y", json_float(p.y)},
-                             {"z", json_float(p.z)},
-                             {"covered_by", std::move(covered)},
-                             {"image", sprite_of(c->game_object().get_component<SpriteRenderer>())}});
+        cards.push_back(
+            json{{"index", i},
+                 {"name", c->game_object().name()},
+                 {"suit", c->my_suit},
+                 {"rank", c->my_rank},
+                 {"type", name_of(c->card_type_selected)},
+                 {"joker", name_of(c->joker_type_selected)},
+                 {"padlock", name_of(c->padlock_model_selected)},
+                 {"hp", c->current_padlock_hp},
+                 {"bomb_count", c->padlock_model_selected == card::padlock_model::bomb
+                                    ? json(json_float(c->bomb_count()))
+                                    : json(nullptr)},
+                 {"active", c->game_object().active_in_hierarchy()},
+                 {"free", c->This_card_is_free()},
+                 {"face_up", c->face_up},
+                 {"dimmed", c->my_face && c->my_face->color.r < 1.0f},
+                 {"x", json_float(p.x)},
+                 {"y", json_float(p.y)},
+                 {"z", json_float(p.z)},
+                 {"covered_by", std::move(covered)},
+                 {"image", sprite_of(c->shows_face_now() ? c->my_face.get() : c->my_back.get())}});
     }
     b["cards"] = std::move(cards);
     // What the skin shows: the back, the table and the pile's face.

@@ -46,6 +46,10 @@ void card::start() {
 
 void card::Start_me() { Generate_me(); }
 
+bool card::shows_face_now() const {
+    return shows_face(transform().local_rotation(), current_my_rotation_up, current_my_rotation_down);
+}
+
 void card::Generate_me() {
     deck* d = deck::this_deck;
     if (joker_type_selected == joker_type::none && d) {

@@ -185,6 +185,9 @@ class card : public pellavo::Component {
   public:
     // ---- Card model operations ----
     bool This_card_is_free() const;
+    // The card is turned so that its face, not its back, looks at the camera (mid-turn: the side
+    // nearer to facing it).
+    bool shows_face_now() const;
     void Find_cards_over_me();
     void Turn_this_card();
     void Reset_me();
@@ -209,7 +212,10 @@ class card : public pellavo::Component {
     void remap(const std::function<pellavo::GameObject*(pellavo::GameObject*)>& map) override;
 
     // ---- Card motion ----
-    void DoAnimationMovingInBoard(pellavo::Rect rect, float delay, float totalDelay);
+    // How long a dealt card flies at the design's speed.
+    static constexpr float kDealFlightSeconds = 1.0f;
+    void DoAnimationMovingInBoard(pellavo::Rect rect, float delay, float totalDelay,
+                                  float flight = kDealFlightSeconds);
     pellavo::Routine Move_me(pellavo::Vec3 end_point);
     pellavo::Routine Rotate_me(pellavo::Quat end_point);
     // The deal-in sequence of this card (null before the first deal).
@@ -283,7 +289,7 @@ class card : public pellavo::Component {
     void Generate_me();
     void Setup_card_appearance();
     void Restore_original_position();
-    void MovingInBoard(pellavo::Vec3 pos, float delay, float totalDelay);
+    void MovingInBoard(pellavo::Vec3 pos, float delay, float totalDelay, float flight = kDealFlightSeconds);
     void OnAfterMovingInBoard(pellavo::Vec3 pos);
     void Start_routine(pellavo::Routine r);
 

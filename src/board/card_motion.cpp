@@ -8,25 +8,25 @@
 
 using namespace pellavo;
 
-void card::DoAnimationMovingInBoard(Rect rect, float delay, float totalDelay) {
+void card::DoAnimationMovingInBoard(Rect rect, float delay, float totalDelay, float flight) {
     const Vec3 place = transform().position();
     // Start outside the background's upper left corner, 2 world units beyond it each way.
     transform().set_local_position({-2.0f - rect.width / 200.0f, rect.height / 200.0f + 2.0f, place.z});
-    MovingInBoard(place, delay, totalDelay);
+    MovingInBoard(place, delay, totalDelay, flight);
 }
 
-void card::MovingInBoard(Vec3 pos, float delay, float totalDelay) {
+void card::MovingInBoard(Vec3 pos, float delay, float totalDelay, float flight) {
     if (deal_sequence_) deal_sequence_->kill();
     auto seq = tween::sequence();
     seq->set_target(&game_object());
     Transform& t = transform();
-    auto move = tween::move(t, pos, 1.0f);
+    auto move = tween::move(t, pos, flight);
     move->set_ease(Ease::InOutSine);
     seq->insert(delay, move);
-    seq->insert(delay, tween::rotate(t, {0, 0, 1440.0f}, 1.0f, RotateMode::WorldAxisAdd));
-    // Every card lands in the same frame, totalDelay + 1 seconds after the deal began.
+    seq->insert(delay, tween::rotate(t, {0, 0, 1440.0f}, flight, RotateMode::WorldAxisAdd));
+    // Every card lands in the same frame, totalDelay + flight seconds after the deal began.
     Ref<card> self(this);
-    seq->insert_callback(totalDelay + 1.0f, [self, pos] {
+    seq->insert_callback(totalDelay + flight, [self, pos] {
         if (card* c = self.get()) {
             c->transform().set_position(pos);
             c->OnAfterMovingInBoard(pos);

@@ -7,13 +7,14 @@
 #include "board/board_sounds.hpp"
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
+#include "board/motion_speed.hpp"
 #include "platform/kv_store.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/statistics.hpp"
-#include "tutorial/tutorial_step.hpp"
+#include "profile/tutorial_step.hpp"
 
 using namespace pellavo;
 
@@ -148,6 +149,7 @@ void deck::Restart(bool after_reset) {
     last_board = false;
     restart_goals();
     game_started = game_end = player_win = player_can_move = false;
+    apply_motion_speed();
     // Moves of the board being replaced end here: a spin-out or landing finishing later would
     // count against the new board.
     stop_all_routines(*this);
@@ -252,12 +254,14 @@ void deck::start_deal() {
     }
     const int n = static_cast<int>(cards_on_board.size());
     // Delays are summed card by card, so every card's landing falls in the same frame.
+    const float step = 0.05f * motion_scale;
     float total_delay = 0;
-    for (int i = 0; i <= n; ++i) total_delay += 0.05f;
+    for (int i = 0; i <= n; ++i) total_delay += step;
     float delay = 0;
     for (int i = 0; i < n; ++i) {
-        delay += 0.05f;
-        if (card* c = cards_on_board[i].get()) c->DoAnimationMovingInBoard(rect, delay, total_delay);
+        delay += step;
+        if (card* c = cards_on_board[i].get())
+            c->DoAnimationMovingInBoard(rect, delay, total_delay, card::kDealFlightSeconds * motion_scale);
     }
 }
 
@@ -289,6 +293,14 @@ Routine deck::FlipTheFirstCard() {
     RunningPadlockCards();
     Ask_new_card(false);
     set_tutorial_readiness();
+}
+
+void motion_part::apply_motion_speed() {
+    if (animation_duration != applied_animation_) design_animation_ = animation_duration;
+    if (rotation_duration != applied_rotation_) design_rotation_ = rotation_duration;
+    motion_scale = board::motion_scale();
+    animation_duration = applied_animation_ = design_animation_ * motion_scale;
+    rotation_duration = applied_rotation_ = design_rotation_ * motion_scale;
 }
 
 void motion_part::begin_move() {

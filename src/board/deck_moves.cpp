@@ -10,13 +10,13 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
+#include "frontend/end_game_offer.hpp"
 #include "platform/resources.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
-#include "rules/end_game_offer.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules/match_logic.hpp"
 #include "rules/rule_faces.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 

@@ -17,6 +17,11 @@ struct motion_design {
 
 class motion_part : public motion_design, public deck_part<motion_part> {
   public:
+    // The player's animation speed over the design's timings (board/motion_speed.hpp), taken at
+    // every board start: the one place the flights' and the deal's durations learn it.
+    float motion_scale = 1;
+    void apply_motion_speed();
+
     pellavo::Ref<pellavo::Transform> ghost_card;
     pellavo::Ref<pellavo::SpriteRenderer> ghost_card_SpriteRenderer;
 
@@ -37,4 +42,10 @@ class motion_part : public motion_design, public deck_part<motion_part> {
       private:
         pellavo::Ref<deck> d_;
     };
+
+  private:
+    // The design's durations, and what apply_motion_speed last made of them: a value set from
+    // outside since then is the new design value.
+    float design_animation_ = 0, design_rotation_ = 0;
+    float applied_animation_ = -1, applied_rotation_ = -1;
 };

@@ -5,23 +5,13 @@
 #include <string>
 
 #include "board/board_template.hpp"
+#include "frontend/hud_layout.hpp"
 #include "platform/object.hpp"
 #include "platform/ui.hpp"
 
 namespace board {
 
-// On the 1920 x 1080 layout canvas (origin lower-left, y up). Boards keep their cards below
-// y = 4.3 world units (layout 970), so the bar's pieces stay above that.
-struct play_hud_layout {
-    static constexpr float top_margin = 16;
-    static constexpr float side_margin = 28;
-    static constexpr float pill_height = 70;
-    static constexpr float coin_pill_width = 300;
-    static constexpr float coin_size = 84;
-    static constexpr float level_pill_width = 300;
-    // Lowest layout y any piece of the bar reaches (the coin is the tallest piece).
-    static constexpr float bottom = 1080 - top_margin - coin_size;
-};
+using frontend::play_hud_layout;
 
 struct play_hud {
     pellavo::GameObject* canvas = nullptr;

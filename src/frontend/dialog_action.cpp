@@ -129,38 +129,6 @@ void DialogAction::MoveOut(GameObject* modelPanel, RectTransform* dialog, std::f
     g_leaving.push_back({dialog_ref, seq, fade});
 }
 
-void DialogAction::ShowWaiting(GameObject* waitingPanel, RectTransform* waitingRun) {
-    if (!waitingPanel) return;
-    waitingPanel->set_active(true);
-    if (auto* img = waitingPanel->get_component<Image>()) {
-        img->color.a = 0;
-        tween::fade(*img, 0.5f, 1.0f)->set_target(waitingPanel);
-    }
-    if (waitingRun) {
-        tween::rotate_local(waitingRun->transform(), {0, 0, 360}, 0.5f, RotateMode::FastBeyond360)
-            ->set_relative()
-            .set_ease(Ease::Linear)
-            .set_loops(-1)
-            .set_target(&waitingRun->game_object());
-    }
-}
-
-void DialogAction::HideWaiting(GameObject* waitingPanel, RectTransform* waitingRun) {
-    // Only the overlay's own tweens stop: stopping every tween would freeze whatever else was
-    // moving (a card in flight, another dialog) halfway.
-    if (waitingRun) kill_tweens(waitingRun->game_object());
-    if (!waitingPanel) return;
-    kill_tweens(*waitingPanel);
-    Ref<GameObject> panel(waitingPanel);
-    if (auto* img = waitingPanel->get_component<Image>()) {
-        tween::fade(*img, 0, 0.5f)->set_target(waitingPanel).on_complete([panel] {
-            if (GameObject* g = panel.get()) g->set_active(false);
-        });
-    } else {
-        waitingPanel->set_active(false);
-    }
-}
-
 bool DialogAction::PressedOutside(const GameObject* modelPanel, const RectTransform* dialog) {
     if (!modelPanel || !dialog || !modelPanel->active_in_hierarchy() ||
         !dialog->game_object().active_in_hierarchy())

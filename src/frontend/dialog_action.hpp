@@ -22,10 +22,6 @@ class DialogAction {
     static void MoveOut(pellavo::GameObject* modelPanel, pellavo::RectTransform* dialog,
                         std::function<void()> action = nullptr, bool playSound = true);
 
-    // A dimmed overlay with a spinning image, for waits.
-    static void ShowWaiting(pellavo::GameObject* waitingPanel, pellavo::RectTransform* waitingRun);
-    static void HideWaiting(pellavo::GameObject* waitingPanel, pellavo::RectTransform* waitingRun);
-
     // Whether the primary pointer is held (or went down this frame) outside the dialog's screen
     // rectangle while backdrop and dialog are both active: the test behind every "tap outside
     // closes it" screen, which adds its own conditions (how many dialogs are open, busy flags).

@@ -15,6 +15,7 @@
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/save/profile_file.hpp"
+#include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
 #include "services/noti_manager.hpp"
 #include "services/sound_manager.hpp"
@@ -356,6 +357,8 @@ void LauncherScript::awake() {
 void LauncherScript::start() {
     AnalyticsEvents::Init();
     NotiManager::Instance().Initialize();
+    // Made now, so the first video a player is offered has had time to load.
+    AdsManager::Instance();
     // A save that reads means the player has seen this screen before: once the profile is loaded
     // there is nothing left to wait for. (A new player, or one whose save is damaged and gets
     // kept aside, sees the whole launcher.)

@@ -39,6 +39,7 @@ int g_shop_requests = 0;
 constexpr float kMaskDiameterPerUnit = 2.3f;
 constexpr int kMenuCanvasOrder = 0;
 constexpr int kDialogCanvasOrder = 10;
+constexpr int kLevelColumns = 7;
 
 const Color kText = Color::rgb8(255, 255, 255);
 const Color kDark = Color::rgb8(74, 44, 12);
@@ -159,11 +160,24 @@ void LevelButtonScript::setLevelText(int area_, int level_) {
     area = area_;
     level = level_;
     IsLock = !DataManager::FreeForPlay(area_, level_);
+    won = level_ <= DataManager::Data.MaxLevel;
+    current = level_ == DataManager::Data.MaxLevel + 1;
     if (GameObject* l = imgLock.get()) l->set_active(IsLock);
+    if (GameObject* w = imgWon.get()) w->set_active(won);
+    if (GameObject* c = imgCurrent.get()) c->set_active(current);
     if (Text* t = text.get()) {
         t->game_object().set_active(!IsLock);
         t->text = std::to_string(level_);
     }
+}
+
+void LogoCellScript::Refresh() {
+    Text* t = progressText.get();
+    if (!t) return;
+    const int won = std::clamp(DataManager::Data.MaxLevel, 0, Constants::totalLevel);
+    t->text = won >= Constants::totalLevel
+                  ? "Every level won! Stages wait at the top"
+                  : std::to_string(won) + " of " + std::to_string(Constants::totalLevel) + " levels won";
 }
 
 MainMenuScript* AreaCellScript::menu() const {
@@ -232,9 +246,11 @@ void ScrollAreaCallback::ScrollCellIndex(Vec2 size) {
     const float cell = std::min((W - 80) / 9, (H - 70) / 5);
     if (GridLayout* g = content.get()) {
         g->cell_size = {cell, cell};
-        g->spacing.x = ((W - 80) - 2 * side - 7 * cell - 40) / 6;
+        g->spacing.x = ((W - 80) - 2 * side - kLevelColumns * cell - 40) / (kLevelColumns - 1);
+        // The rows share what is left below the title: a gap between them and under the last.
         const float free = H - top - 2;
-        g->spacing.y = free > 5 * cell ? (free - 5 * cell) / 3 : -8;
+        const int rows = (kLevelsPerCell + kLevelColumns - 1) / kLevelColumns;
+        g->spacing.y = std::max(0.0f, (free - static_cast<float>(rows) * cell) / static_cast<float>(rows));
     }
     inited = true;
     ++layouts_;
@@ -344,8 +360,10 @@ void MainMenuScript::GoPlay(int area, int level) {
     confirm_ticket_ = tickets > 0;
     if (GameObject* g = costCoin.get()) g->set_active(tickets <= 0);
     if (GameObject* g = costTicket.get()) g->set_active(tickets > 0);
-    if (tickets > 0)
-        if (Text* t = amountTicketText.get()) t->text = std::to_string(tickets);
+    if (tickets > 0) {
+        if (Text* t = amountTicketText.get()) t->text = "1";
+        if (Text* t = ticketsLeftText.get()) t->text = "of " + std::to_string(tickets) + " left";
+    }
     DialogAction::MoveIn(modelConfirm.get(), dialogConfirm.get(), nullptr, true);
 }
 
@@ -481,14 +499,29 @@ namespace {
 GameObject* make_level_button(GameObject* parent, int i) {
     GameObject* b = GameObject::create("level_" + std::to_string(i), &parent->transform());
     b->add_component<RectTransform>();
-    add_image(b, "Textures/UI/level_button", true);
+    // The ring round the level to play next sits behind the button, a little larger.
+    GameObject* ring = GameObject::create("imgCurrent", &b->transform());
+    auto* ring_rt = ring->add_component<RectTransform>();
+    ring_rt->stretch();
+    for (auto side : {&RectTransform::set_left, &RectTransform::set_right, &RectTransform::set_top,
+                      &RectTransform::set_bottom})
+        (ring_rt->*side)(-14);
+    Image* glow = add_image(ring, "Textures/UI/panel");
+    glow->type = Image::Type::sliced;
+    glow->slice_border = 40;
+    add_image(filled("face", b), "Textures/UI/level_button", true);
     GameObject* number = filled("text", b);
     Text* t = add_text(number, "", 88, true, kText, Color::rgb8(20, 60, 16, 220));
     GameObject* lock = filled("imgLock", b);
     add_image(lock, "Textures/UI/level_locked");
+    GameObject* star = GameObject::create("imgWon", &b->transform());
+    add_rect(star, {1, 1}, {0.5f, 0.5f}, {-14, -14}, {62, 62});
+    add_image(star, "Textures/UI/star")->preserve_aspect = true;
     auto* script = b->add_component<LevelButtonScript>();
     script->text = Ref<Text>(t);
     script->imgLock = Ref<GameObject>(lock);
+    script->imgWon = Ref<GameObject>(star);
+    script->imgCurrent = Ref<GameObject>(ring);
     b->add_component<Button>();
     return b;
 }
@@ -535,7 +568,11 @@ GameObject* make_logo_cell() {
     GameObject* logo = GameObject::create("logo", &cell->transform());
     add_rect(logo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1280, 480});
     add_image(logo, "Textures/UI/logo")->preserve_aspect = true;
-    cell->add_component<LogoCellScript>();
+    GameObject* progress = GameObject::create("progress", &cell->transform());
+    add_rect(progress, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330}, {1200, 140});
+    Text* line = add_text(progress, "", 52);
+    auto* script = cell->add_component<LogoCellScript>();
+    script->progressText = Ref<Text>(line);
     cell->add_component<ScrollLogoCallback>();
     return cell;
 }
@@ -627,6 +664,10 @@ void build_main_menu_scene() {
     GameObject* cost_ticket = nullptr;
     Text* amount_coin = cost_group(confirm.body, "costCoin", "Textures/UI/coin", cost_coin);
     Text* amount_ticket = cost_group(confirm.body, "costTicket", "Textures/UI/ticket", cost_ticket);
+    GameObject* left_obj = GameObject::create("ticketsLeft", &cost_ticket->transform());
+    add_rect(left_obj, {1, 0.5f}, {0, 0.5f}, {-160, -4}, {260, 60});
+    Text* tickets_left = add_text(left_obj, "", 38, false, kDark, Color::clear());
+    tickets_left->align = Text::Align::left;
     Button* yes = add_button(confirm.body, "yes", "Textures/UI/button_green", {0.5f, 0}, {0.5f, 0}, {170, 50},
                              {290, 110}, "Yes");
     Button* no = add_button(confirm.body, "no", "Textures/UI/button_grey", {0.5f, 0}, {0.5f, 0}, {-170, 50},
@@ -660,6 +701,7 @@ void build_main_menu_scene() {
     m->amountCoinText = Ref<Text>(amount_coin);
     m->costTicket = Ref<GameObject>(cost_ticket);
     m->amountTicketText = Ref<Text>(amount_ticket);
+    m->ticketsLeftText = Ref<Text>(tickets_left);
     m->inBox = Ref<GameObject>(in_box);
     m->inBoxText = Ref<Text>(in_box_text);
     m->modelOK = Ref<GameObject>(ok.backdrop);
@@ -741,8 +783,17 @@ void build_main_menu_scene() {
         kMenuItems, [](int index) { return index < kMenuAreaCells ? make_area_cell() : make_logo_cell(); },
         [menu_obj](int index, GameObject& cell) {
             if (auto* area = cell.get_component<AreaCellScript>()) area->InitArea(index + 1, menu_obj.get());
+            if (auto* logo = cell.get_component<LogoCellScript>()) logo->Refresh();
         },
         [](int index) { return index < kMenuAreaCells ? 0 : 1; });
+    // The paging arrows show only where there is a page to go to.
+    Ref<RectTransform> left_ref = m->buttonLeft, right_ref = m->buttonRigh;
+    Ref<ScrollList> list_ref(list);
+    list->on_page = [left_ref, right_ref, list_ref](int page) {
+        if (RectTransform* l = left_ref.get()) l->game_object().set_active(page > 0);
+        if (RectTransform* r = right_ref.get())
+            if (ScrollList* s = list_ref.get()) r->game_object().set_active(page < s->item_count() - 1);
+    };
     const int area = std::clamp(DataManager::Data.currentArea, 1, kMenuAreaCells);
     list->go_to_page(area - 1, false);
 }

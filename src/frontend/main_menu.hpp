@@ -52,8 +52,12 @@ class LevelButtonScript : public pellavo::Component {
   public:
     pellavo::Ref<pellavo::Text> text;
     pellavo::Ref<pellavo::GameObject> imgLock;
+    pellavo::Ref<pellavo::GameObject> imgWon;      // a star on a won level
+    pellavo::Ref<pellavo::GameObject> imgCurrent;  // the ring round the level to play next
     bool IsLock = false;
-    int area = 0;  // what setLevelText last showed
+    bool won = false;
+    bool current = false;  // the first level not won yet
+    int area = 0;          // what setLevelText last showed
     int level = 0;
 
     void setLevelText(int area_, int level_);
@@ -93,7 +97,12 @@ class ScrollAreaCallback : public pellavo::Component, public pellavo::ScrollCell
     int layouts_ = 0;
 };
 
-class LogoCellScript : public pellavo::Component {};
+// The page after the last area: the logo and how far the player has come.
+class LogoCellScript : public pellavo::Component {
+  public:
+    pellavo::Ref<pellavo::Text> progressText;
+    void Refresh();
+};
 class ScrollLogoCallback : public pellavo::Component, public pellavo::ScrollCellListener {
   public:
     void scroll_cell_index(pellavo::Vec2) override {}
@@ -117,7 +126,8 @@ class MainMenuScript : public pellavo::Component, public pellavo::KeyHandler {
     pellavo::Ref<pellavo::GameObject> costCoin;
     pellavo::Ref<pellavo::Text> amountCoinText;
     pellavo::Ref<pellavo::GameObject> costTicket;
-    pellavo::Ref<pellavo::Text> amountTicketText;
+    pellavo::Ref<pellavo::Text> amountTicketText;  // the cost: one ticket
+    pellavo::Ref<pellavo::Text> ticketsLeftText;   // beside it, the tickets the player has
     pellavo::Ref<pellavo::GameObject> inBox;
     pellavo::Ref<pellavo::Text> inBoxText;
     pellavo::Ref<pellavo::GameObject> modelOK;

@@ -8,6 +8,7 @@
 #include "frontend/main_menu.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "profile/data_manager.hpp"
 
 using namespace pellavo;
 
@@ -30,16 +31,22 @@ Json menu_state() {
             Json c{{"item", item}};
             if (auto* area = cell->get_component<AreaCellScript>()) {
                 c["area"] = area->MyIndex + 1;
-                Json levels = Json::array(), locks = Json::array();
+                Json levels = Json::array(), locks = Json::array(), won = Json::array();
+                Json current = nullptr;
                 if (RectTransform* box = area->container.get())
                     for (int i = 0; i < box->transform().child_count(); ++i)
                         if (auto* b =
                                 box->transform().child(i)->game_object().get_component<LevelButtonScript>()) {
                             levels.push_back(b->level);
                             locks.push_back(b->IsLock);
+                            won.push_back(b->won && b->imgWon && b->imgWon->active_self());
+                            if (b->current && b->imgCurrent && b->imgCurrent->active_self())
+                                current = b->level;
                         }
                 c["levels"] = levels;
                 c["locks"] = locks;
+                c["won"] = won;
+                c["current"] = current;
             } else {
                 c["logo"] = true;
             }
@@ -47,11 +54,14 @@ Json menu_state() {
         }
     out["cells"] = cells;
     out["badge"] = m->badge_count();
+    auto shown = [](const Ref<RectTransform>& r) { return r && r->game_object().active_in_hierarchy(); };
+    out["arrows"] = {{"left", shown(m->buttonLeft)}, {"right", shown(m->buttonRigh)}};
     if (dialog_is_up(m->dialogConfirm.get())) {
         Json cost = m->confirm_uses_ticket() ? Json{{"tickets", 1}} : Json{{"coins", m->confirm_cost()}};
         out["confirm"] = {{"area", m->confirm_area()},
                           {"level", m->confirm_level()},
                           {"cost", cost},
+                          {"tickets_left", DataManager::Data.freeTick},
                           {"can_play", m->confirm_can_play()}};
     } else {
         out["confirm"] = nullptr;

@@ -1,6 +1,7 @@
 #include "frontend/options.hpp"
 
 #include "board/deck.hpp"
+#include "board/motion_speed.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
 #include "frontend/help_dialogs.hpp"
@@ -20,6 +21,7 @@ namespace frontend {
 namespace {
 
 Ref<OptionScript> g_options;
+Ref<GameObject> g_skins_button;
 
 void set_icon(Image* img, const char* path) {
     if (img) img->sprite = load_sprite(path);
@@ -68,6 +70,22 @@ void add_setting_button(built_dialog& d, const char* name, const char* what, flo
         set(!get());
         SoundManager::Instance().PlaySoundButton();
         if (Text* t = ref.get()) t->text = on_off(what, get());
+    });
+}
+
+std::string speed_label() { return board::fast_animations() ? "Animations: Fast" : "Animations: Normal"; }
+
+// Normal keeps the design's timings; fast halves card flights and the deal from the next board on.
+void add_speed_button(built_dialog& d, float y) {
+    Button* b = add_dialog_button(d, "animation_speed", speed_label(), "Textures/UI/button_blue", {0, y},
+                                  {620, 90}, [] {});
+    Text* label = b->game_object().transform().child(0)->game_object().get_component<Text>();
+    label->font_size = 34;
+    Ref<Text> ref(label);
+    b->add_listener([ref] {
+        board::set_fast_animations(!board::fast_animations());
+        SoundManager::Instance().PlaySoundButton();
+        if (Text* t = ref.get()) t->text = speed_label();
     });
 }
 
@@ -127,8 +145,6 @@ void OptionScript::OnCloseButtonCliced() {
     DialogAction::MoveOut(modelOption.get(), dialogOption.get());
 }
 
-OptionScript* options_in_scene() { return g_options.get(); }
-
 bool winnable_deals_on() { return prefs().get_int(deck::kWinnableDealsKey, 0) != 0; }
 void set_winnable_deals(bool on) { prefs().set_int(deck::kWinnableDealsKey, on ? 1 : 0); }
 
@@ -148,17 +164,24 @@ void ShowOptions() {
         });
         add_switch_caption(d, "sound_caption", "Sound", {-140, 200});
         add_switch_caption(d, "music_caption", "Music", {140, 200});
-        add_setting_button(d, "dim_blocked", "Dim blocked cards", 90, dim_blocked_cards,
+        add_setting_button(d, "dim_blocked", "Dim blocked cards", 110, dim_blocked_cards,
                            set_dim_blocked_cards);
-        add_setting_button(d, "four_colour", "Four-colour suits", -15, four_colour_suits,
+        add_setting_button(d, "four_colour", "Four-colour suits", 15, four_colour_suits,
                            set_four_colour_suits);
         // Winnable deals: off by default, so the designed deal is what a player gets.
-        add_setting_button(d, "winnable", "Winnable deals", -120, winnable_deals_on, set_winnable_deals);
-        add_dialog_button(d, "controls", "Controls", "Textures/UI/button_orange", {-160, -230}, {300, 90},
+        add_setting_button(d, "winnable", "Winnable deals", -80, winnable_deals_on, set_winnable_deals);
+        add_speed_button(d, -175);
+        add_dialog_button(d, "controls", "Controls", "Textures/UI/button_orange", {-250, -278}, {235, 90},
                           [] { show_controls(); });
-        add_dialog_button(d, "how_to_play", "How to play", "Textures/UI/button_orange", {160, -230},
-                          {300, 90}, [] { show_current_rule(); });
-        add_dialog_button(d, "close", "Close", "Textures/UI/button_green", {0, -345}, {300, 100}, [ref] {
+        add_dialog_button(d, "how_to_play", "How to play", "Textures/UI/button_orange", {0, -278}, {235, 90},
+                          [] { show_current_rule(); });
+        Button* skins =
+            add_dialog_button(d, "skins", "Skins", "Textures/UI/button_orange", {250, -278}, {235, 90}, [] {
+                SoundManager::Instance().PlaySoundButton();
+                if (skin_opener) skin_opener();
+            });
+        g_skins_button = Ref<GameObject>(&skins->game_object());
+        add_dialog_button(d, "close", "Close", "Textures/UI/button_green", {0, -380}, {300, 100}, [ref] {
             if (ref) ref->OnCloseButtonCliced();
         });
         GameObject* v = GameObject::create("version", &d.dialog->transform());
@@ -176,10 +199,13 @@ void ShowOptions() {
             out["version"] = ref->versionText ? ref->versionText->text : std::string();
             out["dim_blocked_cards"] = dim_blocked_cards();
             out["four_colour_suits"] = four_colour_suits();
+            out["animation_speed"] = board::fast_animations() ? "fast" : "normal";
             return out;
         };
         g_options = script;
     }
+    // Without a chooser installed the button would do nothing: it is not shown.
+    if (GameObject* b = g_skins_button.get()) b->set_active(static_cast<bool>(skin_opener));
     g_options->ShowMe();
 }
 
@@ -236,6 +262,35 @@ void PauseScript::OnQuitButtonClicked() {
     });
 }
 
+void PauseScript::OnRestartClicked() {
+    if (!shown_) return;
+    shown_ = false;
+    asking_ = true;
+    SoundManager::Instance().PlaySoundButton();
+    Ref<PauseScript> self(this);
+    DialogAction::MoveOut(modelPause.get(), dialogPause.get(), [self] {
+        if (self) DialogAction::MoveIn(self->modelRestart.get(), self->dialogRestart.get());
+    });
+}
+
+void PauseScript::OnRestartConfirmed() {
+    if (!asking_) return;
+    asking_ = false;
+    Ref<PauseScript> self(this);
+    DialogAction::MoveOut(modelRestart.get(), dialogRestart.get(), [self] {
+        if (self && self->restart_board) self->restart_board();
+    });
+}
+
+void PauseScript::OnRestartCancelled() {
+    if (!asking_) return;
+    asking_ = false;
+    Ref<PauseScript> self(this);
+    DialogAction::MoveOut(modelRestart.get(), dialogRestart.get(), [self] {
+        if (self) self->showMe();
+    });
+}
+
 PauseScript* build_pause_dialog() {
     built_dialog d = make_dialog("pause", {760, 860});
     d.title->text = "PAUSED";
@@ -251,11 +306,14 @@ PauseScript* build_pause_dialog() {
     });
     add_switch_caption(d, "sound_caption", "Sound", {-140, 20});
     add_switch_caption(d, "music_caption", "Music", {140, 20});
-    add_dialog_button(d, "how_to_play", "How to play", "Textures/UI/button_blue", {0, -100}, {380, 90},
+    add_dialog_button(d, "how_to_play", "How to play", "Textures/UI/button_blue", {-165, -100}, {310, 90},
                       [] { show_current_rule(); });
-    add_dialog_button(d, "statistics", "Statistics", "Textures/UI/button_blue", {0, -205}, {380, 90}, [] {
+    add_dialog_button(d, "statistics", "Statistics", "Textures/UI/button_blue", {165, -100}, {310, 90}, [] {
         SoundManager::Instance().PlaySoundButton();
         ShowStatistics();
+    });
+    add_dialog_button(d, "restart", "Restart", "Textures/UI/button_orange", {0, -205}, {380, 90}, [ref] {
+        if (ref) ref->OnRestartClicked();
     });
     add_dialog_button(d, "continue", "Continue", "Textures/UI/button_green", {-240, -330}, {220, 100}, [ref] {
         if (ref) ref->OnContinueClicked();
@@ -271,6 +329,21 @@ PauseScript* build_pause_dialog() {
     });
     d.info->main = "continue";
     d.info->back = "continue";
+
+    // Restart asks first: only a confirmed restart counts the board as lost.
+    built_dialog ask = make_dialog("restart", {800, 540});
+    ask.title->text = "RESTART?";
+    ask.text->text = "Deal this board again from the start?\nIt counts as a lost board.";
+    add_dialog_button(ask, "yes", "Restart", "Textures/UI/button_orange", {150, -165}, {260, 100}, [ref] {
+        if (ref) ref->OnRestartConfirmed();
+    });
+    add_dialog_button(ask, "no", "Cancel", "Textures/UI/button_green", {-150, -165}, {260, 100}, [ref] {
+        if (ref) ref->OnRestartCancelled();
+    });
+    ask.info->main = "yes";
+    ask.info->back = "no";
+    script->modelRestart = ask.modelPanel;
+    script->dialogRestart = ask.dialog;
     d.info->extra = [ref]() {
         Json out = Json::object();
         if (!ref) return out;

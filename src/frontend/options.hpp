@@ -1,6 +1,6 @@
 #pragma once
 // The options dialog (sound and music switches, the version line), the play scene's pause dialog
-// (the same switches, Continue and Quit), and the stage screen's sound icon.
+// (the same switches, Continue, Restart and Quit), and the stage screen's sound icon.
 #include <functional>
 #include <string>
 
@@ -8,9 +8,6 @@
 #include "platform/ui.hpp"
 
 namespace frontend {
-
-// The options dialog's winnable-deals button label, from the setting.
-std::string winnable_label();
 
 // "Version " + the application's version + "- Build " + the build number.
 std::string version_line();
@@ -52,6 +49,10 @@ class PauseScript : public pellavo::Component {
     pellavo::Ref<pellavo::Image> musicImage;
     // Ends the board (the board controller's EndGame), once the dialog has gone.
     std::function<void()> end_board;
+    // Deals the board again as a replay would, counting it lost; run once the player confirmed.
+    std::function<void()> restart_board;
+    pellavo::Ref<pellavo::GameObject> modelRestart;
+    pellavo::Ref<pellavo::RectTransform> dialogRestart;
 
     void start() override;
     void showMe();
@@ -59,13 +60,18 @@ class PauseScript : public pellavo::Component {
     void OnMusicButtonClicked();
     void OnQuitButtonClicked();
     void OnContinueClicked();
+    // Restart asks first: Yes restarts, No goes back to the pause dialog.
+    void OnRestartClicked();
+    void OnRestartConfirmed();
+    void OnRestartCancelled();
 
     bool shown() const { return shown_; }
 
   private:
     void UpdateSoundIcon();
     void UpdateMusicIcon();
-    bool shown_ = false;  // Continue and Quit act once per showing
+    bool shown_ = false;   // Continue and Quit act once per showing
+    bool asking_ = false;  // the restart question is up
 };
 
 // The stage screen's sound icon: full when the keeper's audio is on, half when off.
@@ -79,10 +85,11 @@ class audio_ico : public pellavo::Component {
     void Update_me();
 };
 
+// Opens the skin chooser over the scene (set by the game: stage mode owns the chooser).
+inline std::function<void()> skin_opener;
+
 // The options dialog of the scene, made on first use, slid in.
 void ShowOptions();
-// Its script in this scene, or null before ShowOptions.
-OptionScript* options_in_scene();
 
 // Builds the play scene's pause dialog, hidden.
 PauseScript* build_pause_dialog();

@@ -135,8 +135,6 @@ void StatisticsScript::OnResetNo() {
     DialogAction::MoveOut(confirmModel.get(), confirmDialog.get());
 }
 
-StatisticsScript* statistics_in_scene() { return g_statistics.get(); }
-
 void ShowStatistics() {
     if (!g_statistics) {
         built_dialog d = make_dialog("statistics", {1180, 900});

@@ -32,6 +32,5 @@ class StatisticsScript : public pellavo::Component {
 
 // Shows the scene's Statistics dialog (made on first use in the scene).
 void ShowStatistics();
-StatisticsScript* statistics_in_scene();
 
 }  // namespace frontend

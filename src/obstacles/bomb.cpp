@@ -3,13 +3,13 @@
 // card back.
 #include "board/card.hpp"
 #include "board/deck.hpp"
+#include "frontend/end_game_offer.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/time.hpp"
 #include "platform/tween.hpp"
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
-#include "rules/end_game_offer.hpp"
 #include "services/sound_manager.hpp"
 
 using namespace pellavo;

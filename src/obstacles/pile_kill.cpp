@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/card.hpp"
+#include "board/card_spin.hpp"
 #include "board/deck.hpp"
 #include "board/stock_container.hpp"
 #include "obstacles/flight.hpp"
@@ -15,11 +16,6 @@
 using namespace pellavo;
 
 namespace {
-
-constexpr float kSpinSeconds = 0.5f;
-constexpr float kSpinDegreesPerSecond = 1000.0f;
-constexpr Vec3 kForward{0, 0, 1};
-constexpr Vec3 kBack{0, 0, -1};
 
 void update_stock_display(deck& d) {
     if (GameObject* g = d.stock_container.get())
@@ -121,15 +117,7 @@ Routine obstacle_part::MoveTargetDeskToKill(Ref<card> theCard) {
         if (auto* sr = shard->get_component<SpriteRenderer>(); sr && target->my_face)
             sr->sprite = target->my_face->sprite;
         Ref<GameObject> shard_ref(shard);
-        float t = 0;
-        do {
-            t += time().smooth_delta_time / kSpinSeconds;
-            GameObject* s = shard_ref.get();
-            if (!s) break;
-            s->transform().rotate_around_self(time().delta_time * kSpinDegreesPerSecond, kForward);
-            s->transform().set_local_scale(lerp(Vec3::one(), Vec3{}, t < 1.0f ? t : 1.0f));
-            co_await next_frame();
-        } while (t < 1.0f);
+        co_await board::spin(Ref<Transform>(&shard->transform()), board::spin_way::out);
         if (GameObject* s = shard_ref.get()) GameObject::destroy(s);
     }
     d.Update_undo_button(true);
@@ -240,15 +228,7 @@ Routine card::Undo_damage_effect() {
     Ref<card> self(this);
     deck::move_hold hold(*d);
     game_object().set_active(true);
-    float t = 0;
-    do {
-        t += time().smooth_delta_time / kSpinSeconds;
-        if (card* c = self.get()) {
-            c->transform().rotate_around_self(time().delta_time * kSpinDegreesPerSecond, kBack);
-            c->transform().set_local_scale(lerp(Vec3{}, Vec3::one(), t < 1.0f ? t : 1.0f));
-        }
-        co_await next_frame();
-    } while (t < 1.0f);
+    co_await board::spin(Ref<Transform>(&transform()), board::spin_way::back);
     card* c = self.get();
     deck* dk = owner.get();
     if (!c || !dk) co_return;

@@ -12,9 +12,9 @@
 #include "platform/log.hpp"
 #include "platform/purchase.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/tutorial_step.hpp"
 #include "services/iap_manager.hpp"
 #include "services/sound_manager.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 

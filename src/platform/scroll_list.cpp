@@ -178,6 +178,10 @@ void ScrollList::sync() {
     }
     syncing_ = false;
     synced_ = synced_for();
+    if (on_page && target_ != reported_page_) {
+        reported_page_ = target_;
+        on_page(target_);
+    }
 }
 
 void ScrollList::sync_once() {

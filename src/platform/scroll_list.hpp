@@ -66,6 +66,8 @@ class ScrollList : public Component, public DragHandler, public WheelHandler {
     void previous_page() { go_to_page(target_ - 1); }
     // Taps on these page the list (either may be null).
     void bind_paging_buttons(Button* previous, Button* next);
+    // Told the page at rest or glided to, once at the first layout and whenever it changes.
+    std::function<void(int page)> on_page;
 
     // The live cell of an item, or null.
     GameObject* cell(int index) const;
@@ -116,6 +118,7 @@ class ScrollList : public Component, public DragHandler, public WheelHandler {
 
     float pos_ = 0;
     int target_ = 0;
+    int reported_page_ = -1;
     bool gliding_ = false;
     float glide_from_ = 0, glide_t_ = 0;
     float wheel_ = 0;

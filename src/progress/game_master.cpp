@@ -198,11 +198,6 @@ void GameMaster::refresh_sound_icons() {
     if (frontend::audio_ico* i = sound_icon.get()) i->Update_me();
 }
 
-int GameMaster::current_board_of_stage() const {
-    if (!stage_valid(current_stage)) return 0;
-    return current_board_in_this_stage[static_cast<std::size_t>(current_stage)];
-}
-
 // ---- reading -----------------------------------------------------------------------------------
 
 void GameMaster::Load() {

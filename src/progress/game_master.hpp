@@ -144,8 +144,6 @@ class GameMaster : public pellavo::Component, public pellavo::KeyHandler, public
     bool back();
     bool on_key(const pellavo::KeyPress& key) override;
     void refresh_sound_icons();
-    // The board index the stage scene plays (current_board_in_this_stage of current_stage).
-    int current_board_of_stage() const;
     bool stage_valid(int s) const { return s >= 0 && s < max_stages; }
 
     static const char* screen_name(current_screen s);

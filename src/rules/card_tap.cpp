@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/card.hpp"
+#include "board/card_spin.hpp"
 #include "board/deck.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
@@ -13,18 +14,15 @@
 #include "platform/tween.hpp"
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
 #include "services/sound_manager.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 
 namespace {
 
-constexpr float kSpinSeconds = 0.5f;
-constexpr float kSpinDegreesPerSecond = 1000.0f;
-constexpr Vec3 kForward{0, 0, 1};
 constexpr int kMaxCoins = 30;
 // The floating "+N" and its coins draw over a card still flying to the pile (flights draw at 10).
 constexpr int kFloatingOrder = 40;
@@ -263,15 +261,7 @@ Routine card::Destroy_this_card(bool updateScore) {
     Ref<card> self(this);
     deck::move_hold hold(*d);
     SoundManager::Instance().PlaySoundKnifeKillSnake();
-    float t = 0;
-    do {
-        t += time().smooth_delta_time / kSpinSeconds;
-        if (card* c = self.get()) {
-            c->transform().rotate_around_self(time().delta_time * kSpinDegreesPerSecond, kForward);
-            c->transform().set_local_scale(lerp(Vec3::one(), Vec3{}, t));
-        }
-        co_await next_frame();
-    } while (t < 1.0f);
+    co_await board::spin(Ref<Transform>(&transform()), board::spin_way::out);
     card* c = self.get();
     deck* dk = owner.get();
     if (!c || !dk) co_return;

@@ -8,6 +8,8 @@
 #include "board/deck.hpp"
 #include "board/stock_container.hpp"
 #include "frontend/dialog_action.hpp"
+#include "frontend/end_game_offer.hpp"
+#include "frontend/end_screen.hpp"
 #include "frontend/launcher.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
@@ -16,13 +18,11 @@
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/statistics.hpp"
-#include "rules/end_game_offer.hpp"
-#include "rules/end_screen.hpp"
+#include "profile/tutorial_step.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
 #include "services/sound_clips.hpp"
 #include "services/sound_manager.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 

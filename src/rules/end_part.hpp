@@ -1,5 +1,5 @@
 #pragma once
-// The end of a board: the result screen (rules/end_screen.hpp) with its win and loss sequences,
+// The end of a board: the result screen (frontend/end_screen.hpp) with its win and loss sequences,
 // the three out-of-moves offers that the stalemate check shows (end the board, five cards for
 // coins, three for a video) (rules/end_part.cpp).
 #include <functional>
@@ -37,7 +37,7 @@ class end_part : public deck_part<end_part> {
     void AfterShowRewardAds();
     void OnAdsClosed();
 
-    // Through the board's message dialog (rules/navigation_part.hpp).
+    // Through the board's message dialog (frontend/navigation_part.hpp).
     void showNotEnoughDialog();
     void showNoVideoDialog(const std::string& description);
 

@@ -1,6 +1,6 @@
 #pragma once
 // Goals (win conditions) of a board, the early win, the goals window with one line per goal, and
-// the target-score bar (rules/goals_part.cpp, the window's objects in rules/goals_window.cpp).
+// the target-score bar (rules/goals_part.cpp, the window's objects in frontend/goals_window.cpp).
 #include <cstdint>
 #include <functional>
 #include <memory>

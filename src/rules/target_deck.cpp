@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "board/card_spin.hpp"
 #include "board/deck.hpp"
 #include "platform/log.hpp"
 #include "platform/time.hpp"
@@ -12,14 +13,7 @@
 
 using namespace pellavo;
 
-namespace {
-
-constexpr float kSpinSeconds = 0.5f;
-constexpr float kSpinDegreesPerSecond = 1000.0f;
-constexpr Vec3 kForward{0, 0, 1};
-constexpr Vec3 kBack{0, 0, -1};
-
-}  // namespace
+namespace {}  // namespace
 
 void Target_deck::awake() { Set_up(); }
 
@@ -171,15 +165,7 @@ Routine Target_deck::Spin_out_top_card() {
     if (!d) co_return;
     deck::move_hold hold(*d);
     Ref<SpriteRenderer> spin(Spin_card());
-    float t = 0;
-    do {
-        t += time().smooth_delta_time / kSpinSeconds;
-        if (SpriteRenderer* s = spin.get()) {
-            s->transform().rotate_around_self(time().delta_time * kSpinDegreesPerSecond, kForward);
-            s->transform().set_local_scale(lerp(Vec3::one(), Vec3{}, t));
-        }
-        co_await next_frame();
-    } while (t < 1.0f);
+    co_await board::spin(spin ? Ref<Transform>(&spin->transform()) : Ref<Transform>(), board::spin_way::out);
     if (SpriteRenderer* s = spin.get()) {
         s->game_object().set_active(false);
         s->transform().set_local_scale(Vec3::one());
@@ -202,15 +188,7 @@ Routine Target_deck::Restore_latest_card() {
         s->transform().set_local_scale(Vec3{});
         s->game_object().set_active(true);
     }
-    float t = 0;
-    do {
-        t += time().smooth_delta_time / kSpinSeconds;
-        if (SpriteRenderer* s = spin.get()) {
-            s->transform().rotate_around_self(time().delta_time * kSpinDegreesPerSecond, kBack);
-            s->transform().set_local_scale(lerp(Vec3{}, Vec3::one(), t));
-        }
-        co_await next_frame();
-    } while (t < 1.0f);
+    co_await board::spin(spin ? Ref<Transform>(&spin->transform()) : Ref<Transform>(), board::spin_way::back);
     if (!self) co_return;
     if (rules::royal_rank(self->current_deck_card->rank)) self->Repair_last_royal_padlocks_damaged();
     if (SpriteRenderer* s = spin.get()) {

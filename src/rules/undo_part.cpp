@@ -11,10 +11,10 @@
 #include "profile/data_manager.hpp"
 #include "profile/number_format.hpp"
 #include "profile/statistics.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules/target_deck.hpp"
 #include "services/analytics_events.hpp"
 #include "services/sound_manager.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 using board::last_move;
@@ -127,10 +127,6 @@ void undo_part::Update_undo_button(bool can_undo) {
         if (Transform* coin = t->transform().find("coin"))
             coin->game_object().set_active(DataManager::UndoFee > 0);
     }
-}
-
-void undo_part::OnAfterUpdateUndoButton(bool value) {
-    if (RectTransform* box = undoBox.get()) box->game_object().set_active(value);
 }
 
 void undo_part::Undo_last_move() {

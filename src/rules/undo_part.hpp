@@ -1,6 +1,6 @@
 #pragma once
 // Undo: the history of moves, the undo button with its sliding panel and price, and taking the
-// newest move back (rules/undo_part.cpp, rules/undo_button.cpp).
+// newest move back (rules/undo_part.cpp, frontend/undo_button.cpp).
 #include <string>
 #include <vector>
 
@@ -89,7 +89,6 @@ class undo_part : public deck_part<undo_part> {
     // Empties the history (`last_Moves`): a bought wild card cannot be taken back, nor anything
     // before it.
     void clear_undo_history();
-    void OnAfterUpdateUndoButton(bool value);
 
     // The price label as it reads now: "Free" or the fee with group separators.
     static std::string undo_price_label(int fee);
@@ -99,6 +98,5 @@ class undo_part : public deck_part<undo_part> {
 
   private:
     void undo_pair(const Track_Move& move);
-    void restore_combo(const Track_Move& move);
     void slide_undo_box(float y);
 };

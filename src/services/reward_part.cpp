@@ -162,26 +162,25 @@ void VantisAds::Give_Reward() {
     if (GameObject* b = okButton.get()) b->set_active(false);
     if (GameObject* b = noButton.get()) b->set_active(false);
     if (GameObject* b = continueButton.get()) b->set_active(true);
-    std::string message = reward_message;
-    if (quantity > 1) {
-        if (Text* t = quantityText.get()) t->text = profile::format_n0(quantity);
-        if (GameObject* b = quantityBadge.get()) b->set_active(true);
-        message += " " + profile::format_n0(quantity);
-    } else {
-        if (GameObject* b = quantityBadge.get()) b->set_active(false);
-        message += " one ";
-    }
+    // What the row or the booster could take is what the message and the badge announce: a full
+    // row or a booster at its cap takes less than was drawn, or nothing.
+    int added = 0;
+    std::string what;
     if (reward_is_a_bonus) {
-        if (idem_id >= 0 && static_cast<std::size_t>(idem_id) < d->bonus_button_script.size())
-            if (bonus_button* b = d->bonus_button_script[static_cast<std::size_t>(idem_id)].get())
+        const std::size_t id = static_cast<std::size_t>(idem_id);
+        if (idem_id >= 0 && id < d->bonus_button_script.size() && id < d->current_bonus_quantity.size())
+            if (bonus_button* b = d->bonus_button_script[id].get()) {
+                const int before = d->current_bonus_quantity[id];
                 for (int i = 0; i < quantity; ++i) b->Add_a_charge();
-        if (Image* i = myIcon.get();
-            i && idem_id >= 0 && static_cast<std::size_t>(idem_id) < bonusSprite.size())
-            i->sprite = bonusSprite[static_cast<std::size_t>(idem_id)];
-        message += std::string(" ") + bonus_kind_name(idem_id);
+                added = d->current_bonus_quantity[id] - before;
+            }
+        if (Image* i = myIcon.get(); i && idem_id >= 0 && id < bonusSprite.size())
+            i->sprite = bonusSprite[id];
+        what = bonus_kind_name(idem_id);
     } else {
         if (Image* i = myIcon.get()) i->sprite = wildcardSprite;
         wild_card_deck* row = d->my_wild_card_deck.get();
+        const int before = row ? row->current_wild_cards : 0;
         for (int i = 0; i < quantity; ++i) {
             const float roll = random_range(0.0f, 100.0f);
             if (!row) continue;
@@ -190,8 +189,21 @@ void VantisAds::Give_Reward() {
             else
                 row->Add_wild_card(random_range(0, 13), card_class::joker_type::none);
         }
-        message += quantity > 1 ? " wild cards" : " wild card";
+        added = row ? row->current_wild_cards - before : 0;
+        what = added > 1 ? "wild cards" : "wild card";
     }
+    given_ = added;
+    if (Text* t = quantityText.get()) t->text = profile::format_n0(added);
+    if (GameObject* b = quantityBadge.get()) b->set_active(added > 1);
+    std::string message;
+    if (added > 1)
+        message = reward_message + " " + profile::format_n0(added) + " " + what;
+    else if (added == 1)
+        message = reward_message + " one " + what;
+    else if (reward_is_a_bonus)
+        message = std::string("Your ") + what + " is full: nothing was added";
+    else
+        message = "Your wild-card row is full: nothing was added";
     if (Text* t = WindowMessage.get()) t->text = message;
 }
 
@@ -279,7 +291,7 @@ void register_reward_commands() {
         const GameObject* cont = v->continueButton.get();
         const bool rewarded = cont && cont->active_self();
         return Json{{"message", v->WindowMessage ? v->WindowMessage->text : std::string()},
-                    {"quantity", rewarded ? v->reward_quantity() : 0},
+                    {"quantity", rewarded ? v->reward_given() : 0},
                     {"buttons", std::move(buttons)}};
     });
     register_command("reward", [](const Json& req) {

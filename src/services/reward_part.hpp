@@ -54,7 +54,8 @@ class VantisAds : public pellavo::Component, public reward_offer_design {
     void Open_gift();
 
     bool shown() const;
-    int reward_quantity() const { return quantity; }
+    int reward_quantity() const { return quantity; }  // drawn
+    int reward_given() const { return given_; }       // what the row or the booster took
     int reward_kind() const { return idem_id; }
     bool reward_is_bonus() const { return reward_is_a_bonus; }
     const std::vector<int>& draw_table() const { return bonus_random_deck; }
@@ -70,6 +71,7 @@ class VantisAds : public pellavo::Component, public reward_offer_design {
     bool reward_is_a_bonus = false;
     int idem_id = -1;
     int quantity = 0;
+    int given_ = 0;
     bool dialog_was_showing_ = false;
     void show_window(bool shown);
 };

@@ -6,9 +6,9 @@
 #include "board/deck.hpp"
 #include "obstacles/booster_logic.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 namespace solver {
 

@@ -6,7 +6,7 @@
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/ui.hpp"
-#include "tutorial/tutorial_step.hpp"
+#include "profile/tutorial_step.hpp"
 
 class TutorialScript;
 

@@ -10,7 +10,7 @@
 #include "platform/object.hpp"
 #include "platform/routine.hpp"
 #include "platform/ui.hpp"
-#include "tutorial/tutorial_step.hpp"
+#include "profile/tutorial_step.hpp"
 
 class card;
 

@@ -1,4 +1,7 @@
 // The board through the automation protocol: boot by level, the state section, taps.
+#include <map>
+#include <set>
+
 #include "board_support.hpp"
 #include "platform/automation.hpp"
 #include "platform/scene.hpp"
@@ -24,6 +27,7 @@ TEST_F(BoardProtocol, LevelBootsItsAreaAndBoardAndStateReadsTheLiveBoard) {
     EXPECT_EQ(b["stock_left"], 18);  // level 21's stock (tools/boardgen)
     ASSERT_FALSE(b["cards"].empty());
     int free = 0;
+    std::map<std::string, std::set<std::pair<int, int>>> faces;  // image -> the suits and ranks drawing it
     for (auto& c : b["cards"]) {
         for (const char* k : {"index", "name", "suit", "rank", "type", "joker", "padlock", "hp", "active",
                               "free", "face_up", "x", "y", "z", "covered_by"})
@@ -34,8 +38,19 @@ TEST_F(BoardProtocol, LevelBootsItsAreaAndBoardAndStateReadsTheLiveBoard) {
             EXPECT_FALSE(c["covered_by"].empty());
         }
         for (auto& k : c["covered_by"]) EXPECT_LT(k.get<int>(), static_cast<int>(b["cards"].size()));
+        // The sprite the card draws: its face when turned up, the skin's back otherwise.
+        ASSERT_TRUE(c["image"].is_string()) << c.dump();
+        if (c["face_up"].get<bool>()) {
+            EXPECT_NE(c["image"], b["images"]["card_back"]) << c.dump();
+            faces[c["image"]].insert({c["suit"].get<int>(), c["rank"].get<int>()});
+        } else {
+            EXPECT_EQ(c["image"], b["images"]["card_back"]) << c.dump();
+        }
     }
     EXPECT_GT(free, 0);
+    EXPECT_FALSE(faces.empty());
+    for (const auto& [image, cards] : faces)
+        EXPECT_EQ(cards.size(), 1u) << image << " is drawn for two faces";
     EXPECT_TRUE(b["stock"].is_array());
     EXPECT_TRUE(b["pile"].is_array());
 }

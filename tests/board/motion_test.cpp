@@ -1,5 +1,7 @@
 // Card motion: the enhanced flight, plain flight, moves and turns, the board refresh.
+#include "board/motion_speed.hpp"
 #include "board_support.hpp"
+#include "platform/kv_store.hpp"
 
 using namespace board_test;
 using pellavo::GameObject;
@@ -115,4 +117,39 @@ TEST_F(BoardTest, RefreshTurnsCardsThatBecameFreeAfterTheMoveTime) {
     pellavo::Engine::advance(0.1);
     EXPECT_TRUE(edge.face_up);
     EXPECT_EQ(named("big_cover").my_start_position, named("big_cover").transform().position());
+}
+
+// Fast animations halve the card flights and the deal from the next board on; normal keeps the
+// design's timings, and a second board start does not halve them again.
+TEST_F(BoardTest, FastAnimationsHalveTheFlightsAndTheDeal) {
+    struct Case {
+        const char* what;
+        int stored;  // 0 (as a missing key reads): never chosen, 1: fast, 2: normal
+        float scale;
+    };
+    const Case cases[] = {{"never chosen", 0, 1.0f}, {"fast", 1, 0.5f}, {"normal", 2, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pellavo::prefs().set_int(board::kFastAnimationsKey, c.stored);
+        build_board(spread_board(4));
+        const int n = static_cast<int>(d->cards_on_board.size());
+        // Every card lands together, one step per card (and one more) plus the flight after start.
+        const float landing = (0.05f * static_cast<float>(n + 1) + 1.0f) * c.scale;
+        int frames = 0;
+        while (!d->first_landing_done() && frames < 600) {
+            step();
+            ++frames;
+        }
+        EXPECT_NEAR(frames * pellavo::kFixedStep, landing, 3 * pellavo::kFixedStep);
+        EXPECT_FLOAT_EQ(d->animation_duration, 0.25f * c.scale);
+        EXPECT_FLOAT_EQ(d->rotation_duration, 0.25f * c.scale);
+        d->Restart(true);
+        EXPECT_FLOAT_EQ(d->animation_duration, 0.25f * c.scale) << "not scaled twice";
+        // A design value set since is the one the speed scales.
+        d->animation_duration = 0.4f;
+        d->Restart(true);
+        EXPECT_FLOAT_EQ(d->animation_duration, 0.4f * c.scale);
+        pellavo::Engine::shutdown();
+        test_support::boot_game(dir, 7);
+    }
 }

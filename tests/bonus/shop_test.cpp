@@ -11,6 +11,7 @@
 #include "frontend/dialog_action.hpp"
 #include "frontend/dialog_registry.hpp"
 #include "frontend/main_menu.hpp"
+#include "frontend/navigation_part.hpp"
 #include "platform/automation.hpp"
 #include "platform/clock.hpp"
 #include "platform/engine.hpp"
@@ -19,7 +20,6 @@
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/number_format.hpp"
-#include "rules/navigation_part.hpp"
 #include "services/iap_manager.hpp"
 #include "support/game_env.hpp"
 

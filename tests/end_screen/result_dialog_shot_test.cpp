@@ -19,8 +19,8 @@
 #include "platform/sdl/view_math.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/tutorial_step.hpp"
 #include "services/sound_clips.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace pellavo;
 namespace fs = std::filesystem;

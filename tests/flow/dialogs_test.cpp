@@ -179,9 +179,9 @@ TEST_F(FlowTest, PauseQuitEndsTheBoardOnceTheDialogHasGoneAndContinueResumes) {
         EXPECT_EQ(r.width, 1920);
         EXPECT_EQ(r.height, 1080);
     }
-    EXPECT_EQ(
-        top_dialog()->describe()["buttons"],
-        nlohmann::json::array({"sound", "music", "how_to_play", "statistics", "continue", "hint", "quit"}));
+    EXPECT_EQ(top_dialog()->describe()["buttons"],
+              nlohmann::json::array(
+                  {"sound", "music", "how_to_play", "statistics", "restart", "continue", "hint", "quit"}));
     top_dialog()->press("quit");
     top_dialog() && top_dialog()->press("quit");
     board()->pauseDialog->OnQuitButtonClicked();
@@ -233,6 +233,60 @@ TEST_F(FlowTest, ABoardGivenUpThroughThePauseDialogCountsAsAbandoned) {
     profile::Statistics::settle();
     EXPECT_EQ(profile::Statistics::overall().abandoned, 1);
     EXPECT_EQ(profile::Statistics::overall().lost, 1);
+}
+
+TEST_F(FlowTest, RestartAsksFirstAndCountsALossOnlyWhenConfirmed) {
+    open_level(4);
+    profile::Statistics::board_moved(0);
+    deck* d = board();
+    const int golds = DataManager::Data.Golds;
+    const int tickets = DataManager::Data.freeTick;
+    d->current_score = 80;
+
+    // Cancel (or Escape) goes back to the pause dialog and counts nothing.
+    for (const char* answer : {"no", "escape"}) {
+        SCOPED_TRACE(answer);
+        board()->showPauseDialog();
+        run(1.1);
+        ASSERT_TRUE(top_dialog()->press("restart"));
+        run(1.1);
+        ASSERT_EQ(top_name(), "restart");
+        EXPECT_NE(top_dialog()->describe()["text"].get<std::string>().find("lost"), std::string::npos);
+        if (std::string(answer) == "escape")
+            key("escape");
+        else
+            ASSERT_TRUE(top_dialog()->press("no"));
+        run(1.1);
+        EXPECT_EQ(top_name(), "pause");
+        EXPECT_EQ(profile::Statistics::overall().played, 0);
+        EXPECT_TRUE(profile::Statistics::board_open()) << "the board is still being played";
+        key("escape");  // Continue
+        run(1.1);
+        EXPECT_EQ(DialogAction::NumDialogShown, 0);
+        EXPECT_EQ(d->current_score, 80);
+    }
+
+    // Confirmed: the board is lost once and dealt again in place, as a replay deals it.
+    board()->showPauseDialog();
+    run(1.1);
+    ASSERT_TRUE(top_dialog()->press("restart"));
+    run(1.1);
+    ASSERT_TRUE(top_dialog()->press("yes"));
+    if (frontend::DialogInfo* still = top_dialog()) still->press("yes");  // a second Yes counts nothing more
+    run(3.5);
+    EXPECT_EQ(profile::Statistics::overall().played, 1);
+    EXPECT_EQ(profile::Statistics::overall().lost, 1);
+    EXPECT_EQ(profile::Statistics::overall().abandoned, 1);
+    EXPECT_FALSE(profile::Statistics::board_open());
+    EXPECT_EQ(deck::this_deck.get(), d) << "same scene";
+    EXPECT_FALSE(script()->closing());
+    EXPECT_EQ(d->current_score, 0);
+    EXPECT_FALSE(d->game_end);
+    EXPECT_EQ(d->current_total_card_on_board, d->total_card_on_board) << "dealt in full again";
+    EXPECT_TRUE(d->player_can_move);
+    EXPECT_EQ(DataManager::Data.Golds, golds) << "nothing paid";
+    EXPECT_EQ(DataManager::Data.freeTick, tickets);
+    EXPECT_EQ(DialogAction::NumDialogShown, 0);
 }
 
 TEST_F(FlowTest, SwitchesClickOnlyWhenSoundTurnsOnAndMusicFollowsTheScene) {

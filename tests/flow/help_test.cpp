@@ -1,5 +1,6 @@
 // The desktop's help: How to play per rule (from the pause dialog and the options, and once on
 // an area's first level), the Controls page, and the option switches kept in the store.
+#include "board/motion_speed.hpp"
 #include "flow_support.hpp"
 #include "frontend/help_dialogs.hpp"
 #include "frontend/options.hpp"
@@ -111,18 +112,24 @@ TEST_F(HelpTest, OptionSwitchesFlipTheirLabelAndAreKeptInTheStoreNotTheProfile) 
     };
     EXPECT_EQ(label("dim_blocked"), "Dim blocked cards: On");
     EXPECT_EQ(label("four_colour"), "Four-colour suits: Off");
+    EXPECT_EQ(label("animation_speed"), "Animations: Normal") << "the design's timings by default";
     top_dialog()->press("dim_blocked");
     top_dialog()->press("four_colour");
+    top_dialog()->press("animation_speed");
     EXPECT_EQ(label("dim_blocked"), "Dim blocked cards: Off");
     EXPECT_EQ(label("four_colour"), "Four-colour suits: On");
+    EXPECT_EQ(label("animation_speed"), "Animations: Fast");
     EXPECT_FALSE(frontend::dim_blocked_cards());
     EXPECT_TRUE(frontend::four_colour_suits());
+    EXPECT_TRUE(board::fast_animations());
     EXPECT_EQ(top_dialog()->describe()["dim_blocked_cards"], false);
+    EXPECT_EQ(top_dialog()->describe()["animation_speed"], "fast");
     EXPECT_EQ(prefs().get_int(frontend::kFourColourKey), 1);
     // A fresh start reads them back from the store.
     open_prefs(dir);
     EXPECT_FALSE(frontend::dim_blocked_cards());
     EXPECT_TRUE(frontend::four_colour_suits());
+    EXPECT_TRUE(board::fast_animations());
 }
 
 }  // namespace

@@ -190,7 +190,8 @@ TEST_F(MenuTest, TheConfirmationShowsWhatALevelCosts) {
         {1, 1, 0, 13000, false, 100, true},   {1, 2, 0, 13000, false, 100, true},
         {1, 3, 0, 13000, false, 500, true},   {2, 21, 0, 13000, false, 750, true},
         {3, 41, 0, 13000, false, 1000, true}, {1, 3, 1, 0, true, 500, true},
-        {1, 3, 0, 400, false, 500, false},    {1, 3, 0, 500, false, 500, true},
+        {1, 3, 4, 0, true, 500, true},        {1, 3, 0, 400, false, 500, false},
+        {1, 3, 0, 500, false, 500, true},
     };
     DataManager::Data.MaxLevel = 60;
     ASSERT_NE(open_menu(), nullptr);
@@ -209,7 +210,8 @@ TEST_F(MenuTest, TheConfirmationShowsWhatALevelCosts) {
         EXPECT_EQ(menu()->costTicket->active_self(), c.ticket_shown);
         EXPECT_EQ(menu()->costCoin->active_self(), !c.ticket_shown);
         if (c.ticket_shown) {
-            EXPECT_EQ(menu()->amountTicketText->text, std::to_string(c.tickets));
+            EXPECT_EQ(menu()->amountTicketText->text, "1") << "a level takes one ticket";
+            EXPECT_EQ(menu()->ticketsLeftText->text, "of " + std::to_string(c.tickets) + " left");
         }
         EXPECT_EQ(menu()->confirm_can_play(), c.can_play);
         press("no");
@@ -396,8 +398,30 @@ TEST_F(MenuTest, ACellNumbersItsButtonsFromItsIndex) {
     EXPECT_EQ(levels.front(), 41);
     EXPECT_EQ(levels.back(), 60);
     EXPECT_EQ(frontend::first_level_of_cell(3, 20), 41);
-    // The logo cell follows the areas.
-    EXPECT_NE(menu()->list->cell(3)->get_component<frontend::LogoCellScript>(), nullptr);
+    // The logo cell follows the areas and says how far the player has come.
+    auto* logo = menu()->list->cell(3)->get_component<frontend::LogoCellScript>();
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->progressText->text, "Every level won! Stages wait at the top");
+    DataManager::Data.MaxLevel = 7;
+    logo->Refresh();
+    EXPECT_EQ(logo->progressText->text, "7 of 60 levels won");
+}
+
+TEST_F(MenuTest, ThePagingArrowsHideAtTheListsEnds) {
+    ASSERT_NE(open_menu(), nullptr);
+    auto shown = [](const Ref<RectTransform>& r) { return r->game_object().active_in_hierarchy(); };
+    const struct {
+        int page;
+        bool left, right;
+    } cases[] = {
+        {0, false, true}, {1, true, true}, {frontend::kMenuItems - 1, true, false}, {0, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        menu()->list->go_to_page(c.page);
+        wait(0.5);
+        EXPECT_EQ(shown(menu()->buttonLeft), c.left);
+        EXPECT_EQ(shown(menu()->buttonRigh), c.right);
+    }
 }
 
 TEST_F(MenuTest, UpdateCoinsSavesAndCountsUpButZeroDoesNothing) {
@@ -430,9 +454,11 @@ TEST_F(MenuTest, AreaCellLayoutForListSizesAndACutOut) {
         float screen, safe;
         float top, side, cell, spacing_x, spacing_y;
     };
+    // The three rows share the height under the title: a gap between rows and under the last,
+    // never rows touching.
     const Case cases[] = {
-        {{1920, 1080}, 1920, 1920, 336, 60, 202, (1840 - 120 - 1414 - 40) / 6.0f, -8},
-        {{1600, 900}, 1920, 1920, 280, 60, 166, 33, -8},
+        {{1920, 1080}, 1920, 1920, 336, 60, 202, (1840 - 120 - 1414 - 40) / 6.0f, (742 - 3 * 202) / 3.0f},
+        {{1600, 900}, 1920, 1920, 280, 60, 166, 33, (618 - 3 * 166) / 3.0f},
         {{1000, 1400},
          1920,
          1920,
@@ -440,9 +466,9 @@ TEST_F(MenuTest, AreaCellLayoutForListSizesAndACutOut) {
          60,
          920 / 9.0f,
          (920 - 120 - 7 * 920 / 9.0f - 40) / 6,
-         (1400 - 336 * 1400 / 1080.0f - 2 - 5 * 920 / 9.0f) / 3},
+         (1400 - 336 * 1400 / 1080.0f - 2 - 3 * 920 / 9.0f) / 3},
         // 88 px cut out of 2400: 70.4 reference units on each side.
-        {{1920, 1080}, 2400, 2312, 336, 130.4f, 202, (1840 - 260.8f - 1414 - 40) / 6, -8},
+        {{1920, 1080}, 2400, 2312, 336, 130.4f, 202, (1840 - 260.8f - 1414 - 40) / 6, (742 - 3 * 202) / 3.0f},
     };
     ASSERT_NE(open_menu(), nullptr);
     for (const Case& c : cases) {

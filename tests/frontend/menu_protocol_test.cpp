@@ -106,9 +106,17 @@ TEST_F(MenuProtocol, PagesPicksALevelAndPaysForIt) {
     EXPECT_EQ(first["levels"][19], 20);
     EXPECT_EQ(first["locks"][5], false) << "level 6 is open";
     EXPECT_EQ(first["locks"][6], true) << "level 7 is locked";
+    // Won levels carry a star; the first not won is ringed as the one to play.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(first["won"][i], i < 5) << "level " << i + 1;
+    EXPECT_EQ(first["current"], 6);
+    EXPECT_EQ(a[6]["menu"]["cells"][1]["current"], nullptr) << "not in area 2";
     EXPECT_EQ(a[6]["menu"]["page"], 1);
     EXPECT_EQ(a[9]["menu"]["page"], 2);
     EXPECT_EQ(a[14]["menu"]["page"], 0);
+    // The arrows hide where there is nothing further that way.
+    EXPECT_EQ(a[3]["menu"]["arrows"], (Json{{"left", false}, {"right", true}}));
+    EXPECT_EQ(a[6]["menu"]["arrows"], (Json{{"left", true}, {"right", true}}));
+    EXPECT_EQ(a[14]["menu"]["arrows"], (Json{{"left", false}, {"right", true}}));
     EXPECT_NE(a[15]["error"].get<std::string>().find("off screen"), std::string::npos) << a[15];
     ASSERT_EQ(a[18]["dialogs"].size(), 1u);
     EXPECT_EQ(a[18]["dialogs"][0], (Json{{"name", "confirm"},
@@ -117,8 +125,10 @@ TEST_F(MenuProtocol, PagesPicksALevelAndPaysForIt) {
                                          {"buttons", {"yes", "no"}},
                                          {"main", "yes"},
                                          {"back", "no"}}));
-    EXPECT_EQ(a[18]["menu"]["confirm"],
-              (Json{{"area", 1}, {"level", 3}, {"cost", {{"coins", 500}}}, {"can_play", true}}));
+    EXPECT_EQ(
+        a[18]["menu"]["confirm"],
+        (Json{
+            {"area", 1}, {"level", 3}, {"cost", {{"coins", 500}}}, {"tickets_left", 0}, {"can_play", true}}));
     EXPECT_EQ(a[22]["dialogs"], Json::array());
     EXPECT_EQ(a[22]["profile"]["Golds"], 13000);
     EXPECT_EQ(a[27]["transition"]["phase"], "closing");

@@ -153,6 +153,18 @@ TEST_F(Program, InstalledGameRunsFromAnyDirectoryOnItsOwnFiles) {
     EXPECT_EQ(r.answers[2]["board"]["rule"], "sum13");
     EXPECT_NE(r.err.find("files from " + (prefix / "share/pellavo").string()), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("placeholder"), std::string::npos) << "every image was found: " << r.err;
+
+    // Without a display it names what an installed copy has, not the source tree's scripts.
+    const fs::path err = dir / "no_display.txt";
+    const int status = std::system(("cd " + quoted(elsewhere.string()) +
+                                    " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " +
+                                    quoted((prefix / "bin/pellavo").string()) + " --data-dir " +
+                                    quoted((dir / "data").string()) + " 2> " + quoted(err.string()))
+                                       .c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    const std::string said = read_file(err);
+    EXPECT_NE(said.find("`pellavo --headless`"), std::string::npos) << said;
+    EXPECT_EQ(said.find("scripts/"), std::string::npos) << said;
 }
 
 TEST_F(Program, HeadlessScreenshotAndTheGamesOwnObjects) {

@@ -255,4 +255,47 @@ TEST_F(AudioDeviceTest, SdlDeviceStreamsMusicDecodesEffectsOnceAndLetsThemGo) {
     fs::remove_all(dir);
 }
 
+TEST_F(AudioDeviceTest, SdlDeviceClosesWhileNothingIsHeardAndMutedSoundsKeepTime) {
+    EnvVar driver("SDL_AUDIODRIVER", "dummy");
+    auto dir = temp_dir("sdl-idle");
+    if (!copy_generated("soundButton", dir, "tone") || !copy_generated("soundBgmMenu", dir, "music"))
+        GTEST_SKIP() << "no generated sounds in " << kGenerated;
+    set_assets_dir(dir);
+    std::string error;
+    auto dev = SdlAudioDevice::open(&error);
+    ASSERT_NE(dev, nullptr) << error;
+    ASSERT_TRUE(dev->device_open());
+
+    // Sound and music off: the music loops muted, an effect plays muted.
+    ChannelId music = dev->open_channel(), fx = dev->open_channel();
+    dev->set_mute(music, true);
+    dev->play(music, "SoundOgg/music", 0.4f, 1.0f, true);
+    dev->set_mute(fx, true);
+    dev->play(fx, "SoundOgg/tone", 1.0f, 1.0f, false);
+    const double length = dev->clip_length("SoundOgg/tone");
+    ASSERT_GT(length, 0.0);
+    dev->update(SdlAudioDevice::kCloseAfterSeconds / 2);
+    EXPECT_TRUE(dev->device_open()) << "not at the first silent frame";
+    dev->update(SdlAudioDevice::kCloseAfterSeconds);
+    EXPECT_FALSE(dev->device_open()) << "nothing heard: the device is let go";
+    if (length > 2 * SdlAudioDevice::kCloseAfterSeconds) EXPECT_TRUE(dev->is_playing(fx));
+    dev->update(length);
+    EXPECT_FALSE(dev->is_playing(fx)) << "the muted effect ends on time without a device";
+    EXPECT_TRUE(dev->is_playing(music));
+
+    // A sound heard opens it again: music switched on, or an effect played at some volume.
+    dev->set_mute(music, false);
+    EXPECT_TRUE(dev->device_open());
+    dev->set_mute(music, true);
+    dev->update(2 * SdlAudioDevice::kCloseAfterSeconds);
+    EXPECT_FALSE(dev->device_open());
+    dev->set_mute(fx, false);
+    EXPECT_FALSE(dev->device_open()) << "unmuting a channel that plays nothing is still silence";
+    dev->play(fx, "SoundOgg/tone", 1.0f, 1.0f, false);
+    EXPECT_TRUE(dev->device_open());
+    EXPECT_TRUE(dev->is_playing(fx));
+    dev.reset();
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -1,15 +1,15 @@
 // The end of a board: the result dialog's lines and buttons, the award paid once the dialog has
 // slid in, cancelling a loss by a press outside, and the three out-of-moves offers.
 #include "frontend/dialog_action.hpp"
+#include "frontend/end_screen.hpp"
 #include "platform/ads.hpp"
 #include "platform/analytics.hpp"
 #include "profile/constants.hpp"
 #include "profile/number_format.hpp"
-#include "rules/end_screen.hpp"
+#include "profile/tutorial_step.hpp"
 #include "rules_support.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
-#include "tutorial/tutorial_step.hpp"
 
 using namespace rules_test;
 using pellavo::GameObject;

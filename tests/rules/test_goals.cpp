@@ -32,6 +32,8 @@ struct ComboGoalCase {
     win_conditions_indispensable needed;
     bool play_until_no_more_cards;
     bool window_opens;  // false: the board ends at once instead
+    // The window opened once before the goal was met, so its lines exist and are only re-ticked.
+    bool lines_built_first = false;
 };
 
 class ComboGoal : public RulesTest, public ::testing::WithParamInterface<ComboGoalCase> {};
@@ -73,6 +75,12 @@ TEST_P(ComboGoal, EndsTheBoardAtOnceOrOpensTheWindowAndTicksAfterTheDelay) {
             dk.show_win_or_lose_screen_after_delay = 0.5f;
             dk.create_goal_arrays();  // the goals are design values: sized as at creation
         });
+        if (c.lines_built_first) {
+            start_routine(*d, d->Update_goals_window(-1));
+            settle();
+            ASSERT_NE(d->goal_toggle_list[1].get(), nullptr);
+            d->Goals_window_ok_button();
+        }
         for (int pair = 0; pair < 2; ++pair) {
             tap_card(2 * pair);
             tap_card(2 * pair + 1);
@@ -115,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ComboGoalCase{"just_one ends the board", win_conditions_indispensable::just_one, false, false},
         ComboGoalCase{"just_one playing on", win_conditions_indispensable::just_one, true, true},
-        ComboGoalCase{"all with cards to clear", win_conditions_indispensable::all, false, true}),
+        ComboGoalCase{"all with cards to clear", win_conditions_indispensable::all, false, true},
+        ComboGoalCase{"all, the lines built at an earlier opening", win_conditions_indispensable::all, false,
+                      true, true}),
     [](const auto& info) { return case_name(info.param.name); });
 
 TEST_P(OneCardLeft, AGoalOpensTheWindowOnlyWithTwoCardsOrMoreLeft) {

@@ -48,8 +48,9 @@ TEST(ServicesProtocol, BootTakesTheAdvertFieldAndAnalyticsAnswersWhatWasSent) {
     EXPECT_EQ(a[0]["ok"], true) << a[0];
     EXPECT_EQ(a[1], (json{{"ok", true}, {"ready", true}, {"events", json::array()}}));
     EXPECT_EQ(a[2]["dialogs_shown"], 0);
+    // The advert manager is made at start, so a board's first video offer already has one.
     EXPECT_EQ(a[2]["ads"],
-              (json{{"interstitial_loaded", false}, {"rewarded_loaded", false}, {"showing", nullptr}}));
+              (json{{"interstitial_loaded", true}, {"rewarded_loaded", true}, {"showing", nullptr}}));
     EXPECT_EQ(a[3]["error"], "tap_outside: no dialog is open");
     EXPECT_EQ(a[4]["error"], "ad: no advert is showing");
     EXPECT_EQ(a[5]["error"], "ad: field 'action' must be \"watch\" or \"close\", got \"skip\"");

@@ -91,25 +91,41 @@ TEST_F(RewardTest, NoChanceOrNoLocalNetworkNeverPopsUp) {
     }
 }
 
-TEST_F(RewardTest, BoosterGiftsAddChargesAndSayHowMany) {
+TEST_F(RewardTest, GiftsSayWhatTheBoosterOrTheRowTook) {
     play(board_test::spread_board(3), [](board::scene_design& s) {
         s.current_bonus_quantity = {0, 0, 0, 1};
         s.max_bonus_quantity = {9, 9, 9, 3};
     });
     offer().reward_message = "You got";
-    booster_gift(1, {0, 0, 0, 1});
-    offer().Open_gift();
-    EXPECT_EQ(message(), "You got one  shuffle");
-    EXPECT_FALSE(offer().quantityBadge->active_self());
-    EXPECT_EQ(d->current_bonus_quantity[3], 2);
+    // Drawn charges against a shuffle holding 1 of 3: what it took, never more.
+    const struct {
+        int drawn;
+        const char* message;
+        bool badge;
+        int after;
+    } charges[] = {
+        {1, "You got one shuffle", false, 2},
+        {3, "You got one shuffle", false, 3},  // room for one only
+        {2, "Your shuffle is full: nothing was added", false, 3},
+    };
+    for (const auto& c : charges) {
+        SCOPED_TRACE(c.drawn);
+        booster_gift(c.drawn, {0, 0, 0, 1});
+        offer().Open_gift();
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(offer().quantityBadge->active_self(), c.badge);
+        EXPECT_EQ(d->current_bonus_quantity[3], c.after);
+        EXPECT_LE(offer().reward_given(), offer().reward_quantity());
+        EXPECT_TRUE(offer().continueButton->active_self());
+        EXPECT_FALSE(offer().okButton->active_self());
+    }
+    // Several at once show their number on the badge.
+    d->max_bonus_quantity[3] = 9;
     booster_gift(3, {0, 0, 0, 1});
     offer().Open_gift();
     EXPECT_EQ(message(), "You got 3 shuffle");
     EXPECT_TRUE(offer().quantityBadge->active_self());
     EXPECT_EQ(offer().quantityText->text, "3");
-    EXPECT_EQ(d->current_bonus_quantity[3], 3) << "up to the kind's cap";
-    EXPECT_TRUE(offer().continueButton->active_self());
-    EXPECT_FALSE(offer().okButton->active_self());
 }
 
 TEST_F(RewardTest, WildCardGiftsFillTheRowAndSayHowMany) {
@@ -122,10 +138,23 @@ TEST_F(RewardTest, WildCardGiftsFillTheRowAndSayHowMany) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(row().slot(i)->my_joker, card_class::joker_type::normal);
     wild_gift(1, 0);
     offer().Open_gift();
-    EXPECT_EQ(message(), "You got one  wild card");
+    EXPECT_EQ(message(), "You got one wild card");
     EXPECT_EQ(row().slot(3)->my_joker, card_class::joker_type::none);
     EXPECT_GE(row().slot(3)->my_rank, 0);
     EXPECT_LE(row().slot(3)->my_rank, 12);
+    // A row with room for fewer than drawn says what it took; a full one that it took none.
+    const int room = row().max_wild_cars - row().current_wild_cards;
+    ASSERT_GT(room, 0);
+    wild_gift(room + 2, 100);
+    offer().Open_gift();
+    EXPECT_EQ(row().current_wild_cards, row().max_wild_cars);
+    EXPECT_EQ(offer().reward_given(), room);
+    EXPECT_EQ(message(), room == 1 ? std::string("You got one wild card")
+                                   : "You got " + std::to_string(room) + " wild cards");
+    wild_gift(2, 100);
+    offer().Open_gift();
+    EXPECT_EQ(message(), "Your wild-card row is full: nothing was added");
+    EXPECT_FALSE(offer().quantityBadge->active_self());
 }
 
 TEST_F(RewardTest, TheDrawTableFollowsTheWeightsAndAWeightOfZeroIsNeverDrawn) {

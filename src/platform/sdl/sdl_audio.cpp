@@ -208,54 +208,78 @@ class QuietStderr {
 
 constexpr std::size_t kMaxReleases = 32;
 
+// Nothing to lock while the device is closed: there is no audio thread then.
 struct DeviceLock {
-    explicit DeviceLock(SDL_AudioDeviceID d) : d_(d) { SDL_LockAudioDevice(d_); }
-    ~DeviceLock() { SDL_UnlockAudioDevice(d_); }
+    explicit DeviceLock(SDL_AudioDeviceID d) : d_(d) {
+        if (d_) SDL_LockAudioDevice(d_);
+    }
+    ~DeviceLock() {
+        if (d_) SDL_UnlockAudioDevice(d_);
+    }
     SDL_AudioDeviceID d_;
 };
 
 }  // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string* error) {
-    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<SdlAudioDevice> dev(new SdlAudioDevice());
-    SDL_AudioSpec want{};
-    want.freq = kRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = &SdlAudioDevice::callback;
-    want.userdata = dev.get();
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware wants, and the mixer always
-    // works in float stereo at our rate.
-    dev->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (dev->device_ == 0) {
-        if (error) *error = SDL_GetError();
+    if (!dev->start_device(error)) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    dev->rate_ = have.freq;
     dev->releases_.reserve(kMaxReleases);
-    SDL_PauseAudioDevice(dev->device_, 0);
     return dev;
 }
 
-SdlAudioDevice::~SdlAudioDevice() {
-    if (device_) {
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+bool SdlAudioDevice::start_device(std::string* error) {
+    QuietStderr quiet;
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    // Sound servers and cards take 16-bit samples natively: sent as floats, the server would
+    // convert every sample itself.
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    // About 46 ms a period: half the wake-ups of 1024 frames, still quick for a tap's sound.
+    want.samples = kBufferFrames;
+    want.callback = &SdlAudioDevice::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware wants, and the mixer always
+    // works in stereo at our rate.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        if (error) *error = SDL_GetError();
+        return false;
     }
+    rate_ = have.freq;
+    mix_.assign(static_cast<std::size_t>(have.size) / sizeof(std::int16_t), 0.0f);
+    silent_for_ = 0;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void SdlAudioDevice::stop_device() {
+    if (!device_) return;
+    SDL_CloseAudioDevice(device_);  // waits for the audio thread to finish
+    device_ = 0;
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    stop_device();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudioDevice::callback(void* userdata, std::uint8_t* stream, int len) {
     auto* self = static_cast<SdlAudioDevice*>(userdata);
-    auto* out = reinterpret_cast<float*>(stream);
-    const std::size_t count = static_cast<std::size_t>(len) / sizeof(float);
+    auto* pcm = reinterpret_cast<std::int16_t*>(stream);
+    std::size_t count = static_cast<std::size_t>(len) / sizeof(std::int16_t);
+    std::vector<float>& mix = self->mix_;
+    if (mix.size() < count) count = mix.size();  // SDL asks for the size it was opened with
+    float* out = mix.data();
     std::fill(out, out + count, 0.0f);
     // SDL holds the device lock while the callback runs, so nothing here can change under us.
     for (auto& s : self->slots_)
@@ -267,6 +291,54 @@ void SdlAudioDevice::callback(void* userdata, std::uint8_t* stream, int len) {
                   rel.end());
     }
     limit_output(out, count);
+    for (std::size_t i = 0; i < count; ++i)
+        pcm[i] = static_cast<std::int16_t>(std::lrint(std::clamp(out[i], -1.0f, 1.0f) * 32767.0f));
+    if (count * sizeof(std::int16_t) < static_cast<std::size_t>(len))
+        std::memset(stream + count * sizeof(std::int16_t), 0, static_cast<std::size_t>(len) - count * 2);
+}
+
+bool SdlAudioDevice::audible() const {
+    DeviceLock lock(device_);
+    if (!releases_.empty()) return true;
+    for (const Slot& s : slots_) {
+        const MixVoice& v = s.voice;
+        if (s.open && v.playing && !v.mute && !v.doubled && v.volume > 0) return true;
+    }
+    return false;
+}
+
+void SdlAudioDevice::wake() {
+    if (device_ || !audible()) return;
+    std::string error;
+    if (start_device(&error)) {
+        reopen_failed_ = false;
+    } else if (!reopen_failed_) {
+        reopen_failed_ = true;
+        log_warning("audio: cannot open the sound device again (" + error + "); silent until it can");
+    }
+}
+
+void SdlAudioDevice::advance_silent(double dt) {
+    for (Slot& s : slots_) {
+        MixVoice& v = s.voice;
+        if (!s.open || !v.playing) continue;
+        const double frames = v.clip     ? static_cast<double>(v.clip->frames())
+                              : v.stream ? static_cast<double>(v.stream->frames())
+                                         : 0.0;
+        if (v.stream && v.loop) continue;  // muted music waits where it is
+        v.position += dt * rate_ * v.rate_scale * v.pitch;
+        v.fade_in = 0;
+        if (frames <= 0) {
+            v.playing = false;
+        } else if (v.position >= frames) {
+            if (v.loop) {
+                v.position = std::fmod(v.position, frames);
+            } else {
+                v.playing = false;
+                v.position = 0;
+            }
+        }
+    }
 }
 
 void SdlAudioDevice::fail(const std::string& clip, const std::string& error) {
@@ -310,6 +382,13 @@ std::size_t SdlAudioDevice::decoded_clips() const {
 
 void SdlAudioDevice::update(double dt) {
     if (dt > 0) clock_ += dt;
+    if (!device_) {
+        if (dt > 0) advance_silent(dt);
+    } else if (audible()) {
+        silent_for_ = 0;
+    } else if ((silent_for_ += std::max(dt, 0.0)) >= kCloseAfterSeconds) {
+        stop_device();
+    }
     if (clock_ - last_sweep_ < 1.0) return;
     last_sweep_ = clock_;
     for (auto& [name, c] : clips_) {
@@ -386,33 +465,37 @@ void SdlAudioDevice::play(ChannelId ch, const std::string& clip, float volume, f
         rate_scale = static_cast<float>(c->info.rate) / static_cast<float>(rate_);
     }
     std::shared_ptr<MixStream> old_stream;  // closed after the lock is let go
-    DeviceLock lock(device_);
-    if (ch < 0 || ch >= static_cast<ChannelId>(slots_.size()) || !slots_[ch].open) return;
-    auto& v = slots_[ch].voice;
-    release(v);
-    old_stream = std::move(v.stream);
-    v.clip = data;
-    v.stream = stream;
-    v.rate_scale = rate_scale;
-    v.position = 0;
-    v.fade_in = kFadeInFrames;
-    v.fade_out = -1;
-    v.volume = volume;
-    v.pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
-    v.loop = loop;
-    v.playing = (data && data->frames() > 0) || (stream && stream->frames() > 0);
-    v.doubled = false;
-    if (data && v.playing) {
-        for (const Slot& o : slots_) {
-            const MixVoice& w = o.voice;
-            if (&w == &v || !o.open || !w.playing || w.doubled || w.mute || w.clip != data) continue;
-            // Not mixed yet: it starts in the same audio block as this one.
-            if (w.position == 0 && w.fade_in == kFadeInFrames && w.pitch == v.pitch && w.volume >= v.volume) {
-                v.doubled = true;
-                break;
+    {
+        DeviceLock lock(device_);
+        if (ch < 0 || ch >= static_cast<ChannelId>(slots_.size()) || !slots_[ch].open) return;
+        auto& v = slots_[ch].voice;
+        release(v);
+        old_stream = std::move(v.stream);
+        v.clip = data;
+        v.stream = stream;
+        v.rate_scale = rate_scale;
+        v.position = 0;
+        v.fade_in = kFadeInFrames;
+        v.fade_out = -1;
+        v.volume = volume;
+        v.pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
+        v.loop = loop;
+        v.playing = (data && data->frames() > 0) || (stream && stream->frames() > 0);
+        v.doubled = false;
+        if (data && v.playing) {
+            for (const Slot& o : slots_) {
+                const MixVoice& w = o.voice;
+                if (&w == &v || !o.open || !w.playing || w.doubled || w.mute || w.clip != data) continue;
+                // Not mixed yet: it starts in the same audio block as this one.
+                if (w.position == 0 && w.fade_in == kFadeInFrames && w.pitch == v.pitch &&
+                    w.volume >= v.volume) {
+                    v.doubled = true;
+                    break;
+                }
             }
         }
     }
+    wake();
 }
 
 #define PELLAVO_WITH_VOICE(ch, body)                                                    \
@@ -436,12 +519,18 @@ void SdlAudioDevice::stop(ChannelId ch) {
         old_clip = std::move(v.clip);
     });
 }
-void SdlAudioDevice::set_volume(ChannelId ch, float volume) { PELLAVO_WITH_VOICE(ch, v.volume = volume); }
+void SdlAudioDevice::set_volume(ChannelId ch, float volume) {
+    PELLAVO_WITH_VOICE(ch, v.volume = volume);
+    wake();
+}
 void SdlAudioDevice::set_pitch(ChannelId ch, float pitch) {
     PELLAVO_WITH_VOICE(ch, v.pitch = std::clamp(pitch, kMinPitch, kMaxPitch));
 }
 void SdlAudioDevice::set_loop(ChannelId ch, bool loop) { PELLAVO_WITH_VOICE(ch, v.loop = loop); }
-void SdlAudioDevice::set_mute(ChannelId ch, bool mute) { PELLAVO_WITH_VOICE(ch, v.mute = mute); }
+void SdlAudioDevice::set_mute(ChannelId ch, bool mute) {
+    PELLAVO_WITH_VOICE(ch, v.mute = mute);
+    wake();
+}
 
 #undef PELLAVO_WITH_VOICE
 

@@ -3,7 +3,9 @@
 // needs its own pitch. Loading a clip reads only its headers. Short effects are decoded whole
 // when first played and let go again when unused for a while; music is streamed, decoded a
 // block at a time on the audio thread, so a loop of a minute costs a few kilobytes. The audio
-// thread resamples each playing channel by linear interpolation.
+// thread resamples each playing channel by linear interpolation. While nothing is heard (no
+// sound, or every channel muted) the device is closed, so neither the game nor the sound server
+// wakes for silence; muted effects go on keeping time, and the next sound heard opens it again.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -107,15 +109,31 @@ class SdlAudioDevice final : public AudioDevice {
     void set_loop(ChannelId ch, bool loop) override;
     void set_mute(ChannelId ch, bool mute) override;
     bool is_playing(ChannelId ch) const override;
-    // Lets go of decoded clips that have not been played for a while.
+    // Lets go of decoded clips that have not been played for a while; closes the device once
+    // nothing has been heard for kCloseAfterSeconds, and keeps muted channels' time meanwhile.
     void update(double dt) override;
 
     // Clips decoded in memory now (streamed clips never are).
     std::size_t decoded_clips() const;
+    // Whether the SDL device is open (something is heard or was a moment ago).
+    bool device_open() const { return device_ != 0; }
+
+    // Silence for this long closes the device; buffer frames per device period.
+    static constexpr double kCloseAfterSeconds = 0.5;
+    static constexpr int kBufferFrames = 2048;
 
   private:
     SdlAudioDevice() = default;
     static void callback(void* self, std::uint8_t* stream, int len);
+    bool start_device(std::string* error);
+    void stop_device();
+    // Anything that the device would make heard: a voice playing unmuted at some volume, or a
+    // stopped sound still fading out.
+    bool audible() const;
+    // Opens the device again when something is to be heard.
+    void wake();
+    // While the device is closed: muted voices move on by dt as the mixer would move them.
+    void advance_silent(double dt);
 
     struct Clip {
         std::filesystem::path file;
@@ -133,7 +151,10 @@ class SdlAudioDevice final : public AudioDevice {
     };
     std::uint32_t device_ = 0;
     int rate_ = kRate;
-    double clock_ = 0;  // seconds of update()
+    double silent_for_ = 0;       // seconds of update() with nothing heard
+    bool reopen_failed_ = false;  // logged once
+    std::vector<float> mix_;      // the audio thread's float mix, sent as 16-bit
+    double clock_ = 0;            // seconds of update()
     double last_sweep_ = 0;
     std::map<std::string, Clip> clips_;   // main thread only
     std::map<std::string, bool> failed_;  // logged once each

@@ -23,6 +23,7 @@
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 #include "platform/resources.hpp"
+#include "platform/sdl/scaled_cache.hpp"
 #include "platform/sdl/soft_blit.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
@@ -61,34 +62,11 @@ struct Texture {
     int w = 0, h = 0;
 };
 
-// A texture (or a piece of it) scaled once to the pixel size it is drawn at: the software
-// renderer would otherwise scale it into a scratch surface on every draw.
-struct ScaleKey {
-    SDL_Texture* source = nullptr;
-    int sx = 0, sy = 0, sw = 0, sh = 0;  // piece of the source; sw 0 = all of it
-    int w = 0, h = 0;
-    bool operator==(const ScaleKey&) const = default;
-};
-struct ScaleKeyHash {
-    std::size_t operator()(const ScaleKey& k) const {
-        std::size_t h = std::hash<const void*>()(k.source);
-        for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ static_cast<std::size_t>(v);
-        return h;
-    }
-};
-struct Scaled {
-    SDL_Texture* tex = nullptr;  // null until asked for twice: one-off sizes stay uncached
-    std::uint64_t last_used = 0;
-    // For soft::blend_uniform: every texel the same, or at least its alpha (an opaque image).
-    bool uniform = false, uniform_alpha = false, has_alpha = false;
-    SDL_Color texel{};
-    // Images with alpha are kept readable, for soft::blend_copy (SDL would not RLE-pack them
-    // anyway, so they blit the same).
-    bool readable = false;
-    Uint32 format = 0;
-};
 // Scaled copies unused for this many drawn frames are freed.
 constexpr std::uint64_t kScaledKeepFrames = 120;
+// What the scaled copies may hold at once: a table or a dialog at full size is 8 MB, a card a
+// few hundred kB; a deal's flights leave many sizes behind, a zoom one size a frame.
+constexpr std::size_t kScaledBudget = 24u << 20;
 
 struct TextKey {
     std::string text;
@@ -242,7 +220,7 @@ struct Drawer::Impl {
     std::map<std::pair<int, bool>, TTF_Font*> fonts;
     bool font_failed = false;
     std::map<TextKey, TextImage> texts;
-    std::unordered_map<ScaleKey, Scaled, ScaleKeyHash> scaled;
+    ScaledCache scaled{kScaledBudget, [](SDL_Texture* t) { SDL_DestroyTexture(t); }};
     std::unordered_map<SDL_Texture*, bool> streaming;  // image textures whose pixels can be read
     std::unordered_set<SDL_Texture*> readable_texts;   // text images, likewise (software only)
     SDL_Rect clip_px{};                                // the viewport's clip in output pixels
@@ -287,8 +265,7 @@ struct Drawer::Impl {
     }
 
     ~Impl() {
-        for (auto& [k, v] : scaled)
-            if (v.tex) SDL_DestroyTexture(v.tex);
+        scaled.forget_all();
         for (auto& [p, t] : textures) {
             if (t.tex) SDL_DestroyTexture(t.tex);
         }
@@ -393,8 +370,8 @@ struct Drawer::Impl {
         ScaleKey key{
             src, piece ? piece->x : 0, piece ? piece->y : 0, piece ? piece->w : 0, piece ? piece->h : 0, w,
             h};
-        auto [it, fresh] = scaled.try_emplace(key);
-        Scaled& sc = it->second;
+        bool fresh = false;
+        Scaled& sc = scaled.find_or_add(key, &fresh);
         // Drawn clipped to a dirty rectangle, the renderer's own scaling would round otherwise.
         const bool seen_before = partial_now || (!fresh && sc.last_used + 1 >= frame);
         sc.last_used = frame;
@@ -410,8 +387,13 @@ struct Drawer::Impl {
         if (from && to && SDL_SoftStretchLinear(from, piece, to, nullptr) == 0) {
             sc.readable = SDL_ISPIXELFORMAT_ALPHA(format);
             sc.format = format;
-            sc.tex = SDL_CreateTexture(
-                r, format, sc.readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
+            const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+            scaled.make_room(bytes, frame);
+            scaled.made(
+                sc,
+                SDL_CreateTexture(r, format,
+                                  sc.readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h),
+                bytes);
             if (sc.tex) SDL_UpdateTexture(sc.tex, nullptr, to->pixels, to->pitch);
             if (sc.tex && soft::readable_format(format)) {
                 const Uint32 first = *static_cast<const Uint32*>(to->pixels);
@@ -568,27 +550,7 @@ struct Drawer::Impl {
 
     // At rest, every scaled copy (a deal's flights leave many sizes behind): a later draw
     // makes the copy it needs again, the same pixels. Bytes freed.
-    std::size_t forget_scaled() {
-        std::size_t freed = 0;
-        for (auto& [key, copy] : scaled)
-            if (copy.tex) {
-                freed += static_cast<std::size_t>(key.w) * key.h * 4;
-                SDL_DestroyTexture(copy.tex);
-            }
-        scaled.clear();
-        return freed;
-    }
-
-    void forget_old_scaled() {
-        for (auto it = scaled.begin(); it != scaled.end();) {
-            if (frame - it->second.last_used > kScaledKeepFrames) {
-                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-                it = scaled.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    std::size_t forget_scaled() { return scaled.forget_all(); }
 
     SDL_Texture* silhouette(const std::string& path, Texture& t) {
         if (t.silhouette_tried) return t.silhouette;
@@ -1450,7 +1412,7 @@ struct Drawer::Impl {
         }
         if (frame % 60 == 0) {
             forget_old_texts();
-            forget_old_scaled();
+            scaled.forget_unused(frame, kScaledKeepFrames);
         }
     }
 

@@ -11,6 +11,7 @@
 #endif
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,15 @@ long ms_since_start() {
                                  .count());
 }
 double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// All of this process's CPU, its children's that ended included (the GL probe): what it cost
+// from exec.
+double cpu_ms_with_children() {
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(self.ru_utime) + ms(self.ru_stime) + ms(children.ru_utime) + ms(children.ru_stime);
+}
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -397,17 +407,19 @@ bool display_expected() {
     return env_set("SDL_VIDEODRIVER") || env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
 }
 
-std::string no_display_message(const std::string& detail) {
+std::string no_display_message(const std::string& detail, const std::string& headless_command) {
     std::string m = "pellavo: no display";
     if (!detail.empty()) m += " (" + detail + ")";
-    return m +
-           "; run `scripts/play --headless` for the automation protocol, or set SDL_VIDEODRIVER=offscreen";
+    return m + "; run `" + headless_command +
+           "` for the automation protocol, start it under xvfb-run, or set SDL_VIDEODRIVER=offscreen";
 }
 
 int run(const HostOptions& options, const std::function<void()>& start) {
     if (!display_expected()) {
-        std::fprintf(stderr, "%s\n",
-                     no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set").c_str());
+        std::fprintf(
+            stderr, "%s\n",
+            no_display_message("neither DISPLAY nor WAYLAND_DISPLAY is set", options.headless_command)
+                .c_str());
         return kExitNoDisplay;
     }
     // Left to itself SDL falls back to its offscreen driver when no X or Wayland server answers,
@@ -456,13 +468,14 @@ int run(const HostOptions& options, const std::function<void()>& start) {
             if (env_set("DISPLAY")) why += std::string(" DISPLAY=") + std::getenv("DISPLAY");
         }
         SDL_Quit();
-        std::fprintf(stderr, "%s\n", no_display_message(why).c_str());
+        std::fprintf(stderr, "%s\n", no_display_message(why, options.headless_command).c_str());
         return kExitNoDisplay;
     }
     s.sdl = true;
     if (const char* d = SDL_GetCurrentVideoDriver();
         !driver_named && d && (std::string_view(d) == "offscreen" || std::string_view(d) == "dummy")) {
-        std::fprintf(stderr, "%s\n", no_display_message("no X or Wayland server answered").c_str());
+        std::fprintf(stderr, "%s\n",
+                     no_display_message("no X or Wayland server answered", options.headless_command).c_str());
         return kExitNoDisplay;
     }
     if (TTF_Init() != 0)
@@ -488,7 +501,9 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     s.window =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!s.window) {
-        std::fprintf(stderr, "%s\n", no_display_message(std::string("window: ") + SDL_GetError()).c_str());
+        std::fprintf(
+            stderr, "%s\n",
+            no_display_message(std::string("window: ") + SDL_GetError(), options.headless_command).c_str());
         return kExitNoDisplay;
     }
     log_debug("desktop: window made after " + std::to_string(ms_since_start()) + " ms");
@@ -535,9 +550,11 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         int presents = 0;
         int steps = 0;
         double cpu = 0;
-        bool on = false;  // the board has been calm since `at`
+        double cpu_all = 0;  // from exec, children included
+        bool on = false;     // the board has been calm since `at`
     };
     Calm calm;
+    Calm last_rest;  // for the later rests' lines
     Uint64 idle_since = 0;
     bool undrawn_dropped = false;
     HostOptions::Stats local_stats;
@@ -621,21 +638,30 @@ int run(const HostOptions& options, const std::function<void()>& start) {
                     log_debug("desktop: first frame shown after " + std::to_string(ms_since_start()) + " ms");
                 }
             }
-            if (!rested && stats.presents > 0) {
-                if (!was_idle)
+            if (stats.presents > 0) {
+                if (!was_idle) {
                     calm.on = false;
-                else if (!calm.on)
-                    calm =
-                        Calm{now, ms_since_start(), stats.presents, stats.steps, cpu_ms() - first_cpu, true};
-                else if ((now - calm.at) / freq >= 1.0) {
-                    rested = true;
-                    char line[200];
-                    std::snprintf(
-                        line, sizeof line,
-                        "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the first; "
-                        "%d engine steps",
-                        calm.ms, calm.presents, calm.cpu, calm.steps);
+                } else if (!calm.on) {
+                    calm = Calm{now,         ms_since_start(),     stats.presents,
+                                stats.steps, cpu_ms() - first_cpu, cpu_ms_with_children(),
+                                true};
+                } else if ((now - calm.at) / freq >= 1.0 && calm.presents != last_rest.presents) {
+                    char line[240];
+                    if (!rested)
+                        std::snprintf(
+                            line, sizeof line,
+                            "desktop: at rest after %ld ms: %d frames drawn, %.0f ms of CPU since the "
+                            "first; %d engine steps; %.0f ms of CPU since exec",
+                            calm.ms, calm.presents, calm.cpu, calm.steps, calm.cpu_all);
+                    else
+                        std::snprintf(line, sizeof line,
+                                      "desktop: at rest again after %ld ms: %d frames drawn, %.1f ms of CPU "
+                                      "since the last rest",
+                                      calm.ms, calm.presents - last_rest.presents,
+                                      calm.cpu_all - last_rest.cpu_all);
                     log_debug(line);
+                    rested = true;
+                    last_rest = calm;
                 }
             }
             // A second at rest: images decoded ahead for draws that have not come are let go.

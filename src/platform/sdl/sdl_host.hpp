@@ -12,6 +12,9 @@ struct HostOptions {
     bool fit_display = true;  // shrink the size (keeping 16:9) when the desktop is smaller
     bool fullscreen = false;
     std::string title = "Pellavo";
+    // How this copy is started without a window, for the no-display message: a source tree has
+    // its scripts, an installed copy only the program.
+    std::string headless_command = "scripts/play --headless";
     // With a screenshot file: run `frames` frames at fixed 1/60 s steps, write the last one as a
     // PNG and return. Without: run until the window closes; frames > 0 stops after that many
     // turns of the loop, seconds > 0 after that much real time.
@@ -44,7 +47,8 @@ constexpr int kExitNoDisplay = 2;
 // Whether a display can be expected: a video driver was named, or X11 or Wayland is there.
 bool display_expected();
 // The one line printed when there is no display.
-std::string no_display_message(const std::string& detail = {});
+std::string no_display_message(const std::string& detail = {},
+                               const std::string& headless_command = "scripts/play --headless");
 
 // Opens the window and runs. `start` is called once the window exists: it boots the engine and
 // loads the first scene. Returns a process exit code (kExitNoDisplay without a display).

@@ -1,4 +1,4 @@
-#include "rules/end_screen.hpp"
+#include "frontend/end_screen.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -11,7 +11,7 @@
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/number_format.hpp"
-#include "tutorial/tutorial_step.hpp"
+#include "profile/tutorial_step.hpp"
 
 using namespace pellavo;
 

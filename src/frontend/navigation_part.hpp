@@ -1,5 +1,5 @@
 #pragma once
-// Leaving or repeating a board, and the play scene's small dialogs (rules/navigation_part.cpp):
+// Leaving or repeating a board, and the play scene's small dialogs (frontend/navigation_part.cpp):
 // the result screen's four buttons through the optional interstitial advert, the replay in
 // place, the message dialog, the congratulation dialog after the last level, and the pause entry
 // points.
@@ -51,6 +51,9 @@ class navigation_part : public deck_part<navigation_part> {
     void showPauseDialog();
     // The pause dialog's Quit: the board ends as the first out-of-moves offer ends it.
     void end_board();
+    // The pause dialog's confirmed Restart: the board counts as given up and is dealt again the
+    // way the result screen's replay deals it (its interstitial included, nothing paid).
+    void restart_board();
 
     // The message dialog: a title, a text and OK. With ask_more_coins (the not-enough-coins
     // message) its OK goes on to the coin shop.

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "board/deck.hpp"
+#include "frontend/end_game_offer.hpp"
+#include "frontend/end_screen.hpp"
 #include "frontend/flow_dialog.hpp"
 #include "platform/resources.hpp"
 #include "platform/ui.hpp"
-#include "rules/end_game_offer.hpp"
 #include "rules/end_part.hpp"
-#include "rules/end_screen.hpp"
 
 using namespace pellavo;
 

@@ -1,12 +1,12 @@
 // Leaving or repeating a board, and the play scene's small dialogs.
-#include "rules/navigation_part.hpp"
+#include "frontend/navigation_part.hpp"
 
 #include <algorithm>
 
 #include "board/deck.hpp"
-#include "board/play_hud.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
+#include "frontend/hud_layout.hpp"
 #include "frontend/options.hpp"
 #include "frontend/safe_area.hpp"
 #include "platform/log.hpp"
@@ -118,6 +118,14 @@ void navigation_part::end_board() {
     self().EndGame();
 }
 
+void navigation_part::restart_board() {
+    deck& d = self();
+    if (d.game_end) return;  // the result screen has its own replay
+    profile::Statistics::board_given_up();
+    profile::Statistics::settle();
+    showInterstitial(option_next::replay_game);
+}
+
 // ---- pause --------------------------------------------------------------------------------------
 
 void navigation_part::Pause_button() {
@@ -215,6 +223,9 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
     pause->end_board = [ref] {
         if (deck* live = ref.get()) live->end_board();
     };
+    pause->restart_board = [ref] {
+        if (deck* live = ref.get()) live->restart_board();
+    };
     pauseDialog = pause;
 
     if (PlaySceneScript* scene = scene_script()) {
@@ -243,7 +254,7 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
     if (Transform* coins = hud_canvas->transform().find("coins"))
         coins->set_parent(&left->transform(), false);
 
-    using L = board::play_hud_layout;
+    using L = frontend::play_hud_layout;
     GameObject* pause_button = GameObject::create("pause_button", &right->transform());
     pause_button->add_component<RectTransform>()->place({1, 1}, {1, 0.5f},
                                                         {-L::side_margin, -L::top_margin - L::coin_size / 2},

@@ -168,11 +168,11 @@ void goals_part::build_goal_lines(int pending) {
     const int n = static_cast<int>(goal_toggle_list.size());
     const bool use_star =
         self().star_score_selected == star_score::gain_one_star_for_each_win_condition_satisfied;
-    // Built once: later openings only re-tick the lines.
+    // Built once: later openings only re-tick the lines, the pending one after its delay.
     if (n > 0 && goal_toggle_list[0]) {
         for (int j = 0; j < n; ++j)
             if (::goal_toggle* line = goal_toggle_list[static_cast<std::size_t>(j)].get())
-                line->Done(win_conditions_satisfied[static_cast<std::size_t>(j)]);
+                line->Done(j != pending && win_conditions_satisfied[static_cast<std::size_t>(j)]);
         return;
     }
     GameObject* tpl = goal_toggle.get();

@@ -1,4 +1,4 @@
-#include "rules/end_game_offer.hpp"
+#include "frontend/end_game_offer.hpp"
 
 #include <string>
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "board/deck.hpp"
+#include "frontend/end_game_offer.hpp"
+#include "frontend/end_screen.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
-#include "rules/end_game_offer.hpp"
 #include "rules/end_part.hpp"
-#include "rules/end_screen.hpp"
 
 using namespace pellavo;
 

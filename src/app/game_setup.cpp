@@ -28,6 +28,7 @@
 #include "profile/statistics.hpp"
 #include "progress/game_master.hpp"
 #include "progress/keeper_automation.hpp"
+#include "progress/keeper_part.hpp"
 #include "progress/stage_scene.hpp"
 #include "rules/end_part.hpp"
 #include "rules/score_automation.hpp"
@@ -103,6 +104,7 @@ void register_game() {
     DataManager::set_load_listener([] {
         purchase_service().deliver_deferred();
         IAPManager::DeliverUnfinished();
+        settle_stage_award();
     });
     set_focus_listener([](bool has_focus) { NotiManager::Instance().OnApplicationFocus(has_focus); });
     frontend::set_shop_opener(open_coin_shop);

@@ -217,7 +217,11 @@ std::string known_scenes() {
 
 int run_headless(const Options& o) {
     using namespace pellavo;
-    if (!o.data_dir.empty()) set_data_dir(o.data_dir);
+    if (!o.data_dir.empty())
+        if (std::string bad = set_data_dir(o.data_dir); !bad.empty()) {
+            std::fprintf(stderr, "pellavo: %s\n", bad.c_str());
+            return 2;
+        }
     // The command line gives defaults; a boot request's own fields win. --scene stands in for a
     // request that names no scene (nor a level, which picks its own), reading the profile included.
     // --level and an area's --scene stand in for a request's "level" the same way.
@@ -269,8 +273,14 @@ int run_desktop(const Options& o) {
     const std::string scene = o.scene.empty() ? app::first_scene() : o.scene;
     app::use_desktop_services();
     // Before the window opens: a second copy on the same profile says so and goes.
-    const std::filesystem::path dir =
-        o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
+    std::filesystem::path dir;
+    if (std::string bad =
+            set_data_dir(o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir));
+        !bad.empty()) {
+        std::fprintf(stderr, "pellavo: %s\n", bad.c_str());
+        return 2;
+    }
+    dir = data_dir();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (std::string in_use = lock_data_dir(dir); !in_use.empty()) {
@@ -279,7 +289,7 @@ int run_desktop(const Options& o) {
     }
     return sdl::run(host, [&] {
         EngineConfig config;
-        config.data_dir = o.data_dir;
+        config.data_dir = dir.string();
         config.assets_dir = o.assets_dir;
         config.seed = o.seed.value_or(0);
         Engine::boot(config);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "board/board_digest.hpp"
 #include "board/board_keys.hpp"
 #include "board/board_template.hpp"
 #include "board/booster_automation.hpp"
@@ -56,11 +57,7 @@ deck& live_deck() {
     return *d;
 }
 
-json tap_and_step(GameObject* g, const char* what) {
-    if (!g || !tap_object(*g)) throw std::invalid_argument(std::string(what) + " is not shown");
-    Engine::step(kFixedStep);
-    return json{{"ok", true}};
-}
+json tap_and_step(GameObject* g, const char* what) { return routed_tap_and_step(live_deck(), g, what); }
 
 }  // namespace
 
@@ -165,6 +162,7 @@ json board_state() {
 
 void register_board_automation() {
     register_state_section("board", [] { return board_state(); });
+    register_digest_command();
     register_command("tap_card", [](const json& req) {
         deck& d = live_deck();
         const int index = json_int(req, "index");

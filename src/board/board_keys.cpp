@@ -91,8 +91,8 @@ std::size_t board_keys::board_signature() {
     mix(d->player_can_move);
     mix(d->game_started);
     mix(static_cast<std::size_t>(d->moves_running));
-    mix(static_cast<std::size_t>(DialogAction::NumDialogShown));
-    mix(DataManager::IsShowDialog);
+    mix(static_cast<std::size_t>(DialogAction::NumDialogShown()));
+    mix(DataManager::IsShowDialog());
     mix(frontend::dim_blocked_cards());
     for (const auto& r : d->cards_on_board) {
         const card* c = r.get();
@@ -198,7 +198,7 @@ void board_keys::update_hover() {
     deck* d = deck::this_deck;
     if (!d) return;
     int index = -1;
-    if (d->player_can_move && !DataManager::IsShowDialog && DialogAction::NumDialogShown == 0 &&
+    if (d->player_can_move && !DataManager::IsShowDialog() && DialogAction::NumDialogShown() == 0 &&
         !input().pointer_down && !ring_shown_) {
         const Vec2 world = main_camera().screen_to_world(input().pointer_position);
         if (Collider2D* col = collider_at_point(world))
@@ -232,7 +232,7 @@ void board_keys::update_dim() {
 
 bool board_keys::on_key(const KeyPress& key) {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog || DialogAction::NumDialogShown > 0) return false;
+    if (!d || DataManager::IsShowDialog() || DialogAction::NumDialogShown() > 0) return false;
     dirty_ = true;
     const std::string& k = key.name;
     // The goals window before play has one button: Enter or Space answers it (Escape still

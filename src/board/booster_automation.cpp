@@ -8,6 +8,7 @@
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "platform/input_router.hpp"
 
 using namespace pellavo;
 using nlohmann::json;
@@ -23,9 +24,7 @@ deck& live_deck() {
 }
 
 json tap_and_step(GameObject* g, const std::string& what) {
-    if (!g || !tap_object(*g)) throw std::invalid_argument(what + " is not shown");
-    Engine::step(kFixedStep);
-    return json{{"ok", true}};
+    return routed_tap_and_step(live_deck(), g, what);
 }
 
 const char* joker_name(card_class::joker_type j) {
@@ -42,6 +41,28 @@ const char* joker_name(card_class::joker_type j) {
 }
 
 }  // namespace
+
+json routed_tap_and_step(const deck& d, GameObject* g, const std::string& what) {
+    if (!g || g->destroyed() || !g->active_in_hierarchy())
+        throw std::invalid_argument(what + " is not shown");
+    // The stock is the controller's own object: the board's answer covers it too.
+    std::string by = d.input_refused_by();
+    if (by.empty()) {
+        switch (route_tap(*g)) {
+            case RouteResult::taken:
+                break;
+            case RouteResult::refused:
+                by = refusing_layer_name(*g);
+                if (by.empty()) by = "scene";
+                break;
+            case RouteResult::not_shown:
+                throw std::invalid_argument(what + " is not shown");
+        }
+    }
+    Engine::step(kFixedStep);
+    if (!by.empty()) return json{{"ok", true}, {"taken", false}, {"layer", by}};
+    return json{{"ok", true}, {"taken", true}};
+}
 
 void add_booster_state(json& b, const deck& d) {
     json bonus = json::array();

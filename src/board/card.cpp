@@ -302,7 +302,7 @@ void card::Reset_me() {
 
 void card::update() {
     if (padlock_model_selected != padlock_model::bomb) return;
-    if (DataManager::IsShowDialog || !This_card_is_free()) return;
+    if (DataManager::IsShowDialog() || !This_card_is_free()) return;
     bomb_countdown_step();
 }
 

@@ -97,7 +97,7 @@ void deck::show_deck_card_left() {
 void deck::on_tap() {
     // Nothing is drawn before the first flip: the deal's cards have no covering yet, and the
     // first flip draws from position 0.
-    if (DataManager::IsShowDialog || game_end || bomb_exploded || !game_started || !player_can_move) return;
+    if (DataManager::IsShowDialog() || game_end || bomb_exploded || !game_started || !player_can_move) return;
     const TutorialStep step = IsTutorial();
     if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) {
         // These hints end on a marked card. With none left to tap (no move at all), the stock

@@ -7,7 +7,7 @@
 #include "board/board_sounds.hpp"
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
-#include "board/motion_speed.hpp"
+#include "frontend/motion_speed.hpp"
 #include "platform/kv_store.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
@@ -84,9 +84,11 @@ void deck::on_destroy() {
     // Leaving the scene makes the board's result final: a board left in play is abandoned.
     profile::Statistics::settle();
     if (this_deck.get() == this) this_deck = nullptr;
+    pop_input_layer(board_layer);
 }
 
 void deck::start() {
+    join_input_router();
     RePostionWildCard();
     if (DataManager::Data.Tutorials[static_cast<std::size_t>(TutorialStep::Wild)]) ShowWildCard();
     Restart(false);
@@ -298,7 +300,7 @@ Routine deck::FlipTheFirstCard() {
 void motion_part::apply_motion_speed() {
     if (animation_duration != applied_animation_) design_animation_ = animation_duration;
     if (rotation_duration != applied_rotation_) design_rotation_ = rotation_duration;
-    motion_scale = board::motion_scale();
+    motion_scale = frontend::motion_scale();
     animation_duration = applied_animation_ = design_animation_ * motion_scale;
     rotation_duration = applied_rotation_ = design_rotation_ * motion_scale;
 }

@@ -4,6 +4,7 @@
 
 #include "frontend/launcher.hpp"
 #include "platform/input.hpp"
+#include "platform/input_router.hpp"
 #include "platform/render.hpp"
 #include "platform/resources.hpp"
 #include "platform/tween.hpp"
@@ -66,6 +67,8 @@ class KeyShield : public Component, public KeyHandler {
     bool on_key(const KeyPress&) override { return true; }
 };
 
+// The closing is a layer of the input router of its own, so nothing under it takes a press or
+// a key; it goes with the scene.
 void raise_shield() {
     GameObject* shield = GameObject::create("closing_shield");  // goes with the scene
     shield->add_component<Canvas>()->sorting_order = CircleMask::kCanvasOrder + 1;
@@ -74,6 +77,7 @@ void raise_shield() {
     img->sprite = load_sprite("Textures/UI/table_0");
     img->color = Color(0, 0, 0, 0);
     shield->add_component<KeyShield>();
+    push_input_layer("closing circle", LayerKind::transition, {shield});
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "frontend/coin_shop.hpp"
 
+#include <vector>
+
 #include "board/deck.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
@@ -29,6 +31,19 @@ std::string transaction_key(const Product& p) {
 }
 
 const Color kDark = Color::rgb8(74, 44, 12);
+
+std::string purchase_mark(const std::string& transaction) { return "purchase:" + transaction; }
+
+constexpr const char* kBalanceFull =
+    "Your coins are at the most a balance can hold. Spend some first, then buy more.";
+
+// A message in whichever scene is up.
+void show_scene_message(const std::string& title, const std::string& text) {
+    if (frontend::MainMenuScript* m = frontend::MainMenuScript::this_main)
+        m->ShowMessage(title, text);
+    else if (deck* d = deck::this_deck)
+        d->show_message(title, text);
+}
 
 Text* label(GameObject* parent, const std::string& name, Vec2 at, Vec2 size, float font, Color c) {
     GameObject* g = GameObject::create(name, &parent->transform());
@@ -86,7 +101,6 @@ int IAPManager::pack_of(const std::string& product_id) {
 bool IAPManager::is_open() const { return frontend::dialog_is_up(dialogIAP.get()); }
 
 void IAPManager::ShowMe() {
-    DialogAction::NumDialogShown = 0;  // the shop counts as the only dialog
     isBeingBusy = false;
     for (int i = 0; i < 5; ++i)
         if (Text* t = priceText[static_cast<std::size_t>(i)].get()) t->text = price_of(i);
@@ -103,25 +117,36 @@ void IAPManager::Close() {
 void IAPManager::Buy(int pack) {
     if (pack < 0 || pack > 4 || !is_open()) return;
     SoundManager::Instance().PlaySoundButton();
+    if (!DataManager::RoomFor(reward[static_cast<std::size_t>(pack)])) {
+        show_scene_message("Purchase", kBalanceFull);
+        return;
+    }
     PurchaseService& s = purchase_service();
     listen();  // before the first frame, or a boot installed a new store meanwhile
     s.purchase(IAPPackages::all[static_cast<std::size_t>(pack)], listener_);
 }
 
-void IAPManager::Pay(int pack) {
-    const int coins = reward[static_cast<std::size_t>(pack)];
+// The coins are already in the profile: this only shows them arrive.
+void IAPManager::ShowCredit(int pack, int before) {
     GameObject* holder = modelIAP.get();
-    RectTransform* from = trans[static_cast<std::size_t>(pack)].get();
+    RectTransform* from = pack >= 0 ? trans[static_cast<std::size_t>(pack)].get() : nullptr;
     if (holder && from && iconGold && flyGold) frontend::FlyCoins(*holder, *flyGold, *from, *iconGold);
     if (auto* m = dynamic_cast<frontend::MainMenuScript*>(main.get()))
-        m->UpdateCoins(coins);
+        m->ShowCoinsFrom(before);
     else if (auto* d = dynamic_cast<deck*>(play.get()))
-        d->UpdateCoins(coins);
-    else {
-        DataManager::AddGolds(coins);
-        DataManager::Save();
-    }
+        d->show_credit(before);
 }
+
+namespace {
+void show_credit_in_scene(int before, int pack) {
+    if (IAPManager* shop = IAPManager::current; shop && shop->is_open())
+        shop->ShowCredit(pack, before);
+    else if (frontend::MainMenuScript* m = frontend::MainMenuScript::this_main)
+        m->ShowCoinsFrom(before);
+    else if (deck* d = deck::this_deck)
+        d->show_credit(before);
+}
+}  // namespace
 
 void IAPManager::OnPurchaseComplete(const Product& product) {
     if (!handled().insert(transaction_key(product)).second) return;  // this one is already paid
@@ -130,8 +155,34 @@ void IAPManager::OnPurchaseComplete(const Product& product) {
         log_warning("shop: completed purchase of unknown product " + product.id + " pays nothing");
         return;
     }
-    Pay(i);
-    if (!product.transaction.empty()) purchase_service().finish(product.transaction);
+    const int coins = reward[static_cast<std::size_t>(i)];
+    const int before = DataManager::Data.Golds;
+    if (product.transaction.empty()) {
+        DataManager::AddGolds(coins);
+        DataManager::Save();
+        ShowCredit(i, before);
+        return;
+    }
+    const std::string mark = purchase_mark(product.transaction);
+    switch (DataManager::PayOnce(coins, mark)) {
+        case DataManager::PayResult::no_room:
+            // Paid in the store, not yet given: it stays owed and is paid once there is room.
+            handled().erase(product.transaction);
+            log_warning("shop: transaction " + product.transaction +
+                        " stays owed: the balance would pass the maximum");
+            show_scene_message("Purchase", kBalanceFull);
+            return;
+        case DataManager::PayResult::not_saved:
+            // Credited in this run; the store keeps it owed until a save holds it.
+            ShowCredit(i, before);
+            return;
+        case DataManager::PayResult::paid:
+            ShowCredit(i, before);
+            break;
+        case DataManager::PayResult::already_paid:
+            break;
+    }
+    if (purchase_service().finish(product.transaction)) DataManager::DropPaidMark(mark);
 }
 
 void IAPManager::OnPurchaseFail(const Product& product, const std::string& reason) {
@@ -143,9 +194,36 @@ void IAPManager::OnPurchaseFail(const Product& product, const std::string& reaso
         d->ShowPurchaseFailDialog();
 }
 
+// Everything owed is credited and saved in one write, with the mark of each transaction, and
+// only then finished in the store: a stop between the two pays nothing twice.
 void IAPManager::DeliverUnfinished() {
     PurchaseService& s = purchase_service();
+    const int before = DataManager::Data.Golds;
+    long long credit = 0;
+    int last_pack = -1;  // the coins fly from it in the open shop
+    bool wild_given = false;
+    std::vector<std::string> done;  // paid now or before: to finish in the store
+    std::set<std::string> owed;
     for (const Transaction& t : s.unfinished()) {
+        owed.insert(t.id);
+        const std::string mark = purchase_mark(t.id);
+        if (DataManager::HasPaidMark(mark)) {
+            done.push_back(t.id);
+            continue;
+        }
+        if (t.product == WildCard::wildcard_product_id) {
+            // A bought wild card is the board wild card's free use; one can wait at a time.
+            if (!DataManager::Data.UsedFreeWildCard) {
+                log_info("store: transaction " + t.id +
+                         " (a wild card) stays owed until the free wild card is used");
+                continue;
+            }
+            DataManager::Data.UsedFreeWildCard = false;
+            DataManager::PaidMarks.push_back(mark);
+            done.push_back(t.id);
+            wild_given = true;
+            continue;
+        }
         const int i = pack_of(t.product);
         if (i < 0) {
             log_warning("store: transaction " + t.id + " of unknown product " + t.product +
@@ -154,19 +232,42 @@ void IAPManager::DeliverUnfinished() {
         }
         if (!handled().insert(t.id).second) continue;
         const int coins = reward[static_cast<std::size_t>(i)];
-        if (IAPManager* shop = current; shop && shop->is_open())
-            shop->Pay(i);
-        else if (frontend::MainMenuScript* m = frontend::MainMenuScript::this_main)
-            m->UpdateCoins(coins);
-        else if (deck* d = deck::this_deck)
-            d->UpdateCoins(coins);
-        else {
-            DataManager::AddGolds(coins);
-            DataManager::Save();
+        if (!DataManager::RoomFor(credit + coins)) {
+            handled().erase(t.id);
+            log_warning("store: transaction " + t.id + " (" + std::to_string(coins) +
+                        " coins) stays owed: the balance would pass the maximum");
+            continue;
         }
-        s.finish(t.id);
-        log_info("store: transaction " + t.id + " paid " + std::to_string(coins) + " coins");
+        credit += coins;
+        last_pack = i;
+        DataManager::PaidMarks.push_back(mark);
+        done.push_back(t.id);
     }
+    // Marks of transactions the store no longer owes have done their work.
+    std::vector<std::string> stale;
+    for (const auto& m : DataManager::PaidMarks)
+        if (m.rfind("purchase:", 0) == 0 && !owed.count(m.substr(9))) stale.push_back(m);
+    for (const auto& m : stale) DataManager::DropPaidMark(m);
+    if (done.empty()) {
+        if (!stale.empty()) DataManager::Save();
+        return;
+    }
+    DataManager::Data.Golds += static_cast<int>(credit);
+    if (!DataManager::Save()) {
+        log_warning("store: " + std::to_string(done.size()) +
+                    " purchases credited in this run only: the profile is not saved, so the store keeps "
+                    "them owed");
+        if (credit > 0) show_credit_in_scene(before, last_pack);
+        return;
+    }
+    for (const auto& id : s.finish_all(done)) DataManager::DropPaidMark(purchase_mark(id));
+    if (credit > 0) {
+        show_credit_in_scene(before, last_pack);
+        log_info("store: " + std::to_string(done.size()) + " transactions paid " + std::to_string(credit) +
+                 " coins");
+    }
+    if (wild_given)
+        if (WildCard* w = WildCard::live) w->refresh_label();
 }
 
 void IAPManager::reset() {
@@ -223,15 +324,14 @@ IAPManager* build_coin_shop(RectTransform* icon) {
     });
     d.info->back = "close";
 
-    // A tap outside closes the shop while it is the only dialog: never while the store's sheet,
+    // A tap outside closes the shop while it is the top layer: never while the store's sheet,
     // a message or an advert is over it.
     auto* outside = d.dialog->game_object().add_component<DialogOutsideTap>();
     outside->modelPanel = Ref<GameObject>(d.modelPanel);
     outside->dialog = Ref<RectTransform>(d.dialog);
     outside->may_close = [self] {
         IAPManager* m = self.get();
-        return m && DialogAction::NumDialogShown <= 1 && m->modelIAP && m->modelIAP->active_self() &&
-               !m->busy();
+        return m && m->modelIAP && m->modelIAP->active_self() && !m->busy();
     };
     outside->on_outside = [self] {
         if (IAPManager* m = self.get()) m->Close();

@@ -252,7 +252,7 @@ DailyRewardScript* build_daily_reward(MainMenuScript* menu, RectTransform* icon)
     outside->dialog = Ref<RectTransform>(d.dialog);
     outside->may_close = [self] {
         DailyRewardScript* r = self.get();
-        return r && DialogAction::NumDialogShown == 1 && r->modelDaily && r->modelDaily->active_self() &&
+        return r && DialogAction::NumDialogShown() == 1 && r->modelDaily && r->modelDaily->active_self() &&
                !r->busy();
     };
     outside->on_outside = [self] {

@@ -4,9 +4,10 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/ads.hpp"
+#include "frontend/dialog_registry.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "platform/input_router.hpp"
 #include "platform/log.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
@@ -17,21 +18,43 @@ using namespace pellavo;
 namespace {
 
 std::vector<DialogAction::Shown> g_shown;
+// The router's layer of each entry of g_shown, same order.
+std::vector<InputLayerId> g_layers;
 
 // The slide-out of each dialog still running, so a dialog moved in again first finishes leaving.
 struct Leaving {
     Ref<GameObject> dialog;
     std::weak_ptr<Tween> slide;
     std::weak_ptr<Tween> fade;
+    InputLayerId layer = 0;
 };
 std::vector<Leaving> g_leaving;
 
 void forget_gone() {
-    std::erase_if(g_shown, [](const DialogAction::Shown& s) { return !s.dialog; });
+    for (std::size_t i = g_shown.size(); i-- > 0;)
+        if (!g_shown[i].dialog) {
+            pop_input_layer(g_layers[i]);
+            g_shown.erase(g_shown.begin() + static_cast<std::ptrdiff_t>(i));
+            g_layers.erase(g_layers.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     std::erase_if(g_leaving, [](const Leaving& l) {
         auto t = l.slide.lock();
-        return !l.dialog || !t || !t->alive();
+        const bool gone = !l.dialog || !t || !t->alive();
+        if (gone) pop_input_layer(l.layer);
+        return gone;
     });
+}
+
+std::string layer_name(const RectTransform* dialog) {
+    const GameObject& g = dialog->game_object();
+    if (const auto* info = g.get_component<frontend::DialogInfo>(); info && !info->name.empty())
+        return info->name;
+    return g.name();
+}
+
+void add_shown(GameObject* modelPanel, RectTransform* dialog, LayerKind kind) {
+    g_shown.push_back({Ref<GameObject>(modelPanel), Ref<RectTransform>(dialog)});
+    g_layers.push_back(push_input_layer(layer_name(dialog), kind, {modelPanel, &dialog->game_object()}));
 }
 
 // A dialog about to come in that is still sliding out ends its slide now (hidden, its action
@@ -58,9 +81,7 @@ void DialogAction::MoveIn(GameObject* modelPanel, RectTransform* dialog, std::fu
     if (!modelPanel || !dialog) return;
     finish_leaving(dialog);
     if (playSound) SoundManager::Instance().PlaySoundDialogIn();
-    DataManager::IsShowDialog = true;
-    NumDialogShown += 1;
-    g_shown.push_back({Ref<GameObject>(modelPanel), Ref<RectTransform>(dialog)});
+    add_shown(modelPanel, dialog, LayerKind::dialog);
 
     modelPanel->set_active(true);
     dialog->game_object().set_active(true);
@@ -89,11 +110,15 @@ void DialogAction::MoveOut(GameObject* modelPanel, RectTransform* dialog, std::f
     if (playSound) SoundManager::Instance().PlaySoundWhoosh();
     modelPanel->set_active(true);
     dialog->game_object().set_active(true);
-    NumDialogShown -= 1;
     forget_gone();
-    for (auto it = g_shown.rbegin(); it != g_shown.rend(); ++it)
-        if (it->dialog.get() == dialog) {
-            g_shown.erase(std::next(it).base());
+    // Still modal while it slides away, but no longer counted as up.
+    InputLayerId layer = 0;
+    for (std::size_t i = g_shown.size(); i-- > 0;)
+        if (g_shown[i].dialog.get() == dialog) {
+            layer = g_layers[i];
+            set_input_layer_closing(layer, true);
+            g_shown.erase(g_shown.begin() + static_cast<std::ptrdiff_t>(i));
+            g_layers.erase(g_layers.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
 
@@ -116,17 +141,13 @@ void DialogAction::MoveOut(GameObject* modelPanel, RectTransform* dialog, std::f
     seq->set_target(&dialog->game_object());
     Ref<GameObject> panel_ref(modelPanel);
     Ref<GameObject> dialog_ref(&dialog->game_object());
-    seq->append_callback([panel_ref, dialog_ref, action = std::move(action)] {
-        log_debug("NumDialogShown = " + std::to_string(NumDialogShown));
-        if (NumDialogShown <= 0) {
-            NumDialogShown = 0;
-            DataManager::IsShowDialog = false;
-        }
+    seq->append_callback([panel_ref, dialog_ref, layer, action = std::move(action)] {
+        pop_input_layer(layer);
         if (GameObject* g = panel_ref.get()) g->set_active(false);
         if (GameObject* g = dialog_ref.get()) g->set_active(false);
         if (action) action();
     });
-    g_leaving.push_back({dialog_ref, seq, fade});
+    g_leaving.push_back({dialog_ref, seq, fade, layer});
 }
 
 bool DialogAction::PressedOutside(const GameObject* modelPanel, const RectTransform* dialog) {
@@ -135,8 +156,10 @@ bool DialogAction::PressedOutside(const GameObject* modelPanel, const RectTransf
         return false;
     const InputState& in = input();
     if (!in.pointer_down && !in.pointer_pressed_this_frame) return false;
-    // An advert on screen is a dialog too: pressing it never closes what is beneath.
-    if (!ads_service().showing().empty()) return false;
+    // Only the top layer hears a press, and only one made since it came in.
+    const InputLayerInfo* top = top_modal_layer();
+    const InputLayerId layer = LayerOf(dialog);
+    if (!top || layer == 0 || top->id != layer || press_serial() <= top->opened_at_press) return false;
     return !dialog->rect().contains(screen_to_layout(in.pointer_position));
 }
 
@@ -148,15 +171,34 @@ const std::vector<DialogAction::Shown>& DialogAction::shown() {
 void DialogAction::List(GameObject* modelPanel, RectTransform* dialog, bool up) {
     if (!dialog) return;
     forget_gone();
-    std::erase_if(g_shown, [dialog](const Shown& s) { return s.dialog.get() == dialog; });
-    if (up) g_shown.push_back({Ref<GameObject>(modelPanel), Ref<RectTransform>(dialog)});
+    const bool listed = LayerOf(dialog) != 0;
+    if (listed == up) return;
+    if (up) {
+        add_shown(modelPanel, dialog, LayerKind::window);
+        return;
+    }
+    for (std::size_t i = g_shown.size(); i-- > 0;)
+        if (g_shown[i].dialog.get() == dialog) {
+            pop_input_layer(g_layers[i]);
+            g_shown.erase(g_shown.begin() + static_cast<std::ptrdiff_t>(i));
+            g_layers.erase(g_layers.begin() + static_cast<std::ptrdiff_t>(i));
+        }
 }
 
+InputLayerId DialogAction::LayerOf(const RectTransform* dialog) {
+    for (std::size_t i = g_shown.size(); i-- > 0;)
+        if (g_shown[i].dialog.get() == dialog) return g_layers[i];
+    return 0;
+}
+
+int DialogAction::NumDialogShown() { return count_input_layers(LayerKind::dialog); }
+
 void DialogAction::ResetForNewScene() {
-    NumDialogShown = 0;
-    // Whatever was up went with the old scene; left set, it would block the new board for good.
-    DataManager::IsShowDialog = false;
+    // Whatever was up went with the old scene; left up, it would block the new board for good.
+    for (InputLayerId id : g_layers) pop_input_layer(id);
+    for (const Leaving& l : g_leaving) pop_input_layer(l.layer);
     g_shown.clear();
+    g_layers.clear();
     g_leaving.clear();
 }
 
@@ -191,7 +233,18 @@ bool point_outside(const Rect& r, Vec2& out) {
 }  // namespace
 
 void register_dialog_commands() {
-    register_state_section("dialogs_shown", [] { return Json(DialogAction::NumDialogShown); });
+    register_state_section("dialogs_shown", [] { return Json(DialogAction::NumDialogShown()); });
+    // The input router's stack, bottom first, over the scene; the last modal one takes input.
+    register_state_section("input_layers", [] {
+        Json out = Json::array();
+        for (const InputLayerInfo& l : input_layers())
+            out.push_back(Json{{"name", l.name},
+                               {"kind", layer_kind_name(l.kind)},
+                               {"modal", l.modal},
+                               {"taking", l.taking},
+                               {"closing", l.closing}});
+        return out;
+    });
     register_command("tap_outside", [](const Json&) {
         const DialogAction::Shown* open = nullptr;
         for (const auto& s : DialogAction::shown())

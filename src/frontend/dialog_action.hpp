@@ -1,8 +1,9 @@
 #pragma once
 // How every dialog comes and goes: the backdrop fades in while the dialog drops from above with
 // a bounce; on closing it hops up a little and falls away while the backdrop fades out.
-// NumDialogShown counts the dialogs slid in and not yet slid out; with DataManager::IsShowDialog
-// it blocks board input and tells screens whether an outside tap may close them.
+// Each dialog is a layer of the input router from its MoveIn to the end of its slide-out, so
+// nothing under it takes input; NumDialogShown() counts the dialogs slid in and not yet told to
+// slide out, DataManager::IsShowDialog() whether any modal layer is up.
 //
 // A dialog is two objects: the backdrop (modelPanel: full screen, an Image, its rectangle's
 // height is the slide distance) and the dialog (a rectangle placed by its anchored position).
@@ -10,12 +11,13 @@
 #include <vector>
 
 #include "platform/automation.hpp"
+#include "platform/input_router.hpp"
 #include "platform/object.hpp"
 #include "platform/ui.hpp"
 
 class DialogAction {
   public:
-    static inline int NumDialogShown = 0;
+    static int NumDialogShown();
 
     static void MoveIn(pellavo::GameObject* modelPanel, pellavo::RectTransform* dialog,
                        std::function<void()> action = nullptr, bool playSound = true);
@@ -25,6 +27,8 @@ class DialogAction {
     // Whether the primary pointer is held (or went down this frame) outside the dialog's screen
     // rectangle while backdrop and dialog are both active: the test behind every "tap outside
     // closes it" screen, which adds its own conditions (how many dialogs are open, busy flags).
+    // Only a press made after the dialog came in counts (the click that opened it never closes
+    // it), and only while the dialog's layer is the top one.
     static bool PressedOutside(const pellavo::GameObject* modelPanel, const pellavo::RectTransform* dialog);
 
     // The dialogs moved in and not moved out, oldest first (their backdrop and rectangle).
@@ -34,10 +38,13 @@ class DialogAction {
     };
     static const std::vector<Shown>& shown();
     // A window that shows and hides without the slide (the goals window) joins the list while
-    // up, so the keys and automation find it; it does not count in NumDialogShown.
+    // up, so the keys and automation find it, and is a modal window layer meanwhile; it does not
+    // count in NumDialogShown.
     static void List(pellavo::GameObject* modelPanel, pellavo::RectTransform* dialog, bool up);
+    // The router's layer of a dialog moved in or listed (0 when none).
+    static pellavo::InputLayerId LayerOf(const pellavo::RectTransform* dialog);
 
-    // A new scene has no dialog up: the count and the flag start over.
+    // A new scene has no dialog up: the dialogs' layers go.
     static void ResetForNewScene();
 
     // Slide timings and the backdrop's dim, in seconds and opacity.
@@ -63,6 +70,6 @@ class DialogOutsideTap : public pellavo::Component {
     double update_due_in() const override;
 };
 
-// Automation: state["dialogs_shown"] (NumDialogShown) and {"cmd":"tap_outside"} (a press and
+// Automation: state["dialogs_shown"] (NumDialogShown()) and {"cmd":"tap_outside"} (a press and
 // release outside the newest open dialog, one frame each).
 void register_dialog_commands();

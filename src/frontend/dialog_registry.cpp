@@ -6,6 +6,7 @@
 #include "frontend/circle_transition.hpp"
 #include "frontend/dialog_action.hpp"
 #include "platform/engine.hpp"
+#include "platform/input_router.hpp"
 
 using namespace pellavo;
 
@@ -100,29 +101,36 @@ void register_dialog_registry_commands() {
     register_command("press", [](const Json& req) {
         const std::string name = json_string(req, "button");
         std::string pressed;
+        Button* b = nullptr;
         if (DialogInfo* d = top_dialog()) {
-            if (!d->button(name)) {
+            b = d->button(name);
+            if (!b) {
                 std::string known;
                 for (const auto& e : d->buttons) known += (known.empty() ? "" : ", ") + e.name;
                 throw std::invalid_argument("press: dialog '" + d->name + "' has no button '" + name +
                                             "' (it has: " + known + ")");
             }
-            if (!d->press(name))
+            if (!b->game_object().active_in_hierarchy())
                 throw std::invalid_argument("press: button '" + name + "' of dialog '" + d->name +
                                             "' is not shown");
             pressed = d->name + "/" + name;
         } else {
             auto it = g_scene_buttons.find(name);
-            Button* b = it == g_scene_buttons.end() ? nullptr : it->second.get();
+            b = it == g_scene_buttons.end() ? nullptr : it->second.get();
             if (!b)
                 throw std::invalid_argument("press: no dialog is up and the scene has no button '" + name +
                                             "'");
-            if (!tap_object(b->game_object()))
-                throw std::invalid_argument("press: button '" + name + "' is not shown");
             pressed = name;
         }
+        // Through the router as a finger: a window, advert or closing over it takes the press.
+        const RouteResult r = route_tap(b->game_object());
+        if (r == RouteResult::not_shown)
+            throw std::invalid_argument("press: button '" + name + "' is not shown");
+        const std::string by = r == RouteResult::refused ? refusing_layer_name(b->game_object()) : "";
         Engine::step(kFixedStep);
-        return Json{{"ok", true}, {"pressed", pressed}};
+        if (r == RouteResult::refused)
+            return Json{{"ok", true}, {"pressed", pressed}, {"taken", false}, {"layer", by}};
+        return Json{{"ok", true}, {"pressed", pressed}, {"taken", true}};
     });
 }
 

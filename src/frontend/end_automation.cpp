@@ -9,6 +9,7 @@
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "platform/input_router.hpp"
 #include "rules/end_part.hpp"
 
 using namespace pellavo;
@@ -77,9 +78,14 @@ void register_end_commands() {
         const int id = json_int(req, "id");
         if (id < 0 || id > 2) throw std::invalid_argument("field 'id' must be 0, 1 or 2");
         ::EndGame* e = offer_of(*d, id);
-        if (!e || !e->shown() || !tap_object(e->game_object()))
+        if (!e || !e->shown()) throw std::invalid_argument("offer " + std::to_string(id) + " is not shown");
+        // As a finger: nothing under a dialog or a result is bought.
+        const RouteResult r = route_tap(e->game_object());
+        if (r == RouteResult::not_shown)
             throw std::invalid_argument("offer " + std::to_string(id) + " is not shown");
+        const std::string by = r == RouteResult::refused ? refusing_layer_name(e->game_object()) : "";
         Engine::step(kFixedStep);
-        return Json{{"ok", true}};
+        if (r == RouteResult::refused) return Json{{"ok", true}, {"taken", false}, {"layer", by}};
+        return Json{{"ok", true}, {"taken", true}};
     });
 }

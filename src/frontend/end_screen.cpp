@@ -117,11 +117,11 @@ double end_screen::update_due_in() const {
 }
 
 void end_screen::update() {
-    if (DialogAction::NumDialogShown == 1 && showing() && !isBeingBusy) HideIfClickedOutside();
+    if (DialogAction::NumDialogShown() == 1 && showing() && !isBeingBusy) HideIfClickedOutside();
 }
 
 bool end_screen::cancel_by_key() {
-    if (isBeingBusy || !showing() || DialogAction::NumDialogShown != 1) return false;
+    if (isBeingBusy || !showing() || DialogAction::NumDialogShown() != 1) return false;
     isBeingBusy = true;
     if (deck* d = deck::this_deck) d->CancelEndGame();
     return true;
@@ -134,7 +134,7 @@ void end_screen::HideIfClickedOutside() {
 }
 
 void end_screen::FlyCoins() {
-    if (deck* d = deck::this_deck) d->Update_score(finalScoreLevel);
+    if (deck* d = deck::this_deck) d->show_credit(balance_before_);
     GameObject* holder = modelPanel.get();
     GameObject* coin = flyGold.get();
     Text* from = final_score.get();

@@ -1,6 +1,6 @@
 #pragma once
 // The result dialog of a board: the title, the buttons allowed for the result, the saved-cards,
-// bonus and total lines, and the coin award paid (with the coin fly) once a win has slid in. A
+// bonus and total lines, and the coin fly of the award once a win has slid in. A
 // loss that may be cancelled closes when the player presses outside it.
 #include <functional>
 #include <limits>
@@ -31,8 +31,10 @@ class end_screen : public pellavo::Component {
     void Show_end_screen(bool show, bool allowCancel);
     void hideMe(std::function<void()> action);
     void HideIfClickedOutside();
-    // Pays the award and sends the coins from the total line to the coin icon.
+    // Sends the coins from the total line to the coin icon and runs the counter up to the
+    // balance; the award was paid with the win (end_part::pay_win).
     void FlyCoins();
+    void set_balance_before(int golds) { balance_before_ = golds; }
 
     void update() override;
     // Only a press outside acts: input brings its frame; a held pointer is checked every frame.
@@ -48,6 +50,7 @@ class end_screen : public pellavo::Component {
   private:
     bool isBeingBusy = false;
     int finalScoreLevel = 0;
+    int balance_before_ = 0;
     float retry_home_x_ = 0;
     bool retry_home_known_ = false;
 };

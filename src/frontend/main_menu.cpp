@@ -326,7 +326,7 @@ void MainMenuScript::AfterClose() { load_scene("area_" + std::to_string(areaChoo
 
 bool MainMenuScript::on_key(const KeyPress& key) {
     if (!takes_input()) return true;
-    if (DataManager::IsShowDialog || key.ctrl || key.alt) return false;
+    if (DataManager::IsShowDialog() || key.ctrl || key.alt) return false;
     if (key.name == "left") {
         PageLeft();
         return true;
@@ -339,12 +339,12 @@ bool MainMenuScript::on_key(const KeyPress& key) {
 }
 
 void MainMenuScript::PageLeft() {
-    if (!takes_input() || DataManager::IsShowDialog) return;
+    if (!takes_input() || DataManager::IsShowDialog()) return;
     if (ScrollList* l = list.get()) l->previous_page();
 }
 
 void MainMenuScript::PageRight() {
-    if (!takes_input() || DataManager::IsShowDialog) return;
+    if (!takes_input() || DataManager::IsShowDialog()) return;
     if (ScrollList* l = list.get()) l->next_page();
 }
 
@@ -437,7 +437,7 @@ void MainMenuScript::OnOKButtonClicked() {
 }
 
 void MainMenuScript::OnOptionButtonClicked() {
-    if (!takes_input() || DataManager::IsShowDialog) return;
+    if (!takes_input() || DataManager::IsShowDialog()) return;
     AnalyticsEvents::TrackEventClick(Track::Category::SCENE_MENU_HOME, "Setting Button");
     ShowOptions();
 }
@@ -458,6 +458,10 @@ void MainMenuScript::UpdateCoins(int coins) {
     const int old = DataManager::Data.Golds;
     DataManager::AddGolds(coins);
     DataManager::Save();
+    ShowCoinsFrom(old);
+}
+
+void MainMenuScript::ShowCoinsFrom(int old) {
     Text* t = coinText.get();
     if (!t) return;
     const int now = DataManager::Data.Golds;
@@ -638,7 +642,8 @@ void build_main_menu_scene() {
 
     GameObject* gift = GameObject::create("bonus", &canvas->transform());
     add_rect(gift, {1, 1}, {1, 1}, {-160, -24}, {100, 100});
-    add_image(gift, "Textures/UI/icon_gift")->preserve_aspect = true;
+    // The gift's picture is what takes the pointer: without it the button has nothing to press.
+    add_image(gift, "Textures/UI/icon_gift", true)->preserve_aspect = true;
     Button* bonus = gift->add_component<Button>();
     GameObject* in_box = GameObject::create("inBox", &gift->transform());
     add_rect(in_box, {1, 1}, {0.5f, 0.5f}, {-10, -14}, {52, 52});
@@ -719,7 +724,7 @@ void build_main_menu_scene() {
     };
     bind(options, &MainMenuScript::OnOptionButtonClicked);
     shop->add_listener([self] {
-        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog) {
+        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog()) {
             s->PlaySoundButton();
             s->ShowIAPDialog();
         }
@@ -731,14 +736,14 @@ void build_main_menu_scene() {
     bonus->add_listener([self, daily_ref] {
         MainMenuScript* s = self.get();
         DailyRewardScript* r = daily_ref.get();
-        if (s && r && s->takes_input() && !DataManager::IsShowDialog) {
+        if (s && r && s->takes_input() && !DataManager::IsShowDialog()) {
             s->PlaySoundButton();
             r->ShowMe();
         }
     });
     register_scene_button("bonus", bonus);
     stats->add_listener([self] {
-        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog) {
+        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog()) {
             s->PlaySoundButton();
             ShowStatistics();
         }
@@ -754,7 +759,7 @@ void build_main_menu_scene() {
     Button* stages = add_button(canvas, "stagesButton", "Textures/UI/button_orange", {0.5f, 1}, {0.5f, 1},
                                 {0, -22}, {300, 96}, "Stages", 44);
     stages->add_listener([self] {
-        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog) {
+        if (MainMenuScript* s = self.get(); s && s->takes_input() && !DataManager::IsShowDialog()) {
             s->PlaySoundButton();
             load_scene("stages");
         }

@@ -150,6 +150,8 @@ class MainMenuScript : public pellavo::Component, public pellavo::KeyHandler {
     void GoPlay(int area, int level);
     void ShowLockDialog(int area, int level);
     void UpdateCoins(int coins);
+    // The counter runs up (or down) from `before` to the balance; nothing is credited.
+    void ShowCoinsFrom(int before);
     void ShowPurchaseFailDialog();
     void ShowIAPDialog();
     void ClaimVideoBonus(std::function<void()> callback);
@@ -175,13 +177,13 @@ class MainMenuScript : public pellavo::Component, public pellavo::KeyHandler {
     bool confirm_can_play() const { return canPlay; }
     bool confirm_uses_ticket() const { return confirm_ticket_; }
     bool asking_more_coins() const { return isAskMoreCoins; }
+    void ShowMessage(const std::string& title, const std::string& text);
 
   private:
     void AfterOpen();
     void AfterClose();
     void StartToPlay();
     void ShowNotEnoughCoins();
-    void ShowMessage(const std::string& title, const std::string& text);
     void UpdateBadge();
 
     int areaChoose = 0;

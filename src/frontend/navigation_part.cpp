@@ -114,6 +114,7 @@ void navigation_part::DoReplay() {
 void navigation_part::end_board() {
     // The end of the board with its result, as the first out-of-moves offer ends it; a loss
     // this way counts as given up.
+    if (self().game_end) return;
     profile::Statistics::board_given_up();
     self().EndGame();
 }
@@ -133,6 +134,8 @@ void navigation_part::Pause_button() {
 }
 
 void navigation_part::showPauseDialog() {
+    // After its end the board has nothing to pause, and a Quit would end it twice.
+    if (self().game_end) return;
     if (frontend::PauseScript* p = pauseDialog.get()) p->showMe();
 }
 

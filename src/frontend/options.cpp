@@ -1,10 +1,10 @@
 #include "frontend/options.hpp"
 
 #include "board/deck.hpp"
-#include "board/motion_speed.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
 #include "frontend/help_dialogs.hpp"
+#include "frontend/motion_speed.hpp"
 #include "frontend/play_settings.hpp"
 #include "frontend/statistics_dialog.hpp"
 #include "platform/app_version.hpp"
@@ -73,7 +73,7 @@ void add_setting_button(built_dialog& d, const char* name, const char* what, flo
     });
 }
 
-std::string speed_label() { return board::fast_animations() ? "Animations: Fast" : "Animations: Normal"; }
+std::string speed_label() { return frontend::fast_animations() ? "Animations: Fast" : "Animations: Normal"; }
 
 // Normal keeps the design's timings; fast halves card flights and the deal from the next board on.
 void add_speed_button(built_dialog& d, float y) {
@@ -83,7 +83,7 @@ void add_speed_button(built_dialog& d, float y) {
     label->font_size = 34;
     Ref<Text> ref(label);
     b->add_listener([ref] {
-        board::set_fast_animations(!board::fast_animations());
+        frontend::set_fast_animations(!frontend::fast_animations());
         SoundManager::Instance().PlaySoundButton();
         if (Text* t = ref.get()) t->text = speed_label();
     });
@@ -199,7 +199,7 @@ void ShowOptions() {
             out["version"] = ref->versionText ? ref->versionText->text : std::string();
             out["dim_blocked_cards"] = dim_blocked_cards();
             out["four_colour_suits"] = four_colour_suits();
-            out["animation_speed"] = board::fast_animations() ? "fast" : "normal";
+            out["animation_speed"] = frontend::fast_animations() ? "fast" : "normal";
             return out;
         };
         g_options = script;

@@ -79,12 +79,12 @@ double PlaySceneScript::update_due_in() const {
 bool PlaySceneScript::on_key(const KeyPress& key) {
     if (closing_) return true;
     if (dialog_key(key)) return true;
-    if (key.name == "escape" && !key.ctrl && !key.alt && DialogAction::NumDialogShown == 0 && show_pause) {
+    if (key.name == "escape" && !key.ctrl && !key.alt && DialogAction::NumDialogShown() == 0 && show_pause) {
         show_pause();
         return true;
     }
     // H shows the next move of a winning line; it never plays it.
-    if (key.name == "h" && !key.ctrl && !key.alt && DialogAction::NumDialogShown == 0) {
+    if (key.name == "h" && !key.ctrl && !key.alt && DialogAction::NumDialogShown() == 0) {
         if (deck* d = deck::this_deck; d && d->game_started && !d->game_end) {
             d->show_hint();
             return true;

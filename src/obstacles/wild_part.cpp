@@ -135,7 +135,7 @@ void wild_card_deck::Update_sprites() {
 
 void wild_card::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog || d->game_end || !d->player_can_move || input().touch_count > 1)
+    if (!d || DataManager::IsShowDialog() || d->game_end || !d->player_can_move || input().touch_count > 1)
         return;
     d->undo_previous_score = 0;
     d->previous_bonus_selected = bonus_type::none;
@@ -275,11 +275,8 @@ void WildCard::start() {
     PurchaseService& s = purchase_service();
     // A store that does not know the product gets the fallback price too: leaving "Free" on a
     // card that now costs money would mislead.
-    const std::string price = store_price();
-    if (!DataManager::Data.UsedFreeWildCard)
-        set_label("Free");
-    else
-        set_label(price.empty() ? std::string(kFallbackPrice) : price);
+    live = this;
+    refresh_label();
     Ref<WildCard> self(this);
     listening_to_ = &s;
     // Only the purchases this card starts come back here (a coin pack goes to the shop).
@@ -292,28 +289,44 @@ void WildCard::start() {
                                 [self](const Product& p, const std::string& reason) {
                                     if (WildCard* w = self.get()) w->OnPurchaseFail(p.id, reason);
                                 },
-                                [](const Product&) {
+                                [self](const Product&) {
                                     // Paid later: the board takes taps again meanwhile.
-                                    DataManager::IsShowDialog = DialogAction::NumDialogShown > 0;
+                                    if (WildCard* w = self.get()) w->end_purchase_wait();
                                 }});
 }
 
+void WildCard::end_purchase_wait() {
+    pop_input_layer(purchase_layer_);
+    purchase_layer_ = 0;
+}
+
+void WildCard::refresh_label() {
+    const std::string price = store_price();
+    if (!DataManager::Data.UsedFreeWildCard)
+        set_label("Free");
+    else
+        set_label(price.empty() ? std::string(kFallbackPrice) : price);
+}
+
 void WildCard::on_destroy() {
+    end_purchase_wait();
+    if (live == this) live = nullptr;
     PurchaseService& s = purchase_service();
     if (&s == listening_to_) s.remove_listener(listener_);
 }
 
 void WildCard::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog || d->game_end || !d->player_can_move || !d->game_started) return;
+    if (!d || DataManager::IsShowDialog() || d->game_end || !d->player_can_move || !d->game_started) return;
     if (DataManager::Data.UsedFreeWildCard) {
-        DataManager::IsShowDialog = true;
         PurchaseService& s = purchase_service();
         if (!s.initialized()) {
             d->ShowPurchaseFailDialog();
             return;
         }
         IAPManager::isGetPurchaseResult = false;
+        end_purchase_wait();
+        purchase_layer_ = push_input_layer("wild card purchase", LayerKind::window);
         s.purchase(wildcard_product_id, &s == listening_to_ ? listener_ : 0);
         return;
     }
@@ -353,11 +366,12 @@ void WildCard::UndoWildCard() {
 }
 
 void WildCard::OnPurchaseComplete(const std::string& product_id) {
+    end_purchase_wait();
     if (product_id == wildcard_product_id) TakeWildCard();
-    DataManager::IsShowDialog = DialogAction::NumDialogShown > 0;
 }
 
 void WildCard::OnPurchaseFail(const std::string&, const std::string& reason) {
+    end_purchase_wait();
     if (IAPManager::isGetPurchaseResult) return;
     IAPManager::isGetPurchaseResult = true;
     log_info("purchase failed: " + reason);

@@ -11,6 +11,7 @@
 #include "board/card.hpp"
 #include "board/deck_part.hpp"
 #include "platform/content_read.hpp"
+#include "platform/input_router.hpp"
 #include "platform/object.hpp"
 #include "platform/routine.hpp"
 #include "platform/ui.hpp"
@@ -73,6 +74,8 @@ class WildCard : public card {
     pellavo::Ref<pellavo::Text> costText;
     static inline const std::string wildcard_product_id = "com.quorvane.pellavo.wildcard";
     static constexpr const char* kFallbackPrice = "$0.99";
+    // The board's wild card while there is one.
+    static inline WildCard* live = nullptr;
 
     WildCard();
     void start() override;
@@ -83,6 +86,8 @@ class WildCard : public card {
     void OnPurchaseComplete(const std::string& product_id);
     void OnPurchaseFail(const std::string& product_id, const std::string& reason);
     std::string label() const;
+    // "Free" while the free use is there, else the price.
+    void refresh_label();
     std::unique_ptr<pellavo::Component> clone() const override { return std::make_unique<WildCard>(*this); }
 
   private:
@@ -91,6 +96,9 @@ class WildCard : public card {
     // The product's price when the store is ready and knows it, else "".
     static std::string store_price();
     int listener_ = 0;
+    // A purchase this card started and the store has not answered: the board waits under it.
+    pellavo::InputLayerId purchase_layer_ = 0;
+    void end_purchase_wait();
     const void* listening_to_ = nullptr;
 };
 

@@ -59,8 +59,13 @@ struct FakeAdsService::State {
     };
     std::shared_ptr<Ad> showing;
     bool showing_rewarded = false;
+    // An advert on screen covers the game: nothing under it takes input.
+    InputLayerId layer = 0;
 
-    ~State() { *alive = false; }
+    ~State() {
+        *alive = false;
+        pop_input_layer(layer);
+    }
 
     void post(std::function<void()> f) {
         pending.push_back(std::move(f));
@@ -106,6 +111,8 @@ struct FakeAdsService::State {
         ++owner->shows;
         showing = ad;
         showing_rewarded = rewarded;
+        pop_input_layer(layer);
+        layer = push_input_layer(rewarded ? "rewarded video" : "advert", LayerKind::advert);
         std::weak_ptr<Ad> weak = ad;
         post([this, weak, rewarded] {
             auto a = weak.lock();
@@ -185,6 +192,8 @@ bool FakeAdsService::finish_showing(bool watched) {
     if (!ad) return false;
     const bool rewarded = state_->showing_rewarded;
     state_->showing = nullptr;
+    pop_input_layer(state_->layer);
+    state_->layer = 0;
     if (ad->destroyed) return true;
     if (watched && rewarded) fire(ad->events->rewarded);
     fire(ad->events->closed);
@@ -197,6 +206,8 @@ std::string FakeAdsService::showing() const {
 }
 
 void FakeAdsService::deliver_pending() { state_->drain(); }
+
+InputLayerId FakeAdsService::showing_layer() const { return state_->showing ? state_->layer : 0; }
 
 // ---- the placeholder --------------------------------------------------------------------------
 
@@ -272,6 +283,7 @@ PlaceholderAdsService::PlaceholderAdsService(PlaceholderAdsSettings settings) : 
         cd->label = count_text;
         cd->done = [this] { finish_showing(true); };
         overlay_ = root;
+        add_input_layer_root(core_.showing_layer(), root);
     };
 }
 

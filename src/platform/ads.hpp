@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_router.hpp"
 #include "platform/object.hpp"
 
 namespace pellavo {
@@ -98,6 +99,9 @@ class FakeAdsService : public AdsService {
 
     // Runs the events waiting for the next frame now (tests that step no frames).
     void deliver_pending();
+    // The input layer of the advert on screen (0: none); it has no objects, so nothing under it
+    // takes input until the advert is finished.
+    InputLayerId showing_layer() const;
 
     // How the placeholder reuses this: loads complete after a delay (0: the next frame), and a
     // shown advert calls on_show (its close is then up to the caller, via finish_showing).

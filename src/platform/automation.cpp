@@ -26,6 +26,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "platform/input_router.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/render.hpp"
@@ -182,7 +183,9 @@ Json cmd_boot(const Json& req) {
     }
 
     // Last, as it is the first thing that touches the disk.
-    std::filesystem::path target = dir.empty() ? data_dir() : std::filesystem::path(dir);
+    std::filesystem::path target = data_dir();
+    if (!dir.empty())
+        if (std::string bad = resolve_data_dir(dir, target); !bad.empty()) throw std::invalid_argument(bad);
     std::error_code ec;
     std::filesystem::create_directories(target, ec);
     if (ec || !std::filesystem::is_directory(target, ec))
@@ -196,7 +199,7 @@ Json cmd_boot(const Json& req) {
         warning = "data_dir " + in_quotes(target.string()) + " is not writable (" + std::strerror(errno) +
                   "): the profile and settings will not be saved";
 #endif
-    if (!dir.empty()) config.data_dir = dir;
+    if (!dir.empty()) config.data_dir = target.string();
 
     Engine::boot(config);
     if (zone.empty())
@@ -303,9 +306,14 @@ Json cmd_key(const Json& req) {
     k.ctrl = req.value("ctrl", false);
     k.shift = req.value("shift", false);
     k.alt = req.value("alt", false);
+    reset_key_outcome();
     input_key(k);
     step_frame("key");
-    return with_frame(Json{{"ok", true}, {"key", k.name}});
+    // What the router did with it: taken by a handler of the top layer, or refused by that layer.
+    const KeyOutcome& o = last_key_outcome();
+    Json out{{"ok", true}, {"key", k.name}, {"taken", o.delivered && o.taken}};
+    if (!o.taken) out["layer"] = o.delivered ? o.layer : "scene";
+    return with_frame(std::move(out));
 }
 
 // Where an object sits on the reference screen, so a driver can tap_point it.

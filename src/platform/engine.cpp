@@ -118,8 +118,11 @@ void Engine::skip_idle(double seconds) {
 }
 
 void Engine::advance(double seconds, float dt) {
-    double end = g_time.unscaled_time + seconds - 1e-9;
-    while (g_time.unscaled_time < end) step(dt);
+    if (!(seconds > 0)) return;
+    // A part of a frame is a whole frame, however small.
+    const double end = g_time.unscaled_time + seconds - 1e-9;
+    do step(dt);
+    while (g_time.unscaled_time < end);
 }
 
 }  // namespace pellavo

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/input_router.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
@@ -103,9 +104,12 @@ void press(Vec2 screen) {
     m.press_point = screen;
     m.drag = {};
     m.state.dragging = false;
+    detail::input_router_count_press();
     if (Graphic* hit = ui_hit(screen_to_layout(screen))) {
-        // The UI takes this press; whatever world object lies under it gets nothing.
+        // The UI takes this press; whatever world object lies under it gets nothing. Under a
+        // modal layer that does not own it, nothing does.
         m.press_on_ui = true;
+        if (!input_reaches(hit->game_object())) return;
         m.drag = handler_above<DragHandler>(hit);
         GameObject* element = ui_element(hit);
         m.pressed_ui = Ref<GameObject>(element);
@@ -120,7 +124,8 @@ void press(Vec2 screen) {
         return;
     }
     Vec2 world = main_camera().screen_to_world(screen);
-    if (Collider2D* c = collider_at_point(world)) deliver_tap(c->game_object());
+    if (Collider2D* c = collider_at_point(world); c && input_reaches(c->game_object()))
+        deliver_tap(c->game_object());
 }
 
 // A held pointer at a new point: past the threshold the press becomes a drag and taps nothing.
@@ -138,7 +143,9 @@ void held_move(Vec2 screen) {
 
 void wheel(Vec2 screen, float steps) {
     Vec2 layout = screen_to_layout(screen);
-    if (WheelHandler* h = handler_above<WheelHandler>(ui_hit(layout)).get()) h->on_wheel(layout, steps);
+    Graphic* hit = ui_hit(layout);
+    if (!hit || !input_reaches(hit->game_object())) return;
+    if (WheelHandler* h = handler_above<WheelHandler>(hit).get()) h->on_wheel(layout, steps);
 }
 
 void release(Vec2 screen) {
@@ -159,7 +166,8 @@ void release(Vec2 screen) {
     if (!was_ui || !pressed) return;
     Vec2 layout = screen_to_layout(screen);
     GameObject* now = ui_element(ui_hit(layout));
-    if (now != pressed || !pressed->active_in_hierarchy()) return;
+    // A layer pushed since the press (in the same frame too) takes the release from what is under.
+    if (now != pressed || !input_reaches(*pressed)) return;
     Ref<GameObject> ref(pressed);
     if (auto* s = pressed->get_component<Slider>(); s && s->enabled()) s->tap_at(layout);
     if (ref) deliver_tap(*pressed);
@@ -178,13 +186,18 @@ void deliver_key(const KeyPress& key) {
     auto objs = World::current().objects();
     for (auto it = objs.rbegin(); it != objs.rend(); ++it) {
         GameObject* g = *it;
-        if (!g->active_in_hierarchy()) continue;
+        if (!input_reaches(*g)) continue;
         for (auto& c : g->components())
             if (dynamic_cast<KeyHandler*>(c.get()) && c->enabled())
                 handlers.push_back({Ref<GameObject>(g), c.get()});
     }
     for (const auto& h : handlers)
-        if (KeyHandler* k = h.get(); k && k->on_key(key)) return;
+        if (KeyHandler* k = h.get(); k && k->on_key(key)) {
+            detail::input_router_note_key(true, {});
+            return;
+        }
+    const InputLayerInfo* top = top_modal_layer();
+    detail::input_router_note_key(false, top ? top->name : "scene");
 }
 }  // namespace
 
@@ -284,6 +297,7 @@ void input_reset() {
     m.press_on_ui = false;
     m.drag = {};
     m.shrunk = nullptr;
+    input_router_reset();
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <functional>
 #include <system_error>
 
 #include "platform/data_dir.hpp"
@@ -46,7 +47,41 @@ sqlite3* try_open(const std::filesystem::path& file, std::string& reason, bool& 
         sqlite3_close(db);
         return nullptr;
     }
+    // A damaged page behind an intact header and schema shows only here (or at the first
+    // statement that reads it): found now, the file is kept aside before anything is lost.
+    sqlite3_stmt* check = nullptr;
+    std::string verdict = "ok";
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(check, 0);
+        verdict = t ? reinterpret_cast<const char*>(t) : "";
+    } else if (rc != SQLITE_DONE) {
+        verdict = sqlite3_errmsg(db);
+        const int primary = rc & 0xff;
+        if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) {
+            // Out of reach for now (locked, no memory): not a verdict on the file.
+            reason = "quick_check: " + verdict;
+            sqlite3_finalize(check);
+            sqlite3_close(db);
+            return nullptr;
+        }
+    }
+    sqlite3_finalize(check);
+    for (char& c : verdict)
+        if (c == '\n') c = ' ';  // one line in the log
+    if (verdict != "ok") {
+        reason = "quick_check: " + verdict;
+        broken = true;
+        sqlite3_close(db);
+        return nullptr;
+    }
     return db;
+}
+
+bool is_corruption(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 // Why the store file, or a journal beside it, must not be opened: SQLite would write through a
@@ -87,20 +122,26 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* del_all = nullptr;
     std::string name;
+    std::filesystem::path file;
     int transaction_depth = 0;
 
     void exec(const char* sql) {
         if (!db) return;
         char* err = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK)
-            log_error("key-value store " + name + ": " + sql +
-                      " failed: " + (err ? err : sqlite3_errmsg(db)));
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+        const std::string error = err ? err : sqlite3_errmsg(db);
         sqlite3_free(err);
+        if (rc == SQLITE_OK) return;
+        if (is_corruption(rc) && recover(error)) return;
+        log_error("key-value store " + name + ": " + sql + " failed: " + error);
     }
 
-    ~Impl() {
+    ~Impl() { close(); }
+    void close() {
         for (auto* s : {get, put, del, del_all}) sqlite3_finalize(s);
+        get = put = del = del_all = nullptr;
         sqlite3_close(db);
+        db = nullptr;
     }
     void prepare() {
         sqlite3_prepare_v2(db, "SELECT type, value FROM kv WHERE key = ?1", -1, &get, nullptr);
@@ -109,23 +150,127 @@ struct KeyValueStore::Impl {
         sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &del, nullptr);
         sqlite3_prepare_v2(db, "DELETE FROM kv", -1, &del_all, nullptr);
     }
-    // Runs a write statement; every write commits on its own.
-    void run(sqlite3_stmt* s, const std::string& what) {
-        if (!s) return;
+
+    // Opens the file; one that is not a usable store is kept aside and a fresh one made, one
+    // that cannot be used at all leaves the values in memory. `why` starts the log line.
+    void open(const std::string& why) {
+        std::string reason;
+        bool broken = false;
+        const std::string refused = refuse_reason(file);
+        db = refused.empty() ? try_open(file, reason, broken) : nullptr;
+        if (!refused.empty()) {
+            // Not ours to move aside or write through: it is left exactly as it is.
+            log_error("key-value store refused: " + refused + "; values are kept in memory only");
+            db = try_open(":memory:", reason, broken);
+        } else if (!db) {
+            std::error_code ec;
+            if (broken && std::filesystem::exists(file, ec)) {
+                std::filesystem::path aside = aside_name(file);
+                std::filesystem::rename(file, aside, ec);
+                if (ec) {
+                    reason += "; cannot move it to " + aside.string() + ": " + ec.message();
+                } else {
+                    // A journal left by the broken file belongs with it, not with the fresh store.
+                    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+                        std::filesystem::path side = file;
+                        side += suffix;
+                        if (std::filesystem::exists(side, ec)) {
+                            std::filesystem::path side_aside = aside;
+                            side_aside += suffix;
+                            std::filesystem::rename(side, side_aside, ec);
+                        }
+                    }
+                    log_warning("key-value store " + file.string() + " " + why + " (" + reason +
+                                "); kept it as " + aside.string() + " and started a fresh store");
+                    db = try_open(file, reason, broken);
+                }
+            }
+            if (!db) {
+                log_error("cannot open key-value store " + file.string() + " (" + reason +
+                          "); values are kept in memory only");
+                db = try_open(":memory:", reason, broken);
+            }
+        }
+        if (db) prepare();
+    }
+
+    // A statement found the file damaged after it opened well: it is kept aside as at open
+    // and a fresh store takes its place; an open transaction goes on in the new one.
+    bool recover(const std::string& error) {
+        if (file == ":memory:") return false;
+        close();
         generation = ++g_generations;
-        int rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE)
-            log_error("key-value store " + name + ": cannot " + what + ": " + sqlite3_errmsg(db));
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        if (rc == SQLITE_DONE && transaction_depth == 0) flush_saves();
+        std::string reason = error;
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) {
+            const std::filesystem::path aside = aside_name(file);
+            std::filesystem::rename(file, aside, ec);
+            if (!ec) {
+                for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+                    std::filesystem::path side = file;
+                    side += suffix;
+                    std::filesystem::path side_aside = aside;
+                    side_aside += suffix;
+                    if (std::filesystem::exists(side, ec)) std::filesystem::rename(side, side_aside, ec);
+                }
+                log_warning("key-value store " + file.string() + " is damaged (" + reason + "); kept it as " +
+                            aside.string() + " and started a fresh store");
+            } else {
+                log_error("key-value store " + file.string() + " is damaged (" + reason +
+                          ") and cannot be moved to " + aside.string() + ": " + ec.message() +
+                          "; values are kept in memory only");
+                bool ignored = false;
+                db = try_open(":memory:", reason, ignored);
+                if (db) prepare();
+                if (db && transaction_depth > 0) exec("BEGIN IMMEDIATE");
+                return db != nullptr;
+            }
+        }
+        bool broken = false;
+        db = try_open(file, reason, broken);
+        if (!db) {
+            log_error("cannot open key-value store " + file.string() + " (" + reason +
+                      "); values are kept in memory only");
+            db = try_open(":memory:", reason, broken);
+        }
+        if (!db) return false;
+        prepare();
+        if (transaction_depth > 0) exec("BEGIN IMMEDIATE");
+        return true;
+    }
+
+    // Runs a write statement (`bind` fills it in); every write outside a transaction commits on
+    // its own. A damaged file is replaced and the write made again on the fresh store.
+    void run(sqlite3_stmt* Impl::*which, const std::function<void(sqlite3_stmt*)>& bind,
+             const std::string& what) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            sqlite3_stmt* s = this->*which;
+            if (!s) return;
+            generation = ++g_generations;
+            bind(s);
+            const int rc = sqlite3_step(s);
+            const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            if (rc == SQLITE_DONE) {
+                if (transaction_depth == 0) flush_saves();
+                return;
+            }
+            if (attempt == 0 && is_corruption(rc) && recover(error)) continue;
+            log_error("key-value store " + name + ": cannot " + what + ": " + error);
+            return;
+        }
     }
     // Type and statement positioned on the row, or false when the key is missing.
     bool find(const std::string& key, int& type) {
         if (!get) return false;
         sqlite3_bind_text(get, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(get) != SQLITE_ROW) {
+        const int rc = sqlite3_step(get);
+        if (rc != SQLITE_ROW) {
+            const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
             sqlite3_reset(get);
+            sqlite3_clear_bindings(get);
+            if (rc != SQLITE_DONE && is_corruption(rc)) recover(error);  // the fresh store holds no keys
             return false;
         }
         type = sqlite3_column_int(get, 0);
@@ -140,45 +285,8 @@ struct KeyValueStore::Impl {
 KeyValueStore::KeyValueStore(const std::filesystem::path& file)
     : impl_(std::make_unique<Impl>()), file_(file) {
     impl_->name = file.string();
-    std::string reason;
-    bool broken = false;
-    const std::string refused = refuse_reason(file);
-    sqlite3* db = refused.empty() ? try_open(file, reason, broken) : nullptr;
-    if (!refused.empty()) {
-        // Not ours to move aside or write through: it is left exactly as it is.
-        log_error("key-value store refused: " + refused + "; values are kept in memory only");
-        db = try_open(":memory:", reason, broken);
-    } else if (!db) {
-        std::error_code ec;
-        if (broken && std::filesystem::exists(file, ec)) {
-            std::filesystem::path aside = aside_name(file);
-            std::filesystem::rename(file, aside, ec);
-            if (ec) {
-                reason += "; cannot move it to " + aside.string() + ": " + ec.message();
-            } else {
-                // A journal left by the broken file belongs with it, not with the fresh store.
-                for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-                    std::filesystem::path side = file;
-                    side += suffix;
-                    if (std::filesystem::exists(side, ec)) {
-                        std::filesystem::path side_aside = aside;
-                        side_aside += suffix;
-                        std::filesystem::rename(side, side_aside, ec);
-                    }
-                }
-                log_warning("key-value store " + file.string() + " is unreadable (" + reason +
-                            "); kept it as " + aside.string() + " and started a fresh store");
-                db = try_open(file, reason, broken);
-            }
-        }
-        if (!db) {
-            log_error("cannot open key-value store " + file.string() + " (" + reason +
-                      "); values are kept in memory only");
-            db = try_open(":memory:", reason, broken);
-        }
-    }
-    impl_->db = db;
-    if (db) impl_->prepare();
+    impl_->file = file;
+    impl_->open("is unreadable");
 }
 
 KeyValueStore::~KeyValueStore() = default;
@@ -207,36 +315,45 @@ bool KeyValueStore::has_key(const std::string& key) const {
 }
 
 void KeyValueStore::set_int(const std::string& key, int value) {
-    auto* s = impl_->put;
-    if (!s) return;
-    sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(s, 2, kTypeInt);
-    sqlite3_bind_int(s, 3, value);
-    impl_->run(s, "write '" + key + "'");
+    impl_->run(
+        &Impl::put,
+        [&](sqlite3_stmt* s) {
+            sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(s, 2, kTypeInt);
+            sqlite3_bind_int(s, 3, value);
+        },
+        "write '" + key + "'");
 }
 
 void KeyValueStore::set_float(const std::string& key, float value) {
-    auto* s = impl_->put;
-    if (!s) return;
     if (std::isnan(value)) {
         // SQLite would store NaN as NULL; keep the old value rather than write nothing useful.
         log_warning("key-value store " + impl_->name + ": not a number for '" + key + "'; not written");
         return;
     }
-    sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(s, 2, kTypeFloat);
-    sqlite3_bind_double(s, 3, value);
-    impl_->run(s, "write '" + key + "'");
+    impl_->run(
+        &Impl::put,
+        [&](sqlite3_stmt* s) {
+            sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(s, 2, kTypeFloat);
+            sqlite3_bind_double(s, 3, value);
+        },
+        "write '" + key + "'");
 }
 
 void KeyValueStore::delete_key(const std::string& key) {
-    auto* s = impl_->del;
-    if (!s) return;
-    sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    impl_->run(s, "delete '" + key + "'");
+    impl_->run(
+        &Impl::del,
+        [&](sqlite3_stmt* s) {
+            sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        },
+        "delete '" + key + "'");
 }
 
-void KeyValueStore::delete_all() { impl_->run(impl_->del_all, "delete all keys"); }
+void KeyValueStore::delete_all() {
+    impl_->run(
+        &Impl::del_all, [](sqlite3_stmt*) {}, "delete all keys");
+}
 
 KeyValueStore::Transaction::Transaction(KeyValueStore& store) : store_(&store) {
     if (store_->impl_->transaction_depth++ == 0) store_->impl_->exec("BEGIN IMMEDIATE");

@@ -64,6 +64,13 @@ std::vector<Transaction> PurchaseService::unfinished() const {
     return out;
 }
 
+std::vector<std::string> PurchaseService::finish_all(const std::vector<std::string>& transactions) {
+    std::vector<std::string> done;
+    for (const auto& t : transactions)
+        if (finish(t)) done.push_back(t);
+    return done;
+}
+
 PurchaseService& purchase_service() {
     auto& s = service_slot();
     if (!s) s = std::make_unique<LocalPurchaseService>(false, std::vector<Product>{});
@@ -150,8 +157,19 @@ bool LocalPurchaseService::finish(const std::string& transaction) {
     Transaction* t = find(transaction);
     if (!t || t->state != "complete") return false;
     t->state = "finished";
-    save_ledger();
-    return true;
+    return save_ledger();
+}
+
+std::vector<std::string> LocalPurchaseService::finish_all(const std::vector<std::string>& transactions) {
+    std::vector<std::string> done;
+    for (const auto& id : transactions) {
+        Transaction* t = find(id);
+        if (!t || t->state != "complete") continue;
+        t->state = "finished";
+        done.push_back(id);
+    }
+    if (!done.empty() && !save_ledger()) return {};
+    return done;
 }
 
 int LocalPurchaseService::deliver_deferred() {
@@ -218,18 +236,21 @@ void LocalPurchaseService::load_ledger() {
     if (ec) ledger_writable_ = false;
 }
 
-void LocalPurchaseService::save_ledger() const {
-    if (ledger_file_.empty() || !ledger_writable_) return;
+bool LocalPurchaseService::save_ledger() const {
+    if (ledger_file_.empty()) return true;
+    if (!ledger_writable_) return false;
     nlohmann::json list = nlohmann::json::array();
     for (const auto& t : ledger_)
         list.push_back({{"transaction", t.id}, {"product", t.product}, {"state", t.state}});
     const std::string text =
         nlohmann::json{{"note", kStoreLedgerNote}, {"transactions", list}}.dump(2) + "\n";
     std::string error;
-    if (!write_file_atomically(ledger_file_, text, error))
-        log_warning("store: the ledger is not saved: " + error);
-    else
+    if (write_file_atomically(ledger_file_, text, error)) {
         flush_saves();
+        return true;
+    }
+    log_warning("store: the ledger is not saved: " + error);
+    return false;
 }
 
 std::string LocalPurchaseService::open_purchase() const { return open_ ? open_product_.id : std::string(); }

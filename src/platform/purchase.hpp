@@ -60,6 +60,8 @@ class PurchaseService {
     virtual std::vector<Transaction> ledger() const { return {}; }
     std::vector<Transaction> unfinished() const;
     virtual bool finish(const std::string&) { return false; }
+    // Finishes many at once (one ledger write); returns those now finished.
+    virtual std::vector<std::string> finish_all(const std::vector<std::string>& transactions);
     // The store completes every deferred purchase (it does so at start and when told to).
     // Returns how many it completed; they are then unfinished.
     virtual int deliver_deferred() { return 0; }
@@ -120,14 +122,16 @@ class LocalPurchaseService : public PurchaseService {
     bool defer() override;
     std::string open_purchase() const override;
     std::vector<Transaction> ledger() const override { return ledger_; }
+    // False too when the ledger could not be written: the store may still owe it next time.
     bool finish(const std::string& transaction) override;
+    std::vector<std::string> finish_all(const std::vector<std::string>& transactions) override;
     int deliver_deferred() override;
     const std::string& ledger_file() const { return ledger_file_; }
 
   private:
     Transaction* find(const std::string& transaction);
     void load_ledger();
-    void save_ledger() const;
+    bool save_ledger() const;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool open_ = false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/data_dir.hpp"
+#include "platform/input_router.hpp"
 #include "platform/log.hpp"
 #include "platform/save_flush.hpp"
 #include "profile/epoch.hpp"
@@ -101,6 +102,8 @@ void DataManager::set_sound_loader(std::function<void()> loader) { g_sound_loade
 
 void DataManager::set_load_listener(std::function<void()> listener) { g_load_listener = std::move(listener); }
 
+bool DataManager::IsShowDialog() { return pellavo::modal_screen_up(); }
+
 void DataManager::reset() {
     Data = DataInfo{};
     Streak = 0;
@@ -108,7 +111,7 @@ void DataManager::reset() {
     MoreCardFee = 0;
     GoToPlaying = false;
     StopCardMoving = false;
-    IsShowDialog = false;
+    PaidMarks.clear();
     g_save_blocked.clear();
 }
 
@@ -137,6 +140,7 @@ void DataManager::Load() {
         auto outcome = profile_file::read(path);
         if (outcome.status == profile_file::ReadStatus::ok) {
             Data = outcome.data;
+            PaidMarks = outcome.marks;
             correct_loaded_values(Data, path);
         } else if (outcome.status == profile_file::ReadStatus::inaccessible) {
             // Possibly a good save we just can't reach now: never move it or write over it.
@@ -185,7 +189,14 @@ bool DataManager::Save() {
         log_line("not saved over " + path.string() + ": " + g_save_blocked);
         return false;
     }
-    const auto bytes = profile_codec::encode(Data);
+    // A folder removed under the game is made again and locked again before anything is
+    // written into it; one that another copy took meanwhile is left to that copy.
+    if (std::string refused = pellavo::hold_data_dir(path.parent_path()); !refused.empty()) {
+        g_save_blocked = "the data directory was made again and " + refused;
+        log_line("not saved over " + path.string() + ": " + g_save_blocked);
+        return false;
+    }
+    const auto bytes = profile_codec::encode(Data, PaidMarks);
     std::string error;
     if (!profile_file::write_atomically(path, bytes, error)) {
         log_line("not saved: " + error);
@@ -196,6 +207,24 @@ bool DataManager::Save() {
 }
 
 void DataManager::AddGolds(int coins) { Data.Golds = saturating_add(Data.Golds, coins); }
+
+bool DataManager::HasPaidMark(const std::string& mark) {
+    return std::find(PaidMarks.begin(), PaidMarks.end(), mark) != PaidMarks.end();
+}
+
+void DataManager::DropPaidMark(const std::string& mark) {
+    PaidMarks.erase(std::remove(PaidMarks.begin(), PaidMarks.end(), mark), PaidMarks.end());
+}
+
+bool DataManager::RoomFor(long long coins) { return static_cast<long long>(Data.Golds) + coins <= INT_MAX; }
+
+DataManager::PayResult DataManager::PayOnce(int coins, const std::string& mark) {
+    if (HasPaidMark(mark)) return PayResult::already_paid;
+    if (!RoomFor(coins)) return PayResult::no_room;
+    Data.Golds += coins;
+    PaidMarks.push_back(mark);
+    return Save() ? PayResult::paid : PayResult::not_saved;
+}
 
 void DataManager::IncreaseStreak() {
     Streak = Streak + 1;

@@ -3,6 +3,8 @@
 // the game runs (streak, undo and more-cards prices, cross-scene flags).
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "profile/constants.hpp"
 #include "profile/data_info.hpp"
@@ -15,7 +17,12 @@ class DataManager {
     static inline int MoreCardFee = 0;
     static inline bool GoToPlaying = false;
     static inline bool StopCardMoving = false;
-    static inline bool IsShowDialog = false;
+    // A dialog, window, advert or screen is up over the scene: read from the input router.
+    static bool IsShowDialog();
+    // Payments made and saved with the coins they paid (a purchase's transaction id, an award's
+    // key): the save file holds both, so a stop at any moment leaves neither or both. A mark is
+    // dropped once whoever asked for the payment has recorded it done on its side.
+    static inline std::vector<std::string> PaidMarks{};
 
     // Loads the sound clips (through the sound loader) and the profile, then applies the
     // first-run rules. A save file that exists but cannot be read is kept aside (never
@@ -27,6 +34,18 @@ class DataManager {
     // Adds coins (or takes them when negative) without passing the int range: a credit stops at
     // 2,147,483,647. Does not save.
     static void AddGolds(int coins);
+
+    // Pays `coins` under `mark` and saves both in one write. A mark already held pays nothing
+    // (it was paid before). no_room: the balance would pass the maximum, nothing changes and the
+    // payment stays owed. not_saved: credited in this run, but not on disk (the caller must not
+    // record the payment done elsewhere; the mark goes with the next save that lands).
+    enum class PayResult { paid, already_paid, no_room, not_saved };
+    static PayResult PayOnce(int coins, const std::string& mark);
+    static bool HasPaidMark(const std::string& mark);
+    // Forgets a mark (does not save: the next save drops it).
+    static void DropPaidMark(const std::string& mark);
+    // Whether the balance can take `coins` more without passing the maximum.
+    static bool RoomFor(long long coins);
 
     static void IncreaseStreak();
     static void DecreaseStreak();

@@ -30,7 +30,7 @@ nlohmann::json economy_state_json() {
         {"MoreCardFee", DataManager::MoreCardFee},
         {"GoToPlaying", DataManager::GoToPlaying},
         {"StopCardMoving", DataManager::StopCardMoving},
-        {"IsShowDialog", DataManager::IsShowDialog},
+        {"IsShowDialog", DataManager::IsShowDialog()},
     };
 }
 

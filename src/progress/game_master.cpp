@@ -121,6 +121,7 @@ void GameMaster::awake() {
 }
 
 void GameMaster::on_destroy() {
+    pop_input_layer(screen_layer_);
     if (my_GameMaster.get() == this) my_GameMaster = nullptr;
 }
 
@@ -422,6 +423,12 @@ void GameMaster::Show_this_screen(current_screen this_screen) {
         screen_before_skin = current_screen_selected;
     current_screen_selected = this_screen;
     if (GameObject* g = screen(this_screen)) g->set_active(true);
+    // Any screen but the game's own covers what lies under the keeper (a board under "Paused").
+    pop_input_layer(screen_layer_);
+    screen_layer_ = this_screen == current_screen::game
+                        ? 0
+                        : push_input_layer(std::string("keeper ") + screen_name(this_screen),
+                                           LayerKind::screen, {&game_object()});
 }
 
 void GameMaster::Show_this_screen(int this_screen) {

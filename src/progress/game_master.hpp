@@ -9,6 +9,7 @@
 
 #include "platform/audio.hpp"
 #include "platform/input.hpp"
+#include "platform/input_router.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 #include "platform/routine.hpp"
@@ -160,6 +161,7 @@ class GameMaster : public pellavo::Component, public pellavo::KeyHandler, public
 
     // What Open_pause found, so Close_pause gives back exactly that.
     bool paused_ = false;
+    pellavo::InputLayerId screen_layer_ = 0;
     bool pause_found_can_move_ = false;
     float pause_found_time_scale_ = 1;
 };

@@ -8,6 +8,7 @@
 #include "platform/kv_store.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
+#include "profile/data_manager.hpp"
 #include "progress/game_master.hpp"
 #include "progress/skin_manager.hpp"
 
@@ -214,22 +215,78 @@ void keeper_part::keeper_show_game_screen() {
     if (GameMaster* k = keeper()) k->Show_this_screen(GameMaster::current_screen::game);
 }
 
-void keeper_part::keeper_board_won() {
+namespace {
+
+// A stage board's award is recorded with the board's win in the store, then paid into the
+// profile under a mark of its own: a stop between the two pays it at the next start, and a stop
+// after the payment finds the mark and pays nothing twice.
+constexpr const char* kAwardCountKey = "stage_award_count";
+constexpr const char* kAwardIdKey = "stage_award_id";
+constexpr const char* kAwardCoinsKey = "stage_award_pending";
+
+std::string award_mark(int id) { return "award:stage-" + std::to_string(id); }
+
+}  // namespace
+
+void settle_stage_award() {
+    KeyValueStore& kv = prefs();
+    const int id = kv.get_int(kAwardIdKey);
+    const std::string mark = award_mark(id);
+    std::vector<std::string> stale;
+    for (const auto& m : DataManager::PaidMarks)
+        if (m.rfind("award:stage-", 0) == 0 && (id <= 0 || m != mark)) stale.push_back(m);
+    for (const auto& m : stale) DataManager::DropPaidMark(m);
+    if (id <= 0) return;
+    const int coins = std::max(0, kv.get_int(kAwardCoinsKey));
+    switch (DataManager::PayOnce(coins, mark)) {
+        case DataManager::PayResult::no_room:
+            log_warning("stage: an award of " + std::to_string(coins) +
+                        " coins stays owed: the balance would pass the maximum");
+            return;
+        case DataManager::PayResult::not_saved:
+            return;  // still recorded in the store: the next start tries again
+        case DataManager::PayResult::paid:
+        case DataManager::PayResult::already_paid:
+            break;
+    }
+    {
+        KeyValueStore::Transaction batch(kv);
+        kv.delete_key(kAwardIdKey);
+        kv.delete_key(kAwardCoinsKey);
+    }
+    DataManager::DropPaidMark(mark);
+}
+
+void keeper_part::keeper_board_won(int award) {
     GameMaster* k = keeper();
-    if (!k || !k->stage_valid(k->current_stage)) return;
+    if (!k || !k->stage_valid(k->current_stage)) {
+        DataManager::AddGolds(award);
+        DataManager::Save();
+        return;
+    }
     const int stage = k->current_stage;
     Save_in_gamemaster(true);
-    KeyValueStore::Transaction batch(prefs());
-    k->Save_this_stage(stage);
-    const int boards = k->boards_in_each_stage[static_cast<std::size_t>(stage)];
-    int icon = -1;
-    if (k->create_a_stage_icon_for_each_board)
-        icon = k->current_icon;
-    else if (self().current_board + 1 >= boards)
-        icon = stage;
-    if (icon < 0) return;
-    k->Stage_solved(icon);
-    if (icon + 1 < k->total) k->Unlock_this_stage_icon(icon + 1);
+    {
+        KeyValueStore::Transaction batch(prefs());
+        k->Save_this_stage(stage);
+        const int boards = k->boards_in_each_stage[static_cast<std::size_t>(stage)];
+        int icon = -1;
+        if (k->create_a_stage_icon_for_each_board)
+            icon = k->current_icon;
+        else if (self().current_board + 1 >= boards)
+            icon = stage;
+        if (icon >= 0) {
+            k->Stage_solved(icon);
+            if (icon + 1 < k->total) k->Unlock_this_stage_icon(icon + 1);
+        }
+        if (award > 0) {
+            const int id = prefs().get_int(kAwardCountKey) + 1;
+            prefs().set_int(kAwardCountKey, id);
+            prefs().set_int(kAwardIdKey, id);
+            prefs().set_int(kAwardCoinsKey, award);
+        }
+    }
+    if (award > 0) settle_stage_award();
 }
 
 void keeper_part::keeper_escape() {

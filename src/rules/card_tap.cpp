@@ -33,7 +33,7 @@ bool pairing(const deck& d) { return rules::is_pairing(rules::rule_of(d)); }
 
 void card::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog) return;
+    if (!d || DataManager::IsShowDialog()) return;
     // Before the first flip no card has its covering yet, so every card would count as free; a
     // card whose spin-out has begun is already on its way off the board.
     if (!d->game_started || leaving) return;

@@ -3,6 +3,7 @@
 #include "rules/end_part.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "board/deck.hpp"
@@ -47,6 +48,9 @@ void end_part::hide_end_screen() {
 
 void end_part::Show_end_screen(bool allowCancel) {
     deck& d = self();
+    // A board ends once: a second end (a pause's Quit after the result) would count and report
+    // it again.
+    if (d.game_end) return;
     log_debug("Show_end_screen: " + std::to_string(d.current_board + 1) + "/" +
               std::to_string(d.board_array_length));
     if (d.current_board + 1 == d.board_array_length) d.last_board = true;
@@ -55,26 +59,35 @@ void end_part::Show_end_screen(bool allowCancel) {
                          ? d.All_win_condition_are_satisfied()
                          : d.How_many_win_conditons_are_satisfied() > 0;
     if (won) {
-        bool marked = false;
-        if (DataManager::Data.CurrentLevel == 1) {
-            marked = !DataManager::Data.Tutorials[kHowToPlay] || !DataManager::Data.Tutorials[kHowToWin];
-            DataManager::Data.Tutorials[kHowToPlay] = true;
-            DataManager::Data.Tutorials[kHowToWin] = true;
-        }
-        const int max_before = DataManager::Data.MaxLevel;
-        // A stage board moves its stage on; the levels of the areas are not touched.
-        if (d.keeper_exists())
-            d.keeper_board_won();
-        else
-            DataManager::updateMaxLevel();
-        // The tutorial marks are kept even when the level was unlocked already.
-        if (marked && DataManager::Data.MaxLevel == max_before) DataManager::Save();
         AnalyticsEvents::TrackEventPlay(Track::Category::SCENE_PLAYING, Track::Result::Play::PLAY_COMPLETED);
         start_routine(d, You_win());
     } else {
         AnalyticsEvents::TrackEventPlay(Track::Category::SCENE_PLAYING, Track::Result::Play::PLAY_FAIL);
         start_routine(d, You_lose(allowCancel));
     }
+}
+
+// The progress of a won board and its award land in one save: a stop at any moment after the
+// win keeps both or, before it, neither. The result dialog only shows the coins arrive.
+void end_part::pay_win(int award) {
+    deck& d = self();
+    profile::Statistics::board_coins(award);
+    if (d.keeper_exists()) {
+        d.keeper_board_won(award);
+        return;
+    }
+    DataInfo& data = DataManager::Data;
+    if (data.CurrentLevel == 1) {
+        data.Tutorials[kHowToPlay] = true;
+        data.Tutorials[kHowToWin] = true;
+    }
+    if (data.MaxLevel < data.CurrentLevel) data.MaxLevel = data.CurrentLevel;
+    if (!DataManager::RoomFor(award))
+        log_warning("win: the balance is at its maximum; " +
+                    std::to_string(static_cast<long long>(data.Golds) + award - INT_MAX) +
+                    " coins of the award do not fit");
+    DataManager::AddGolds(award);
+    DataManager::Save();
 }
 
 Routine end_part::You_win() {
@@ -91,8 +104,11 @@ Routine end_part::You_win() {
     if (es) {
         es->UpdateFinalInfo(true, std::max(0, d.deck_card_left - 1));
     }
-    // The win's award is paid as the result screen opens; it counts with this board.
-    profile::Statistics::board_won(d.current_deck_position, es ? es->award() : 0);
+    const int award = es ? es->award() : 0;
+    const int before = DataManager::Data.Golds;
+    pay_win(award);
+    if (es) es->set_balance_before(before);
+    profile::Statistics::board_won(d.current_deck_position, award);
     if (es) es->ShowEndScreenWithSoundWin();
     co_await next_frame();
 }

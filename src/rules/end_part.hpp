@@ -26,6 +26,9 @@ class end_part : public deck_part<end_part> {
     void Show_end_screen(bool allowCancel = true);
     pellavo::Routine You_win();
     pellavo::Routine You_lose(bool allowCancel);
+    // A win's award with the board's progress (the level, the lessons of level 1, or the
+    // stage's record), saved together.
+    void pay_win(int award);
     // A cancellable loss closed by a tap outside: play goes on.
     void CancelEndGame();
     // The tutorial's marker on the five-card (1) or three-card (2) offer; null without one.

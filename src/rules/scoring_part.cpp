@@ -47,10 +47,15 @@ bool black_capable(const card_class& c) {
 void scoring_part::UpdateCoins(int coins) {
     if (coins == 0) return;
     const int before = DataManager::Data.Golds;
-    current_score = saturating_add(current_score, coins);
     DataManager::Data.Golds = saturating_add(DataManager::Data.Golds, coins);
     DataManager::Save();
+    show_credit(before);
+}
+
+void scoring_part::show_credit(int before) {
     const int after = DataManager::Data.Golds;
+    if (after == before) return;
+    current_score = saturating_add(current_score, after - before);
 
     Text* text = score_text.get();
     if (!text) return;

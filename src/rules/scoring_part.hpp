@@ -75,6 +75,9 @@ class scoring_part : public scoring_design, public deck_part<scoring_part> {
     // Changes the balance and the board score by `coins`, saves, and counts the counter up (or
     // down) to the new balance. 0 does nothing.
     void UpdateCoins(int coins);
+    // Coins already credited and saved (a purchase, an award): counted in the board's score and
+    // shown running up on the counter from `before`.
+    void show_credit(int before);
     // Pays a move's score and records it in the newest undo record.
     void CalculateNewScore(int add_to_score);
     void Update_score(int add_to_score);

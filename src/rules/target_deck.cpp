@@ -72,7 +72,7 @@ bool Target_deck::CheckMainRule() const {
 
 void Target_deck::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog || d->main_rule_selected == deck::main_rule::chain ||
+    if (!d || DataManager::IsShowDialog() || d->main_rule_selected == deck::main_rule::chain ||
         !d->game_started || !d->player_can_move || d->bomb_exploded)
         return;
     // An empty pile has nothing to pair (its face is hidden, but the object can still be hit).

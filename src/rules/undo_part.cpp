@@ -132,7 +132,7 @@ void undo_part::Update_undo_button(bool can_undo) {
 void undo_part::Undo_last_move() {
     deck& d = self();
     if (last_Moves.empty() || !d.player_can_move || d.game_end || d.bomb_exploded ||
-        DataManager::IsShowDialog)
+        DataManager::IsShowDialog())
         return;
     if (DataManager::Data.Golds < DataManager::UndoFee) {
         AnalyticsEvents::TrackEventNotEnoughCoins("scene_menu", "Undo");

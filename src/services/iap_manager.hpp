@@ -50,21 +50,25 @@ class IAPManager : public pellavo::Component {
     void Buy(int pack);  // 0 to 4
     void OnPurchaseComplete(const pellavo::Product& product);
     void OnPurchaseFail(const pellavo::Product& product, const std::string& reason);
+    // Shows coins already credited arrive: the fly from the pack (-1: none) and the counter
+    // running up from `before`.
+    void ShowCredit(int pack, int before);
     bool is_open() const;
     int listener() const { return listener_; }
     bool busy() const { return isBeingBusy; }
 
     // The pack of a product id, or -1.
     static int pack_of(const std::string& product_id);
-    // Pays every purchase the store has completed and the game not yet given: in the open shop
-    // with the fly, else into the scene's coin counter, else into the profile. Each is credited
-    // and saved, then finished in the store. An unknown product pays nothing and stays owed.
+    // Pays every purchase the store has completed and the game not yet given, all in one save
+    // that also holds each transaction's mark, then finishes them in the store; the open shop,
+    // else the scene's counter, shows the coins arrive. A bought wild card becomes the board
+    // wild card's free use (one waits at a time). A pack the balance has no room for, and an
+    // unknown product, stay owed.
     static void DeliverUnfinished();
     // Forgets which transactions were handled (a new boot).
     static void reset();
 
   private:
-    void Pay(int pack);
     void listen();
     bool isBeingBusy = false;
     int listener_ = 0;

@@ -102,16 +102,13 @@ void VantisAds::show_window(bool show) {
     GameObject* c = myCanvas.get();
     if (!c || c->active_self() == show) return;
     c->set_active(show);
-    // Board taps wait while it shows, as under a dialog; a dialog already up keeps its hold.
-    if (show) {
-        dialog_was_showing_ = DataManager::IsShowDialog;
-        DataManager::IsShowDialog = true;
-    } else {
-        DataManager::IsShowDialog = dialog_was_showing_;
-    }
+    // A window of its own over the board while it shows.
+    pop_input_layer(window_layer_);
+    window_layer_ = show ? push_input_layer("gift window", LayerKind::window, {c}) : 0;
 }
 
 void VantisAds::on_destroy() {
+    pop_input_layer(window_layer_);
     if (my_vantis_ads.get() == this) my_vantis_ads = nullptr;
 }
 

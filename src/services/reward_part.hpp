@@ -9,6 +9,7 @@
 
 #include "board/deck_part.hpp"
 #include "platform/content_read.hpp"
+#include "platform/input_router.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
@@ -72,7 +73,7 @@ class VantisAds : public pellavo::Component, public reward_offer_design {
     int idem_id = -1;
     int quantity = 0;
     int given_ = 0;
-    bool dialog_was_showing_ = false;
+    pellavo::InputLayerId window_layer_ = 0;  // while the gift window shows
     void show_window(bool shown);
 };
 

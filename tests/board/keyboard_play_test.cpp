@@ -139,8 +139,8 @@ class KeysAndTaps : public ProtocolTest {
         return b;
     }
     void settle_dialogs() {
-        for (int i = 0; i < 10 && (DialogAction::NumDialogShown > 0 || deck::this_deck->goals_window_is_open);
-             ++i) {
+        for (int i = 0;
+             i < 10 && (DialogAction::NumDialogShown() > 0 || deck::this_deck->goals_window_is_open); ++i) {
             ask({{"cmd", "key"}, {"key", "enter"}});
             ask({{"cmd", "advance"}, {"seconds", 1.0}});
         }
@@ -184,7 +184,7 @@ TEST_F(KeysAndTaps, LevelOneIsWonWithKeysAlone) {
     };
     int keys = 0;
     for (int round = 0; round < 600; ++round) {
-        if (DialogAction::NumDialogShown > 0) break;  // the result screen
+        if (DialogAction::NumDialogShown() > 0) break;  // the result screen
         json b = ask({{"cmd", "state"}})["board"];
         if (b["player_win"].get<bool>() || b["current_total_card_on_board"] == 0) break;
         if (!b["player_can_move"].get<bool>()) {

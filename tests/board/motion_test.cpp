@@ -1,6 +1,6 @@
 // Card motion: the enhanced flight, plain flight, moves and turns, the board refresh.
-#include "board/motion_speed.hpp"
 #include "board_support.hpp"
+#include "frontend/motion_speed.hpp"
 #include "platform/kv_store.hpp"
 
 using namespace board_test;
@@ -130,7 +130,7 @@ TEST_F(BoardTest, FastAnimationsHalveTheFlightsAndTheDeal) {
     const Case cases[] = {{"never chosen", 0, 1.0f}, {"fast", 1, 0.5f}, {"normal", 2, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pellavo::prefs().set_int(board::kFastAnimationsKey, c.stored);
+        pellavo::prefs().set_int(frontend::kFastAnimationsKey, c.stored);
         build_board(spread_board(4));
         const int n = static_cast<int>(d->cards_on_board.size());
         // Every card lands together, one step per card (and one more) plus the flight after start.

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
@@ -105,7 +106,7 @@ class ShopTest : public ::testing::Test {
 
 TEST_F(ShopTest, PackThreeInTheMenuPaysWithThirtyCoinsAndTheCounterCountsUp) {
     boot(true);
-    EXPECT_EQ(DialogAction::NumDialogShown, 1);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 1);
     const int before = DataManager::Data.Golds;
     buy(2);
     EXPECT_EQ(DataManager::Data.Golds, before + 187500);
@@ -147,10 +148,28 @@ TEST_F(ShopTest, EachTransactionPaysOnceAndTwoInOneOpeningPayTwice) {
     EXPECT_EQ(DataManager::Data.Golds, before + 15000 + 39500);
     EXPECT_EQ(store->ledger().back().state, "complete");
 
-    // Saturation: a credit stops at the largest int.
+    // A pack the balance has no room for is refused before the store is asked, with a message;
+    // one completed meanwhile stays owed rather than being cut to the maximum.
     DataManager::Data.Golds = INT_MAX - 10;
-    buy(4);
-    EXPECT_EQ(DataManager::Data.Golds, INT_MAX);
+    const std::size_t asked = store->started.size();
+    shop().Buy(4);
+    Engine::advance(1.2);
+    EXPECT_EQ(store->started.size(), asked) << "no purchase opened";
+    ASSERT_NE(frontend::top_dialog(), nullptr);
+    EXPECT_NE(frontend::top_dialog()->text->text.find("most a balance can hold"), std::string::npos);
+    frontend::top_dialog()->press("ok");
+    Engine::advance(1.0);
+    store->purchase(IAPPackages::package1);
+    store->answer(true);
+    EXPECT_EQ(DataManager::Data.Golds, INT_MAX - 10);
+    EXPECT_EQ(store->ledger().back().state, "complete") << "still owed";
+    Engine::advance(1.2);
+    frontend::top_dialog()->press("ok");
+    Engine::advance(1.0);
+    DataManager::Data.Golds = 100;
+    IAPManager::DeliverUnfinished();
+    EXPECT_EQ(DataManager::Data.Golds, 100 + 15000) << "paid once there is room";
+    EXPECT_EQ(store->ledger().back().state, "finished");
 }
 
 TEST_F(ShopTest, AFailureShowsTheMessageAndADeferredPackIsPaidInTheOpenShop) {
@@ -180,11 +199,11 @@ TEST_F(ShopTest, OnTheBoardAPackGoesThroughTheBoardsUpdateAndNeverReachesTheWild
     boot(false);
     deck* d = deck::this_deck;
     ASSERT_NE(d, nullptr);
-    ASSERT_TRUE(DataManager::IsShowDialog);
+    ASSERT_TRUE(DataManager::IsShowDialog());
     const int before = DataManager::Data.Golds;
     buy(1);
     EXPECT_EQ(DataManager::Data.Golds, before + 39500);
-    EXPECT_TRUE(DataManager::IsShowDialog) << "the wild card did not hear the pack and clear the flag";
+    EXPECT_TRUE(DataManager::IsShowDialog()) << "the wild card did not hear the pack and clear the flag";
     Engine::advance(1.6);
     EXPECT_EQ(d->score_text->text, profile::format_n0(before + 39500));
     buy(3, false);
@@ -194,3 +213,63 @@ TEST_F(ShopTest, OnTheBoardAPackGoesThroughTheBoardsUpdateAndNeverReachesTheWild
 }
 
 }  // namespace
+
+// What a store owes after a long time away is paid in one save, each transaction with its mark:
+// the mark alone settles a transaction whose coins a save already holds.
+TEST_F(ShopTest, ThousandsOfOwedPacksArePaidInOneSaveAndAMarkedOneIsNotPaidAgain) {
+    boot(true);
+    Engine::advance(1.2);
+    shop().Close();
+    Engine::advance(1.2);
+    DataManager::Data.Golds = 0;
+    constexpr int kOwed = 3000;
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 1; i <= kOwed; ++i)
+        list.push_back({{"transaction", "T" + std::to_string(i)},
+                        {"product", IAPPackages::package1},
+                        {"state", i % 2 ? "complete" : "deferred"}});
+    {
+        std::ofstream out(dir / "store.json");
+        out << nlohmann::json{{"transactions", list}}.dump();
+    }
+    std::vector<Product> products{{IAPPackages::package1, "$1", ""}};
+    auto fresh = std::make_unique<LocalPurchaseService>(true, products, (dir / "store.json").string());
+    store = fresh.get();
+    set_purchase_service(std::move(fresh));
+    EXPECT_EQ(store->deliver_deferred(), kOwed / 2);
+    // The first one was paid before a stop that came ahead of its "finished".
+    DataManager::Data.Golds = 15000;
+    DataManager::PaidMarks.push_back("purchase:" + store->ledger().front().id);
+    const auto saved_at = fs::last_write_time(DataManager::save_path());
+    IAPManager::DeliverUnfinished();
+    EXPECT_EQ(DataManager::Data.Golds, 15000 * kOwed);
+    for (const auto& t : store->ledger()) ASSERT_EQ(t.state, "finished") << t.id;
+    EXPECT_NE(fs::last_write_time(DataManager::save_path()), saved_at);
+    EXPECT_TRUE(DataManager::PaidMarks.empty()) << "finished in the store: the marks have done their work";
+    DataManager::reset();
+    DataManager::Load();
+    EXPECT_EQ(DataManager::Data.Golds, 15000 * kOwed);
+}
+
+// A wild card bought with "Later" cannot wait on a board that is gone: it comes as the board
+// wild card's free use, and a second one waits until that is used.
+TEST_F(ShopTest, AWildCardPaidLaterBecomesTheFreeWildCardOneAtATime) {
+    boot(true);
+    DataManager::Data.UsedFreeWildCard = true;
+    for (int i = 0; i < 2; ++i) {
+        store->purchase(WildCard::wildcard_product_id);
+        store->defer();
+    }
+    store->deliver_deferred();
+    IAPManager::DeliverUnfinished();
+    EXPECT_FALSE(DataManager::Data.UsedFreeWildCard);
+    EXPECT_EQ(store->ledger()[0].state, "finished");
+    EXPECT_EQ(store->ledger()[1].state, "complete") << "waits for the free one to be used";
+    DataManager::reset();
+    DataManager::Load();
+    EXPECT_FALSE(DataManager::Data.UsedFreeWildCard) << "saved";
+    DataManager::Data.UsedFreeWildCard = true;
+    IAPManager::DeliverUnfinished();
+    EXPECT_FALSE(DataManager::Data.UsedFreeWildCard);
+    EXPECT_EQ(store->ledger()[1].state, "finished");
+}

@@ -1,5 +1,5 @@
 // A board of area 1 played to its end through the automation protocol: the result dialog says
-// "YOU WIN" with the area's award, and the balance rises by exactly that award as it is paid.
+// "YOU WIN" with the area's award, paid with the win; the counter runs up by it once slid in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,8 +11,10 @@
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/number_format.hpp"
 #include "profile/profile_state.hpp"
 #include "rules/end_part.hpp"
+#include "rules/score_automation.hpp"
 #include "support/game_env.hpp"
 #include "support/protocol_env.hpp"
 
@@ -30,6 +32,7 @@ class EndOfBoardProtocol : public ::testing::Test {
         ASSERT_EQ(test_support::start_fixture_game(dir), "");
         profile::register_profile_state_sections();
         register_end_commands();
+        rules::register_score_automation();
     }
     void TearDown() override { test_support::end_fixture_game(dir); }
     fs::path dir;
@@ -62,8 +65,9 @@ TEST_F(EndOfBoardProtocol, AnAreaOneBoardPlayedToTheEndIsWonAndPaysItsAward) {
     const int saved = board["stock_left"].get<int>() - 1;
     const int award = 500 + 10 * saved;
 
-    // The dialog is sliding in: shown, not yet paid.
+    // The dialog is sliding in: shown, and the award already paid and saved with the level.
     state = send_ok({{"cmd", "state"}});
+    EXPECT_EQ(state["profile"]["MaxLevel"], 1) << "the level counts as won";
     json result = state["result"];
     ASSERT_TRUE(result.is_object()) << state.dump();
     EXPECT_EQ(result["title"], "YOU WIN");
@@ -75,13 +79,16 @@ TEST_F(EndOfBoardProtocol, AnAreaOneBoardPlayedToTheEndIsWonAndPaysItsAward) {
     EXPECT_FALSE(result["cancellable"].get<bool>());
     EXPECT_TRUE(state["board"]["game_end"].get<bool>());
 
-    // Across the pay-out (the slide ends one second after it began) the balance rises by the award.
-    send_ok({{"cmd", "advance"}, {"seconds", 0.8}});
-    const int before = coins(send_ok({{"cmd", "state"}}));
-    send_ok({{"cmd", "advance"}, {"seconds", 0.4}});
-    const int after = coins(send_ok({{"cmd", "state"}}));
-    EXPECT_EQ(after - before, award);
-    EXPECT_EQ(send_ok({{"cmd", "state"}})["profile"]["MaxLevel"], 1) << "the level counts as won";
+    const int paid = coins(state);
+    const int score = state["score"]["current_score"].get<int>();
+    EXPECT_EQ(state["coins_text"], profile::format_n0(paid - award)) << "shown once slid in";
+    // Across the slide (it ends one second after it began) the counter runs up by the award,
+    // and the balance stays: paid once.
+    send_ok({{"cmd", "advance"}, {"seconds", 3.0}});
+    state = send_ok({{"cmd", "state"}});
+    EXPECT_EQ(coins(state), paid);
+    EXPECT_EQ(state["coins_text"], profile::format_n0(paid));
+    EXPECT_EQ(state["score"]["current_score"].get<int>(), score + award);
 }
 
 TEST_F(EndOfBoardProtocol, OfferPressesNeedAShownOffer) {

@@ -82,13 +82,13 @@ TEST_F(FlowTest, OnlyTheNotEnoughCoinsOkOpensTheShop) {
         EXPECT_EQ(entry["title"], c.title);
         EXPECT_EQ(entry["text"], c.text);
         EXPECT_EQ(entry["buttons"], nlohmann::json::array({"ok"}));
-        EXPECT_TRUE(DataManager::IsShowDialog);
+        EXPECT_TRUE(DataManager::IsShowDialog());
         top_dialog()->press("ok");
         board()->OnOKButtonClicked();  // a second press while it slides out
         run(0.5);
         EXPECT_EQ(shops, c.shops);
         EXPECT_EQ(top_name(), "");
-        EXPECT_FALSE(DataManager::IsShowDialog);
+        EXPECT_FALSE(DataManager::IsShowDialog());
     }
     board()->ShowPurchaseFailDialog();
     run(1.1);
@@ -188,7 +188,7 @@ TEST_F(FlowTest, PauseQuitEndsTheBoardOnceTheDialogHasGoneAndContinueResumes) {
     EXPECT_EQ(ended, 0) << "after the slide";
     run(0.4);
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(DataManager::IsShowDialog);
+    EXPECT_FALSE(DataManager::IsShowDialog());
 }
 
 TEST_F(FlowTest, StatisticsFromThePauseDialogResetOnlyOnceConfirmed) {

@@ -1,8 +1,8 @@
 // The desktop's help: How to play per rule (from the pause dialog and the options, and once on
 // an area's first level), the Controls page, and the option switches kept in the store.
-#include "board/motion_speed.hpp"
 #include "flow_support.hpp"
 #include "frontend/help_dialogs.hpp"
+#include "frontend/motion_speed.hpp"
 #include "frontend/options.hpp"
 #include "frontend/play_settings.hpp"
 #include "platform/kv_store.hpp"
@@ -42,7 +42,7 @@ TEST_F(HelpTest, EachAreasFirstLevelSaysItsRuleOnceAndOtherLevelsDoNot) {
         input_key({"enter"});
         run(1.2);
         EXPECT_FALSE(frontend::how_to_play_showing());
-        EXPECT_EQ(DialogAction::NumDialogShown, 0);
+        EXPECT_EQ(DialogAction::NumDialogShown(), 0);
     }
     EXPECT_EQ(prefs().get_int("pellavo.how_to_play_seen.21"), 1);
 }
@@ -121,7 +121,7 @@ TEST_F(HelpTest, OptionSwitchesFlipTheirLabelAndAreKeptInTheStoreNotTheProfile) 
     EXPECT_EQ(label("animation_speed"), "Animations: Fast");
     EXPECT_FALSE(frontend::dim_blocked_cards());
     EXPECT_TRUE(frontend::four_colour_suits());
-    EXPECT_TRUE(board::fast_animations());
+    EXPECT_TRUE(frontend::fast_animations());
     EXPECT_EQ(top_dialog()->describe()["dim_blocked_cards"], false);
     EXPECT_EQ(top_dialog()->describe()["animation_speed"], "fast");
     EXPECT_EQ(prefs().get_int(frontend::kFourColourKey), 1);
@@ -129,7 +129,7 @@ TEST_F(HelpTest, OptionSwitchesFlipTheirLabelAndAreKeptInTheStoreNotTheProfile) 
     open_prefs(dir);
     EXPECT_FALSE(frontend::dim_blocked_cards());
     EXPECT_TRUE(frontend::four_colour_suits());
-    EXPECT_TRUE(board::fast_animations());
+    EXPECT_TRUE(frontend::fast_animations());
 }
 
 }  // namespace

@@ -82,39 +82,41 @@ TEST_F(DialogActionTest, TheFlagStaysUpUntilTheLastOpenDialogHasSlidOut) {
     int landed = 0;
     DialogAction::MoveIn(a.panel, a.dialog, [&] { ++landed; });
     DialogAction::MoveIn(b.panel, b.dialog);
-    EXPECT_EQ(DialogAction::NumDialogShown, 2);
-    EXPECT_TRUE(DataManager::IsShowDialog);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 2);
+    EXPECT_TRUE(DataManager::IsShowDialog());
     EXPECT_TRUE(a.panel->active_self() && a.dialog->game_object().active_self());
     Engine::advance(1.1);
     EXPECT_EQ(landed, 1);
 
     int gone = 0;
     DialogAction::MoveOut(a.panel, a.dialog, [&] { ++gone; });
-    EXPECT_EQ(DialogAction::NumDialogShown, 1);  // counted down at once
+    EXPECT_EQ(DialogAction::NumDialogShown(), 1);  // counted down at once
     Engine::advance(0.5);
     EXPECT_EQ(gone, 1);
     EXPECT_FALSE(a.panel->active_self());
     EXPECT_FALSE(a.dialog->game_object().active_self());
-    EXPECT_TRUE(DataManager::IsShowDialog);
+    EXPECT_TRUE(DataManager::IsShowDialog());
 
     DialogAction::MoveOut(b.panel, b.dialog);
-    EXPECT_EQ(DialogAction::NumDialogShown, 0);
-    EXPECT_TRUE(DataManager::IsShowDialog);  // until the slide has ended
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
+    EXPECT_TRUE(DataManager::IsShowDialog());  // until the slide has ended
     Engine::advance(0.5);
-    EXPECT_FALSE(DataManager::IsShowDialog);
+    EXPECT_FALSE(DataManager::IsShowDialog());
     EXPECT_FALSE(b.panel->active_self());
 }
 
-TEST_F(DialogActionTest, ClosingTwiceCountsTwiceButTheCountNeverStaysNegative) {
+TEST_F(DialogActionTest, ClosingTwiceNeverCountsBelowZero) {
     TestDialog a = make_dialog("first");
     DialogAction::MoveIn(a.panel, a.dialog);
     Engine::advance(1.1);
     DialogAction::MoveOut(a.panel, a.dialog);
     DialogAction::MoveOut(a.panel, a.dialog);
-    EXPECT_EQ(DialogAction::NumDialogShown, -1);
+    // Read from the router's stack: the second close finds nothing more to count down.
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
+    EXPECT_TRUE(DataManager::IsShowDialog());  // sliding out
     Engine::advance(0.5);
-    EXPECT_EQ(DialogAction::NumDialogShown, 0);
-    EXPECT_FALSE(DataManager::IsShowDialog);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
+    EXPECT_FALSE(DataManager::IsShowDialog());
 }
 
 TEST_F(DialogActionTest, ADialogDropsFromOneBackdropHeightAboveAndRestsAtZero) {
@@ -168,8 +170,8 @@ TEST_F(DialogActionTest, ADialogShownAgainWhileSlidingOutStaysUp) {
     Engine::advance(1.5);
     EXPECT_TRUE(a.dialog->game_object().active_in_hierarchy());
     EXPECT_FLOAT_EQ(a.dialog->anchored_position.y, 0);
-    EXPECT_EQ(DialogAction::NumDialogShown, 1);
-    EXPECT_TRUE(DataManager::IsShowDialog);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 1);
+    EXPECT_TRUE(DataManager::IsShowDialog());
 }
 
 TEST_F(DialogActionTest, APressOutsideTheDialogIsSeenAndOneInsideIsNot) {
@@ -183,7 +185,7 @@ TEST_F(DialogActionTest, APressOutsideTheDialogIsSeenAndOneInsideIsNot) {
     w->dialog = a.dialog;
     bool busy = false;
     int outside = 0;
-    w->may_close = [&] { return DialogAction::NumDialogShown == 1 && !busy; };
+    w->may_close = [&] { return DialogAction::NumDialogShown() == 1 && !busy; };
     w->on_outside = [&] {
         busy = true;
         ++outside;
@@ -273,8 +275,8 @@ TEST_F(DialogActionTest, ANewSceneStartsWithNoDialogUp) {
     TestDialog a = make_dialog("first");
     DialogAction::MoveIn(a.panel, a.dialog, nullptr, false);
     DialogAction::ResetForNewScene();
-    EXPECT_EQ(DialogAction::NumDialogShown, 0);
-    EXPECT_FALSE(DataManager::IsShowDialog);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
+    EXPECT_FALSE(DataManager::IsShowDialog());
     EXPECT_TRUE(DialogAction::shown().empty());
 }
 

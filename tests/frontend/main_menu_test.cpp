@@ -216,7 +216,7 @@ TEST_F(MenuTest, TheConfirmationShowsWhatALevelCosts) {
         EXPECT_EQ(menu()->confirm_can_play(), c.can_play);
         press("no");
         wait(0.5);
-        EXPECT_EQ(DialogAction::NumDialogShown, 0);
+        EXPECT_EQ(DialogAction::NumDialogShown(), 0);
         EXPECT_EQ(DataManager::Data.Golds, c.golds) << "No pays nothing";
     }
 }
@@ -332,7 +332,7 @@ TEST_F(MenuTest, FromAPlaySceneTheMenuReopensTheConfirmationAndIgnoresLevelTapsM
     effects();
     tap_level(4);
     EXPECT_TRUE(effects().empty()) << "no sound for an ignored tap";
-    EXPECT_EQ(DialogAction::NumDialogShown, 0);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
     wait(0.9);
     EXPECT_FALSE(DataManager::GoToPlaying);
     EXPECT_EQ(top(), "confirm");
@@ -343,7 +343,7 @@ TEST_F(MenuTest, FromAPlaySceneTheMenuReopensTheConfirmationAndIgnoresLevelTapsM
     DataManager::GoToPlaying = false;
     ASSERT_NE(open_menu(), nullptr);
     EXPECT_EQ(top(), "");
-    EXPECT_FALSE(DataManager::IsShowDialog);
+    EXPECT_FALSE(DataManager::IsShowDialog());
 }
 
 TEST_F(MenuTest, TheCirclesTimingsAndSounds) {
@@ -608,16 +608,16 @@ TEST_F(MenuTest, AClosingMenuTakesNoTapsOrKeysAndTheNextSceneStartsWithNoDialog)
     tap_object(*menu()->optionButton.get());
     Engine::step(kFixedStep);
     EXPECT_TRUE(effects().empty());
-    EXPECT_EQ(DialogAction::NumDialogShown, 0);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
     EXPECT_EQ(menu()->list->page(), 0);
     EXPECT_EQ(DataManager::Data.Golds, 12900);
     // A dialog that did come up now (as a late callback might) stays in the old scene.
     menu()->ShowLockDialog(1, 6);
-    EXPECT_TRUE(DataManager::IsShowDialog);
+    EXPECT_TRUE(DataManager::IsShowDialog());
     wait(1.0);
     ASSERT_EQ(active_scene_name(), "area_1");
-    EXPECT_FALSE(DataManager::IsShowDialog);
-    EXPECT_EQ(DialogAction::NumDialogShown, 0);
+    EXPECT_FALSE(DataManager::IsShowDialog());
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
     EXPECT_EQ(DataManager::Data.Golds, 12900);
     EXPECT_EQ(DataManager::Data.CurrentLevel, 2);
 }

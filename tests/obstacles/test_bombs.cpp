@@ -4,6 +4,7 @@
 
 #include "board/play_scene.hpp"
 #include "obstacles/obstacle_support.hpp"
+#include "platform/input_router.hpp"
 #include "platform/time.hpp"
 #include "profile/data_manager.hpp"
 
@@ -71,11 +72,11 @@ TEST_F(ObstacleTest, TheCountdownWaitsUnderADialogAtTimeScaleZeroAndWhileCovered
     ASSERT_EQ(bomb.current_padlock_hp, 4);
     const float count = bomb.bomb_count();
 
-    DataManager::IsShowDialog = true;
+    const auto dialog = pellavo::push_input_layer("a dialog", pellavo::LayerKind::dialog);
     advance(5);
     EXPECT_EQ(bomb.current_padlock_hp, 4);
     EXPECT_FLOAT_EQ(bomb.bomb_count(), count);
-    DataManager::IsShowDialog = false;
+    pellavo::pop_input_layer(dialog);
 
     pellavo::time().time_scale = 0;
     advance(5);

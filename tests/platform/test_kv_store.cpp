@@ -110,6 +110,63 @@ TEST_F(KvStore, AnUnreadableFileIsKeptAsideAndAFreshStoreMade) {
     EXPECT_TRUE(fs::exists(dir / "prefs.sqlite.broken-1"));
 }
 
+// A damaged page behind an intact header and schema: found by the check at open, or by the
+// first statement that reads it later. Either way the file is kept aside with one line and a
+// fresh store takes its writes, for the rest of the run and the next one.
+TEST_F(KvStore, ADamagedPageIsFoundAtOpenOrByALaterStatementAndTheFileKeptAside) {
+    const fs::path file = dir / "prefs.sqlite";
+    // Enough rows for the table to span many pages; the last page's bytes are then scrambled
+    // (the header on page one stays as it was).
+    auto fill_and_damage = [&](bool bump_change_counter) {
+        {
+            KeyValueStore kv(file);
+            KeyValueStore::Transaction batch(kv);
+            for (int i = 0; i < 2000; ++i) kv.set_int("key_" + std::to_string(i) + std::string(40, 'x'), i);
+        }
+        std::string bytes = read(file);
+        ASSERT_GT(bytes.size(), 16u * 4096);
+        for (std::size_t i = bytes.size() - 4096 + 8; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(0xA5);
+        if (bump_change_counter) bytes[27] = static_cast<char>(bytes[27] + 1);  // others see a change
+        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+
+    fill_and_damage(false);
+    start_log_capture();
+    {
+        KeyValueStore kv(file);
+        EXPECT_EQ(kv.get_int("key_1999" + std::string(40, 'x')), 0) << "a fresh store";
+        kv.set_int("statistic", 5);
+    }
+    EXPECT_TRUE(fs::exists(dir / "prefs.sqlite.broken-1"));
+    auto lines = captured_log();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("prefs.sqlite.broken-1"), std::string::npos) << lines[0];
+    EXPECT_EQ(KeyValueStore(file).get_int("statistic"), 5);
+
+    fs::remove(file);
+    start_log_capture();
+    {
+        KeyValueStore kv(file);
+        fill_and_damage(true);
+        // Writes after the damage, in a transaction: the first statement that meets it moves
+        // the file aside, and the writes go on in the fresh store's own transaction.
+        {
+            KeyValueStore::Transaction batch(kv);
+            for (int i = 0; i < 2000; ++i) kv.set_int("key_" + std::to_string(i) + std::string(40, 'x'), -i);
+            kv.set_int("statistic", 6);
+        }
+        EXPECT_EQ(kv.get_int("statistic"), 6);
+    }
+    EXPECT_TRUE(fs::exists(dir / "prefs.sqlite.broken-2"));
+    lines = captured_log();
+    ASSERT_EQ(lines.size(), 1u) << "one line, not one per statement";
+    EXPECT_NE(lines[0].find("prefs.sqlite.broken-2"), std::string::npos) << lines[0];
+    KeyValueStore again(file);
+    EXPECT_EQ(again.get_int("statistic"), 6);
+}
+
 TEST_F(KvStore, EngineStoreLivesInTheDataDir) {
     open_prefs(dir / "data");
     prefs().set_int("skin_selected_card", 2);

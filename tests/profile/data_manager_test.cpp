@@ -16,6 +16,7 @@
 
 #include "platform/automation.hpp"
 #include "platform/clock.hpp"
+#include "platform/input_router.hpp"
 #include "platform/log.hpp"
 #include "profile/profile_state.hpp"
 #include "profile/save/profile_codec.hpp"
@@ -426,7 +427,7 @@ TEST(ProfileState, SectionsUseTheGameNames) {
     DataManager::Data.Golds = 99;
     DataManager::Data.Tutorials[11] = true;
     DataManager::UndoFee = 250;
-    DataManager::IsShowDialog = true;
+    const auto dialog = pellavo::push_input_layer("a dialog", pellavo::LayerKind::dialog);
     const auto state = profile::profile_state_json();
     EXPECT_EQ(state.size(), 12u);
     for (const char* key :
@@ -446,6 +447,8 @@ TEST(ProfileState, SectionsUseTheGameNames) {
                                        {"GoToPlaying", false},
                                        {"StopCardMoving", false},
                                        {"IsShowDialog", true}}));
+    pellavo::pop_input_layer(dialog);
+    EXPECT_FALSE(DataManager::IsShowDialog());
     DataManager::reset();
 }
 

@@ -409,3 +409,29 @@ TEST(ProfileCodec, RefusesRandomBytes) {
 }
 
 }  // namespace
+
+// Payment marks ride in the same file as the coins; without any the file is the twelve-member
+// one, byte for byte.
+TEST(ProfileCodec, PaymentMarksRoundTripAndAProfileWithoutThemKeepsTwelveMembers) {
+    const DataInfo d = busy_profile();
+    EXPECT_EQ(profile_codec::encode(d, {}), profile_codec::encode(d));
+    const std::vector<std::string> marks{"purchase:T1", "purchase:T12345", "award:stage-7"};
+    const Bytes with = profile_codec::encode(d, marks);
+    EXPECT_GT(with.size(), profile_codec::encode(d).size());
+    std::string error;
+    std::vector<std::string> read;
+    const auto back = profile_codec::decode(with, error, &read);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, d);
+    EXPECT_EQ(read, marks);
+    // Thousands of them still fit the file's bound.
+    std::vector<std::string> many;
+    for (int i = 0; i < 4000; ++i) many.push_back("purchase:T" + std::to_string(i));
+    const Bytes big = profile_codec::encode(d, many);
+    EXPECT_LT(big.size(), 64u * 1024);
+    ASSERT_TRUE(profile_codec::decode(big, error, &read)) << error;
+    EXPECT_EQ(read.size(), many.size());
+    // A mark that is not one word of text is never written.
+    EXPECT_EQ(profile_codec::encode(d, std::vector<std::string>{"", "two words", "line\nbreak"}),
+              profile_codec::encode(d));
+}

@@ -1,5 +1,6 @@
-// The end of a board: the result dialog's lines and buttons, the award paid once the dialog has
-// slid in, cancelling a loss by a press outside, and the three out-of-moves offers.
+// The end of a board: the result dialog's lines and buttons, the award paid with the win and
+// shown arriving once the dialog has slid in, cancelling a loss by a press outside, and the three
+// out-of-moves offers.
 #include "frontend/dialog_action.hpp"
 #include "frontend/end_screen.hpp"
 #include "platform/ads.hpp"
@@ -7,6 +8,7 @@
 #include "profile/constants.hpp"
 #include "profile/number_format.hpp"
 #include "profile/tutorial_step.hpp"
+#include "profile/save/profile_file.hpp"
 #include "rules_support.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_events.hpp"
@@ -64,7 +66,7 @@ class EndOfBoard : public RulesTest {
 
 }  // namespace
 
-TEST_F(EndOfBoard, AWinShowsItsLinesAndPaysTheAwardOnceSlidIn) {
+TEST_F(EndOfBoard, AWinPaysTheAwardWithTheLevelAndShowsItArriveOnceSlidIn) {
     struct Case {
         int area, stock;
         const char *saved, *bonus, *total;
@@ -83,10 +85,19 @@ TEST_F(EndOfBoard, AWinShowsItsLinesAndPaysTheAwardOnceSlidIn) {
         ASSERT_EQ(d->deck_card_left, c.stock);
         tap_card(0);
         settle_for_result();
-        // The last card paid its streak value as it left; the award is paid on top of it.
+        // The last card paid its streak value as it left; the award is paid on top of it at
+        // once, in the save that marks the level won, so a stop now keeps both.
         const int paid = DataManager::Data.Golds;
         const int score = d->current_score;
-        EXPECT_EQ(paid, 1000 + 4);
+        EXPECT_EQ(paid, 1000 + 4 + c.award);
+        EXPECT_GE(DataManager::Data.MaxLevel, DataManager::Data.CurrentLevel);
+        {
+            const auto saved = profile_file::read(DataManager::save_path());
+            ASSERT_EQ(saved.status, profile_file::ReadStatus::ok);
+            EXPECT_EQ(saved.data.Golds, paid);
+            EXPECT_EQ(saved.data.MaxLevel, DataManager::Data.MaxLevel);
+        }
+        const std::string counter_before = d->score_text ? d->score_text->text : "";
         ASSERT_TRUE(d->my_end_screen);
         EXPECT_TRUE(d->game_end);
         EXPECT_TRUE(d->player_win);
@@ -102,15 +113,16 @@ TEST_F(EndOfBoard, AWinShowsItsLinesAndPaysTheAwardOnceSlidIn) {
         EXPECT_FALSE(shown(screen().retry_button));
         EXPECT_FALSE(shown(screen().quit_button));
 
-        EXPECT_EQ(DataManager::Data.Golds, paid) << "nothing is paid while the dialog slides in";
         EXPECT_EQ(live_coins(), 0);
+        if (d->score_text) EXPECT_EQ(d->score_text->text, counter_before) << "shown once slid in";
         advance(1.0);
-        EXPECT_EQ(DataManager::Data.Golds, paid + c.award);
+        EXPECT_EQ(DataManager::Data.Golds, paid);
         EXPECT_EQ(d->current_score, score + c.award);
         EXPECT_EQ(live_coins(), 30);
         advance(2.5);
         EXPECT_EQ(live_coins(), 0) << "each coin goes when it lands";
-        EXPECT_EQ(DataManager::Data.Golds, paid + c.award) << "paid once";
+        EXPECT_EQ(DataManager::Data.Golds, paid) << "paid once";
+        if (d->score_text) EXPECT_EQ(d->score_text->text, profile::format_n0(paid));
         EXPECT_GE(DataManager::Data.MaxLevel, DataManager::Data.CurrentLevel);
 
         // A win is not dismissed by a press outside.
@@ -165,7 +177,7 @@ TEST_F(EndOfBoard, APressOutsideACancellableLossResumesPlay) {
     d->gameEndButton->Click_me();
     settle_for_result();
     ASSERT_TRUE(d->game_end);
-    EXPECT_EQ(DialogAction::NumDialogShown, 1);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 1);
     SoundClips::musicArea[0] = pellavo::AudioClip("SoundOgg/soundBgmArea1");
     const int music_before = plays_of(SoundClips::musicArea[0].path());
 
@@ -174,8 +186,8 @@ TEST_F(EndOfBoard, APressOutsideACancellableLossResumesPlay) {
     EXPECT_TRUE(d->player_can_move);
     advance(1.0);
     EXPECT_FALSE(screen().showing());
-    EXPECT_EQ(DialogAction::NumDialogShown, 0);
-    EXPECT_FALSE(DataManager::IsShowDialog);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
+    EXPECT_FALSE(DataManager::IsShowDialog());
     EXPECT_EQ(d->current_total_card_on_board, left) << "the board is as it was";
     EXPECT_EQ(d->target_deck_cards.size(), pile);
     EXPECT_GT(plays_of(SoundClips::musicArea[0].path()), music_before) << "the area music again";
@@ -209,7 +221,7 @@ TEST_F(EndOfBoard, FiveCardsForCoinsRaiseTheFeeEvenWhenRefused) {
     d->OnOKButtonClicked();
     advance(1.0);
     EXPECT_FALSE(d->modelOK->active_in_hierarchy());
-    EXPECT_FALSE(DataManager::IsShowDialog);
+    EXPECT_FALSE(DataManager::IsShowDialog());
 
     const int second = DataManager::MoreCardFee;
     DataManager::Data.Golds = 100000;
@@ -298,7 +310,7 @@ TEST_F(EndOfBoard, ReplayDealsTheBoardAgainInPlace) {
     advance(1.0);
     EXPECT_FALSE(screen().showing());
     EXPECT_FALSE(d->game_end);
-    EXPECT_EQ(DialogAction::NumDialogShown, 0);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
     settle_until_can_move();
     EXPECT_EQ(d->current_total_card_on_board, 2) << "the board is dealt again";
     EXPECT_EQ(d->current_score, 0);

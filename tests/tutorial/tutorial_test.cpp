@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/dialog_registry.hpp"
 #include "frontend/play_scene_script.hpp"
 #include "obstacles/obstacle_support.hpp"
 #include "platform/input.hpp"
@@ -374,7 +375,12 @@ TEST_F(Tutorial, APurchaseStartLeavesWildAndTheFreeTakeEndsIt) {
     RulesTest::step();
     EXPECT_EQ(step(), Step::Wild);
     EXPECT_FALSE(script().ending());
-    DataManager::IsShowDialog = false;
+    // The store is not ready here: its failure message is closed as a player would.
+    frontend::DialogInfo* message = frontend::top_dialog();
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->press(message->main.empty() ? message->back : message->main));
+    advance(0.6);
+    EXPECT_FALSE(DataManager::IsShowDialog());
     DataManager::Data.UsedFreeWildCard = false;
     pellavo::tap_object(*d->wildCardObj);
     RulesTest::step();

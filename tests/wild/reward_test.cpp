@@ -48,9 +48,9 @@ TEST_F(RewardTest, WithCertainChanceItPopsUpAtMostOncePerInterval) {
     wait(58.5);  // past 60 s since start
     offer().Check_if_show_vantisADS();
     ASSERT_TRUE(offer().shown());
-    EXPECT_TRUE(DataManager::IsShowDialog) << "board taps wait while it shows";
+    EXPECT_TRUE(DataManager::IsShowDialog()) << "board taps wait while it shows";
     offer().Close_canvas();
-    EXPECT_FALSE(DataManager::IsShowDialog);
+    EXPECT_FALSE(DataManager::IsShowDialog());
     int pops = 0;
     for (int i = 0; i < 5; ++i) {  // every 10 s for 50 s
         wait(10.0);

@@ -215,10 +215,10 @@ TEST_F(WildCardTest, ABoughtWildCardGoesOnThePileAndCannotBeTakenBack) {
     ASSERT_FALSE(d->bonus_uses.empty());
     const std::size_t pile = d->target_deck_cards.size();
     pellavo::tap_object(d->wildCardObj->transform().game_object());
-    EXPECT_TRUE(DataManager::IsShowDialog) << "board taps wait for the store";
+    EXPECT_TRUE(DataManager::IsShowDialog()) << "board taps wait for the store";
     ASSERT_EQ(store().open_purchase(), WildCard::wildcard_product_id);
     store().answer(true);
-    EXPECT_FALSE(DataManager::IsShowDialog);
+    EXPECT_FALSE(DataManager::IsShowDialog());
     wait(1.0);
     EXPECT_EQ(d->target_deck_cards.size(), pile + 1);
     EXPECT_EQ(d->current_deck_card->card_type_selected, card_class::card_type::WildCard);
@@ -236,7 +236,7 @@ TEST_F(WildCardTest, TwoFailedPurchasesEachShowTheDialogOnce) {
         // The same failure told twice shows one dialog.
         wild_card().OnPurchaseFail(WildCard::wildcard_product_id, "declined");
         EXPECT_EQ(failure_dialogs(), 1) << attempt;
-        EXPECT_EQ(DialogAction::NumDialogShown, 1) << attempt;
+        EXPECT_EQ(DialogAction::NumDialogShown(), 1) << attempt;
         auto* dialog = d->dialogOK.get();
         ASSERT_NE(dialog, nullptr);
         bool texts = false;
@@ -249,8 +249,8 @@ TEST_F(WildCardTest, TwoFailedPurchasesEachShowTheDialogOnce) {
         for (int i = 0; i < panel.child_count(); ++i)
             if (auto* b = panel.child(i)->game_object().get_component<pellavo::Button>()) b->click();
         wait(1.0);
-        EXPECT_EQ(DialogAction::NumDialogShown, 0);
-        EXPECT_FALSE(DataManager::IsShowDialog);
+        EXPECT_EQ(DialogAction::NumDialogShown(), 0);
+        EXPECT_FALSE(DataManager::IsShowDialog());
         EXPECT_EQ(d->target_deck_cards.size(), pile) << "nothing taken";
         EXPECT_EQ(wild_card().label(), "1,29 €");
     }

@@ -66,6 +66,14 @@ void Writer::array_single_primitive(std::int32_t id, std::span<const bool> items
     for (bool b : items) boolean(b);
 }
 
+void Writer::array_single_bytes(std::int32_t id, std::span<const std::uint8_t> items) {
+    byte(std::uint8_t(RecordType::ArraySinglePrimitive));
+    int32(id);
+    int32(static_cast<std::int32_t>(items.size()));
+    byte(std::uint8_t(PrimitiveType::Byte));
+    out_.insert(out_.end(), items.begin(), items.end());
+}
+
 void Writer::message_end() { byte(std::uint8_t(RecordType::MessageEnd)); }
 
 }  // namespace nrbf

@@ -29,6 +29,7 @@ class Writer {
     void member_reference(std::int32_t id);
     void object_null();
     void array_single_primitive(std::int32_t id, std::span<const bool> items);
+    void array_single_bytes(std::int32_t id, std::span<const std::uint8_t> items);
     void message_end();
 
     void string(std::string_view s);  // length-prefixed

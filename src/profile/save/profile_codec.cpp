@@ -15,6 +15,7 @@ using nrbf::PrimitiveType;
 constexpr std::int32_t root_id = 1;
 constexpr std::int32_t library_id = 2;
 constexpr std::int32_t tutorials_id = 3;
+constexpr std::int32_t marks_id = 4;
 
 using Field = std::variant<bool DataInfo::*, int DataInfo::*, std::monostate>;  // monostate: Tutorials
 
@@ -58,14 +59,30 @@ bool to_bool(std::uint64_t bits, std::string_view what, std::string& error) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode(const DataInfo& data) {
-    nrbf::MemberDecl decls[12];
+bool valid_mark(std::string_view mark) {
+    if (mark.empty() || mark.size() > max_mark_bytes) return false;
+    for (unsigned char c : mark)
+        if (c < 0x21 || c == 0x7f) return false;  // no spaces, no controls: one word per line
+    return nrbf::is_valid_utf8(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size()));
+}
+
+std::vector<std::uint8_t> encode(const DataInfo& data, std::span<const std::string> marks) {
+    nrbf::MemberDecl decls[13];
     for (int i = 0; i < 12; ++i) decls[i] = {member_names[i], members[i].type, members[i].primitive};
+    decls[12] = {marks_member_name, BinaryType::PrimitiveArray, PrimitiveType::Byte};
+    std::vector<std::uint8_t> lines;
+    for (const auto& m : marks) {
+        if (!valid_mark(m)) continue;
+        lines.insert(lines.end(), m.begin(), m.end());
+        lines.push_back('\n');
+    }
+    const bool with_marks = !lines.empty();
 
     nrbf::Writer w;
     w.header(root_id);
     w.library(library_id, library_name);
-    w.class_with_members_and_types(root_id, class_name, decls, library_id);
+    w.class_with_members_and_types(root_id, class_name, std::span(decls, with_marks ? 13 : 12), library_id);
     for (const auto& m : members) {
         if (auto b = std::get_if<bool DataInfo::*>(&m.field))
             w.boolean(data.**b);
@@ -74,15 +91,18 @@ std::vector<std::uint8_t> encode(const DataInfo& data) {
         else
             w.member_reference(tutorials_id);
     }
+    if (with_marks) w.member_reference(marks_id);
     w.array_single_primitive(tutorials_id, data.Tutorials);
+    if (with_marks) w.array_single_bytes(marks_id, lines);
     w.message_end();
     return w.take();
 }
 
-std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string& error,
+                               std::vector<std::string>* marks) {
     nrbf::Limits limits;
     limits.max_members = 32;
-    limits.max_array_length = 256;
+    limits.max_array_length = 64 * 1024;
     limits.max_objects = 32;
     nrbf::Error read_error;
     const auto graph = nrbf::read(bytes, read_error, limits);
@@ -102,7 +122,7 @@ std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string&
         error = where + "the root object is of class " + quoted(meta.name) + ", not DataInfo";
         return std::nullopt;
     }
-    if (meta.members.size() != 12) {
+    if (meta.members.size() != 12 && meta.members.size() != 13) {
         error = where + "class DataInfo has " + std::to_string(meta.members.size()) + " members, expected 12";
         return std::nullopt;
     }
@@ -110,8 +130,22 @@ std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string&
     // Members are bound by name: the format lets a writer list them in any order.
     int slot[12];
     bool seen[12] = {};
+    int marks_slot = -1;
     for (std::size_t i = 0; i < meta.members.size(); ++i) {
         const auto& m = meta.members[i];
+        if (m.name == marks_member_name) {
+            if (marks_slot >= 0) {
+                error = where + "class DataInfo lists member " + quoted(m.name) + " twice";
+                return std::nullopt;
+            }
+            if (m.type != BinaryType::PrimitiveArray || m.primitive != PrimitiveType::Byte) {
+                error = where + "member " + quoted(m.name) + " is " + type_label(m.type, m.primitive) +
+                        ", expected " + type_label(BinaryType::PrimitiveArray, PrimitiveType::Byte);
+                return std::nullopt;
+            }
+            marks_slot = static_cast<int>(i);
+            continue;
+        }
         int j = 0;
         while (j < 12 && member_names[j] != m.name) ++j;
         if (j == 12) {
@@ -169,6 +203,40 @@ std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string&
         // A null tutorial array (another writer's profile from before any tutorial) reads
         // as no tutorial done.
     }
+    if (marks_slot < 0 && meta.members.size() == 13) {
+        error = where + "class DataInfo has 13 members but no " + quoted(marks_member_name);
+        return std::nullopt;
+    }
+    std::vector<std::string> read_marks;
+    if (marks_slot >= 0) {
+        const std::string what = where + "member " + quoted(marks_member_name);
+        const nrbf::Value& value = root->values[static_cast<std::size_t>(marks_slot)];
+        if (auto ref = std::get_if<nrbf::Reference>(&value)) {
+            const nrbf::PrimitiveArray* array = graph->find_array(ref->id);
+            if (!array || array->type != PrimitiveType::Byte) {
+                error = what + " refers to object " + std::to_string(ref->id) + ", which is not a byte array";
+                return std::nullopt;
+            }
+            std::string line;
+            for (std::uint64_t b : array->items) {
+                if (b != '\n') {
+                    line += static_cast<char>(b);
+                    continue;
+                }
+                if (!valid_mark(line)) {
+                    error = what + " holds a line that is not a payment mark";
+                    return std::nullopt;
+                }
+                read_marks.push_back(std::move(line));
+                line.clear();
+            }
+            if (!line.empty()) {
+                error = what + " does not end with a new line";
+                return std::nullopt;
+            }
+        }
+    }
+    if (marks) *marks = std::move(read_marks);
     return data;
 }
 

@@ -33,9 +33,20 @@ inline constexpr std::string_view member_names[12] = {
     "freeTick",
 };
 
-std::vector<std::uint8_t> encode(const DataInfo& data);
+// Beyond the twelve members: the marks of payments made (a purchase's transaction id, an award's
+// key), saved in the same file as the coins they paid so that both land in one rename. Written
+// only while there are marks, as a byte array of UTF-8 lines, so a profile without any is
+// byte for byte the twelve-member one.
+inline constexpr std::string_view marks_member_name = "paidMarks";
+// A mark is one line of printable text; the file's size bound caps how many fit.
+inline constexpr std::size_t max_mark_bytes = 128;
+bool valid_mark(std::string_view mark);
+
+std::vector<std::uint8_t> encode(const DataInfo& data, std::span<const std::string> marks = {});
 
 // The profile, or nothing with a reason in `error` that names the record or member at fault.
-std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string& error);
+// The payment marks go to `marks` when given.
+std::optional<DataInfo> decode(std::span<const std::uint8_t> bytes, std::string& error,
+                               std::vector<std::string>* marks = nullptr);
 
 }  // namespace profile_codec

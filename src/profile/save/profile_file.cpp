@@ -102,7 +102,7 @@ ReadOutcome read(const fs::path& path) {
         return out;
     }
     std::string error;
-    auto data = profile_codec::decode(bytes, error);
+    auto data = profile_codec::decode(bytes, error, &out.marks);
     if (!data) {
         out.reason = error;
         return out;

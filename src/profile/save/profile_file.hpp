@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "profile/data_info.hpp"
 
@@ -23,7 +24,8 @@ enum class ReadStatus { ok, missing, unreadable, inaccessible };
 struct ReadOutcome {
     ReadStatus status = ReadStatus::missing;
     DataInfo data;
-    std::string reason;  // for unreadable and inaccessible
+    std::vector<std::string> marks;  // the payment marks saved with it
+    std::string reason;              // for unreadable and inaccessible
 };
 
 ReadOutcome read(const std::filesystem::path& path);

@@ -165,6 +165,12 @@ async function main() {
     const frames = await page.evaluate(() => window.pellavo.frames.slice());
     const framesDrawn = (await page.evaluate(() => window.pellavo.framesDrawn)) - framesBefore;
     check('level 1 is won by clicks', outcome.won, `${outcome.clicks} clicks`);
+    // The browser holds sound back until a gesture; the clicks above were gestures.
+    const audio = await page.evaluate(() => {
+      const sdl = window.Module && window.Module.SDL2;
+      return sdl && sdl.audioContext ? sdl.audioContext.state : 'no audio context';
+    });
+    check('the sound runs after the first clicks', audio === 'running', audio);
 
     // The result screen goes on to the menu; the win's coins land in the profile.
     const menu = await until('the menu after the win', async () => {

@@ -8,17 +8,24 @@ Module.preRun.push(function () {
   addRunDependency('pellavo-saves');
   FS.syncfs(true, function (err) {
     if (err) {
-      console.error('pellavo: cannot read the saved data: ' + err);
+      // Writing back now would replace what is stored with an empty folder: this session
+      // keeps its saves in memory only.
+      console.error('pellavo: cannot read the saved data, this session will not save: ' + err);
       Module.pellavoSaves.lastError = String(err);
+    } else {
+      Module.pellavoSaves.loaded = true;
     }
     removeRunDependency('pellavo-saves');
   });
 });
 
 // One copy to IndexedDB at a time; a save that comes while one runs is written by the next.
-Module.pellavoSaves = { requested: 0, written: 0, running: false, lastError: null };
+// Nothing is written back before the stored folder has been read (a tab closed while loading
+// would otherwise store an empty one).
+Module.pellavoSaves = { loaded: false, requested: 0, written: 0, running: false, lastError: null };
 Module.pellavoFlushSaves = function () {
   var s = Module.pellavoSaves;
+  if (!s.loaded) return;
   s.requested++;
   if (s.running) return;
   var run = function () {

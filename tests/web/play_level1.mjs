@@ -247,6 +247,18 @@ async function main() {
     check('a second tab is turned away', /already open/.test(said), said);
     await second.close();
 
+    // A screen of two device pixels a point (another browser profile): the canvas has them all.
+    const hidpi = await browser.newContext({ viewport: { width: 640, height: 360 }, deviceScaleFactor: 2 });
+    const sharp = await hidpi.newPage();
+    await sharp.goto(url);
+    await until('the first frame at two pixels a point', () => sharp.evaluate(() => window.pellavo.ready), 120000);
+    const px = await sharp.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return [c.width, c.height];
+    });
+    check('the canvas has every device pixel', px[0] === 1280 && px[1] === 720, px.join('x'));
+    await hidpi.close();
+
     const cost = frames.slice(-Math.max(1, framesDrawn));
     const sizes = Object.entries(sent.files).filter(([f]) => f !== '').map(([f, n]) => `${f} ${(n / 1e6).toFixed(2)} MB`);
     console.log(`web: transfer ${(transfer / 1e6).toFixed(1)} MB for the first load (${sizes.join(', ')})`);

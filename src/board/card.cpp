@@ -6,11 +6,11 @@
 
 #include "board/board_sounds.hpp"
 #include "board/deck.hpp"
+#include "model/match_logic.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
 #include "profile/data_manager.hpp"
-#include "rules/match_logic.hpp"
 
 using namespace pellavo;
 

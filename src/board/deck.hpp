@@ -23,6 +23,7 @@
 #include "board/level_script.hpp"
 #include "board/motion_part.hpp"
 #include "frontend/navigation_part.hpp"
+#include "model/draw_logic.hpp"
 #include "obstacles/bonus_part.hpp"
 #include "obstacles/obstacle_part.hpp"
 #include "obstacles/wild_part.hpp"
@@ -33,7 +34,6 @@
 #include "platform/routine.hpp"
 #include "platform/ui.hpp"
 #include "progress/keeper_part.hpp"
-#include "rules/draw_logic.hpp"
 #include "rules/end_part.hpp"
 #include "rules/goals_part.hpp"
 #include "rules/match_part.hpp"
@@ -224,7 +224,7 @@ class deck : public pellavo::Component,
     void play_stock_card_clip(const char* clip);
 
   public:
-    // The draw's settings and the board as its guarantee sees it (rules/draw_logic.hpp).
+    // The draw's settings and the board as its guarantee sees it (model/draw_logic.hpp).
     rules::draw_rules draw_rules_now() const;
     std::vector<rules::draw_board_card> draw_board_view() const;
     // Move search with no side effects, the draw's "nothing to play, two free cards or fewer".

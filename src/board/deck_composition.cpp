@@ -3,9 +3,9 @@
 #include <string>
 
 #include "board/deck.hpp"
+#include "model/match_logic.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
-#include "rules/match_logic.hpp"
 
 using namespace pellavo;
 

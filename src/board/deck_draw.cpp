@@ -12,14 +12,14 @@
 #include "board/level_script.hpp"
 #include "board/play_scene.hpp"
 #include "board/stock_container.hpp"
+#include "model/draw_logic.hpp"
+#include "model/match_logic.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/statistics.hpp"
-#include "rules/draw_logic.hpp"
-#include "rules/match_logic.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
 #include "services/sound_manager.hpp"
@@ -296,7 +296,7 @@ Routine deck::Take_card_from_deck(bool undo) {
 }
 
 // ---- The useful-card guarantees ----
-// The decisions live in rules/draw_logic.hpp, shared with the solver; these adapt the stock.
+// The decisions live in model/draw_logic.hpp, shared with the solver; these adapt the stock.
 
 rules::draw_rules deck::draw_rules_now() const {
     rules::draw_rules dr;

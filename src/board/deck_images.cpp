@@ -1,8 +1,8 @@
 // Which image each card shows, and taking the images of a skin.
 #include "board/deck.hpp"
 #include "frontend/play_settings.hpp"
+#include "model/match_logic.hpp"
 #include "platform/resources.hpp"
-#include "rules/match_logic.hpp"
 
 using namespace pellavo;
 

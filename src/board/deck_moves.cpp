@@ -11,11 +11,11 @@
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "frontend/end_game_offer.hpp"
+#include "model/match_logic.hpp"
 #include "platform/resources.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/tutorial_step.hpp"
-#include "rules/match_logic.hpp"
 #include "rules/rule_faces.hpp"
 
 using namespace pellavo;

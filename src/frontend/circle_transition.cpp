@@ -61,14 +61,8 @@ void open_circle(GameObject& owner, RectTransform* mask, std::function<void()> a
 }
 
 namespace {
-// Over everything but the circle: from a closing's start no tap or key reaches the scene.
-class KeyShield : public Component, public KeyHandler {
-  public:
-    bool on_key(const KeyPress&) override { return true; }
-};
-
-// The closing is a layer of the input router of its own, so nothing under it takes a press or
-// a key; it goes with the scene.
+// Over everything but the circle, and a layer of the input router of its own: from a closing's
+// start no tap or key reaches the scene. It goes with the scene.
 void raise_shield() {
     GameObject* shield = GameObject::create("closing_shield");  // goes with the scene
     shield->add_component<Canvas>()->sorting_order = CircleMask::kCanvasOrder + 1;
@@ -76,7 +70,6 @@ void raise_shield() {
     auto* img = shield->add_component<Image>();
     img->sprite = load_sprite("Textures/UI/table_0");
     img->color = Color(0, 0, 0, 0);
-    shield->add_component<KeyShield>();
     push_input_layer("closing circle", LayerKind::transition, {shield});
 }
 }  // namespace

@@ -39,7 +39,7 @@ class DialogAction {
     static const std::vector<Shown>& shown();
     // A window that shows and hides without the slide (the goals window) joins the list while
     // up, so the keys and automation find it, and is a modal window layer meanwhile; it does not
-    // count in NumDialogShown.
+    // count in NumDialogShown().
     static void List(pellavo::GameObject* modelPanel, pellavo::RectTransform* dialog, bool up);
     // The router's layer of a dialog moved in or listed (0 when none).
     static pellavo::InputLayerId LayerOf(const pellavo::RectTransform* dialog);

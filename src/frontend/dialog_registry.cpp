@@ -50,18 +50,14 @@ Json DialogInfo::describe() const {
 }
 
 bool DialogInfo::on_key(const KeyPress& key) {
-    if (top_dialog() != this) return false;
-    // A scene on its way out takes no keys; a dialog on top takes them all.
-    if (scene_closing()) return true;
-    if (key.ctrl || key.alt) return true;
+    // The router gives keys to the top layer only; the rest of this dialog's keys go nowhere.
+    if (top_dialog() != this || scene_closing() || key.ctrl || key.alt) return false;
     if (key.name == "escape") {
-        if (!back.empty())
-            press(back);
-        else if (on_escape)
-            on_escape();
+        if (!back.empty()) return press(back);
+        return on_escape && on_escape();
     }
-    if (key.name == "enter" && !main.empty()) press(main);
-    return true;
+    if (key.name == "enter" && !main.empty()) return press(main);
+    return false;
 }
 
 bool dialog_is_up(const RectTransform* dialog) {

@@ -133,10 +133,13 @@ void navigation_part::Pause_button() {
     if (self().keeper_exists() && open_keeper_pause) open_keeper_pause();
 }
 
-void navigation_part::showPauseDialog() {
+bool navigation_part::showPauseDialog() {
     // After its end the board has nothing to pause, and a Quit would end it twice.
-    if (self().game_end) return;
-    if (frontend::PauseScript* p = pauseDialog.get()) p->showMe();
+    if (self().game_end) return false;
+    frontend::PauseScript* p = pauseDialog.get();
+    if (!p) return false;
+    p->showMe();
+    return true;
 }
 
 // ---- message dialog -----------------------------------------------------------------------------
@@ -237,11 +240,12 @@ void navigation_part::build_navigation(GameObject* hud_canvas) {
         };
         scene->show_pause = [ref] {
             deck* live = ref.get();
-            if (!live) return;
-            if (live->keeper_exists())
+            if (!live) return false;
+            if (live->keeper_exists()) {
                 live->keeper_escape();
-            else
-                live->showPauseDialog();
+                return true;
+            }
+            return live->showPauseDialog();
         };
     }
 

@@ -48,7 +48,8 @@ class navigation_part : public deck_part<navigation_part> {
 
     // Pause: the keeper's pause screen (none without a keeper), and the play scene's own dialog.
     void Pause_button();
-    void showPauseDialog();
+    // False when there is nothing to pause (the board has ended).
+    bool showPauseDialog();
     // The pause dialog's Quit: the board ends as the first out-of-moves offer ends it.
     void end_board();
     // The pause dialog's confirmed Restart: the board counts as given up and is dealt again the

@@ -77,11 +77,10 @@ double PlaySceneScript::update_due_in() const {
 }
 
 bool PlaySceneScript::on_key(const KeyPress& key) {
-    if (closing_) return true;
+    if (closing_) return false;  // the closing circle is over it: nothing more is taken
     if (dialog_key(key)) return true;
     if (key.name == "escape" && !key.ctrl && !key.alt && DialogAction::NumDialogShown() == 0 && show_pause) {
-        show_pause();
-        return true;
+        return show_pause();
     }
     // H shows the next move of a winning line; it never plays it.
     if (key.name == "h" && !key.ctrl && !key.alt && DialogAction::NumDialogShown() == 0) {

@@ -41,7 +41,8 @@ class PlaySceneScript : public pellavo::Component, public pellavo::KeyHandler {
     // Set by the board controller: its congratulation dialog (after the last level) and its
     // pause dialog (Escape in play).
     std::function<void()> show_congratulation;
-    std::function<void()> show_pause;
+    // Answers whether it paused (nothing is paused after the board's end).
+    std::function<bool()> show_pause;
 
     explicit PlaySceneScript(pellavo::Ref<pellavo::RectTransform> mask_ = nullptr) : mask(mask_) {}
 

@@ -6,7 +6,7 @@
 
 #include "board/card.hpp"
 #include "board/deck.hpp"
-#include "obstacles/booster_logic.hpp"
+#include "model/booster_logic.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"

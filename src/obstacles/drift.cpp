@@ -2,8 +2,8 @@
 // and back again when a draw is undone.
 #include "board/card.hpp"
 #include "board/deck.hpp"
+#include "model/match_logic.hpp"
 #include "platform/tween.hpp"
-#include "rules/match_logic.hpp"
 #include "services/sound_manager.hpp"
 
 using namespace pellavo;

@@ -17,7 +17,7 @@ const std::filesystem::path& assets_dir();
 Sprite load_sprite(const std::string& path);
 bool sprite_exists(const std::string& path);
 // Paths of every sprite with art handed out so far, in the order first asked for (a host
-// decodes their images ahead of their first draw).
+// may decode their images ahead of their first draw).
 const std::vector<std::string>& sprite_paths();
 // File of a resource in the assets dir with the given extension ("SoundOgg/x" -> .../x.ogg).
 std::filesystem::path resource_file(const std::string& path, const std::string& extension);

@@ -3,7 +3,7 @@
 #include "board/board_enums.hpp"
 #include "board/card.hpp"
 #include "board/deck.hpp"
-#include "rules/match_logic.hpp"
+#include "model/match_logic.hpp"
 
 namespace rules {
 

@@ -6,10 +6,10 @@
 
 #include "board/card_spin.hpp"
 #include "board/deck.hpp"
+#include "model/match_logic.hpp"
 #include "platform/log.hpp"
 #include "platform/time.hpp"
 #include "profile/data_manager.hpp"
-#include "rules/match_logic.hpp"
 
 using namespace pellavo;
 

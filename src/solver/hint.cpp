@@ -68,6 +68,7 @@ Vec3 where(deck& d, const Tap& t) {
                 if (wild_card* w = row->slot(t.index)) at = w->transform().position();
             break;
         case Tap::stock:
+        case Tap::undo:
             break;
     }
     return at;

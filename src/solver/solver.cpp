@@ -82,9 +82,9 @@ Result search(const Position& start, const Budget& budget) {
 }
 
 bool has_boosters(const Position& p) {
-    for (int c : p.charges)
+    for (int c : p.board.charges)
         if (c > 0) return true;
-    return p.wild_free || !p.row.empty();
+    return p.board.wild_free || !p.board.row.empty();
 }
 
 }  // namespace
@@ -94,9 +94,9 @@ Result solve(const Position& start, const Budget& budget) {
     // A line that spends nothing is the one a player wants: look for it first, with half the
     // budget, then with the charges and wild cards the board has.
     Position plain = start;
-    plain.charges.fill(0);
-    plain.wild_free = false;
-    plain.row.clear();
+    plain.board.charges.fill(0);
+    plain.board.wild_free = false;
+    plain.board.row.clear();
     Budget half = budget;
     half.nodes = budget.nodes / 2;
     half.ms = budget.ms / 2;

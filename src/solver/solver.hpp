@@ -1,5 +1,5 @@
 #pragma once
-// Depth-first search over the position model with a transposition table of positions already
+// Depth-first search over the board model with a transposition table of positions already
 // shown lost and the moves ordered best first (cards that free others, then draws, boosters and
 // wild cards last). A board with boosters or wild cards is searched twice: first for a line that
 // spends none (half the budget), then with them.
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/position.hpp"
+#include "solver/live_board.hpp"
 
 namespace solver {
 

@@ -40,6 +40,8 @@ json tap_command(const Tap& t) {
             return {{"cmd", "tap_wild_card"}};
         case Tap::wild_row:
             return {{"cmd", "tap_wild_row"}, {"slot", t.index}};
+        case Tap::undo:
+            return {{"cmd", "tap_undo"}};
     }
     return {};
 }

@@ -2,7 +2,7 @@
 // The solver's protocol commands, `solve` and `hint`, and the board's hint hook (H key, pause menu).
 #include <nlohmann/json.hpp>
 
-#include "solver/position.hpp"
+#include "solver/live_board.hpp"
 
 namespace solver {
 void register_solver_automation();

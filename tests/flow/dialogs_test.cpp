@@ -262,7 +262,7 @@ TEST_F(FlowTest, RestartAsksFirstAndCountsALossOnlyWhenConfirmed) {
         EXPECT_TRUE(profile::Statistics::board_open()) << "the board is still being played";
         key("escape");  // Continue
         run(1.1);
-        EXPECT_EQ(DialogAction::NumDialogShown, 0);
+        EXPECT_EQ(DialogAction::NumDialogShown(), 0);
         EXPECT_EQ(d->current_score, 80);
     }
 
@@ -286,7 +286,7 @@ TEST_F(FlowTest, RestartAsksFirstAndCountsALossOnlyWhenConfirmed) {
     EXPECT_TRUE(d->player_can_move);
     EXPECT_EQ(DataManager::Data.Golds, golds) << "nothing paid";
     EXPECT_EQ(DataManager::Data.freeTick, tickets);
-    EXPECT_EQ(DialogAction::NumDialogShown, 0);
+    EXPECT_EQ(DialogAction::NumDialogShown(), 0);
 }
 
 TEST_F(FlowTest, SwitchesClickOnlyWhenSoundTurnsOnAndMusicFollowsTheScene) {

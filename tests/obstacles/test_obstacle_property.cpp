@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/match_logic.hpp"
 #include "obstacles/obstacle_support.hpp"
-#include "rules/match_logic.hpp"
 #include "rules/rule_faces.hpp"
 
 using namespace obstacle_test;

@@ -278,7 +278,9 @@ TEST_F(AudioDeviceTest, SdlDeviceClosesWhileNothingIsHeardAndMutedSoundsKeepTime
     EXPECT_TRUE(dev->device_open()) << "not at the first silent frame";
     dev->update(SdlAudioDevice::kCloseAfterSeconds);
     EXPECT_FALSE(dev->device_open()) << "nothing heard: the device is let go";
-    if (length > 2 * SdlAudioDevice::kCloseAfterSeconds) EXPECT_TRUE(dev->is_playing(fx));
+    if (length > 2 * SdlAudioDevice::kCloseAfterSeconds) {
+        EXPECT_TRUE(dev->is_playing(fx));
+    }
     dev->update(length);
     EXPECT_FALSE(dev->is_playing(fx)) << "the muted effect ends on time without a device";
     EXPECT_TRUE(dev->is_playing(music));

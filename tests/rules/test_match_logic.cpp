@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/match_logic.hpp"
+#include "model/match_logic.hpp"
 
 using namespace rules;
 

@@ -75,7 +75,17 @@ TEST(SoftBlit, TrianglesMatchTheSoftwareRenderer) {
             SDL_Texture* t = texture(cv.r, tf, tw, th, rng, texels);
             const SDL_BlendMode blend = rng() % 4 == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
             SDL_SetTextureBlendMode(t, blend);
-            const SDL_Color c = random_color(rng);
+            SDL_Color c = random_color(rng);
+            // Now and then opaque art modulated to black, as a circle mask draws it.
+            const bool opaque = rng() % 4 == 0;
+            if (opaque) {
+                int bpp = 0;
+                Uint32 rm = 0, gm = 0, bm = 0, am = 0;
+                SDL_PixelFormatEnumToMasks(tf, &bpp, &rm, &gm, &bm, &am);
+                for (Uint32& texel : texels) texel |= am;
+                SDL_UpdateTexture(t, nullptr, texels.data(), tw * 4);
+                if (rng() % 2) c = {0, 0, 0, 255};
+            }
             // Off the canvas and inside it, any winding, now and then a clip.
             std::uniform_real_distribution<float> px(-60, 300), uv(0, 1);
             soft::TriangleVertex v[3];
@@ -94,8 +104,8 @@ TEST(SoftBlit, TrianglesMatchTheSoftwareRenderer) {
             }
             SDL_RenderGeometry(cv.r, t, sv, 3, nullptr, 0);
             SDL_RenderFlush(cv.r);
-            ASSERT_TRUE(
-                soft::blit_triangle(target, {texels.data(), tw, tw, th, tf}, blend, v[0], v[1], v[2], c));
+            ASSERT_TRUE(soft::blit_triangle(target, {texels.data(), tw, tw, th, tf, opaque}, blend, v[0],
+                                            v[1], v[2], c));
             SDL_DestroyTexture(t);
             ASSERT_TRUE(cv.same()) << "format " << SDL_GetPixelFormatName(format) << ", round " << round;
         }
@@ -161,6 +171,9 @@ TEST(SoftBlit, LeavesOtherCasesToSdl) {
     Uint32 texel = 0xFFFFFFFF;
     EXPECT_FALSE(soft::blit_triangle(target, {&texel, 1, 1, 1, SDL_PIXELFORMAT_ARGB8888}, SDL_BLENDMODE_ADD,
                                      {0, 0}, {9, 0}, {0, 9}, {255, 255, 255, 255}));
+    // Opaque art only faded: SDL's surface-alpha blitter rounds its own way.
+    EXPECT_FALSE(soft::blend_modulated(target, {0, 0, 1, 1}, {&texel, 1, 1, 1, SDL_PIXELFORMAT_RGB888},
+                                       {255, 255, 255, 100}));
 }
 
 TEST(SoftBlit, BlendedCopiesMatchTheSoftwareRenderer) {
@@ -222,12 +235,17 @@ TEST(SoftBlit, ModulatedCopiesMatchTheSoftwareRenderer) {
         for (int round = 0; round < 300; ++round) {
             Canvas cv(format, rng);
             std::vector<Uint32> texels;
-            const Uint32 tf = rng() % 2 ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+            // Texts (with alpha), and opaque art fading (without: its unused byte is noise).
+            const Uint32 tf =
+                std::array<Uint32, 4>{SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888}[rng() % 4];
             const int w = 1 + static_cast<int>(rng() % 200), h = 1 + static_cast<int>(rng() % 150);
             SDL_Texture* t = texture(cv.r, tf, w, h, rng, texels);
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
             SDL_Color c = random_color(rng);
             if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) c.a = 200;  // a fading text
+            if (!SDL_ISPIXELFORMAT_ALPHA(tf) && c.r == 255 && c.g == 255 && c.b == 255)
+                c.g = 8;  // a table darkened
             SDL_SetTextureColorMod(t, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(t, c.a);
             const SDL_Rect at{static_cast<int>(rng() % 300) - 60, static_cast<int>(rng() % 220) - 40, w, h};

@@ -4,6 +4,7 @@
 // board the game shows afterwards must be the one the model predicted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -96,12 +97,19 @@ std::string face(const rules::face& f) {
            std::to_string(f.joker);
 }
 
+// A bomb's free time left before it explodes, in milliseconds.
+int fuse(const model::Card& c) {
+    return static_cast<int>((1.0f - c.bomb_time) * 1000.0f) + std::max(0, c.hp - 1) * 1000;
+}
+
 // What the model predicted against what the game shows; "" when they agree.
-std::string differences(const solver::Position& want, const solver::Position& got) {
+std::string differences(const solver::Position& want_p, const solver::Position& got_p) {
+    const model::Board& want = want_p.board;
+    const model::Board& got = got_p.board;
     std::string d;
     for (std::size_t i = 0; i < want.cards.size(); ++i) {
-        const solver::Card& w = want.cards[i];
-        const solver::Card& g = got.cards[i];
+        const model::Card& w = want.cards[i];
+        const model::Card& g = got.cards[i];
         const std::string at = " card " + std::to_string(i);
         if (w.active != g.active) d += at + (w.active ? " should be on the board" : " should be gone");
         if (!w.active || !g.active) continue;
@@ -111,8 +119,8 @@ std::string differences(const solver::Position& want, const solver::Position& go
             // The model counts a bomb at least as fast as the game's clock runs (give or take a
             // few frames: a card spinning out can leave a bomb uncovered for one, and each of the
             // game's steps takes a frame longer than the model's second).
-            if (w.fuse > g.fuse + 50)
-                d += at + " fuse " + std::to_string(g.fuse) + " < " + std::to_string(w.fuse);
+            if (fuse(w) > fuse(g) + 50)
+                d += at + " fuse " + std::to_string(fuse(g)) + " < " + std::to_string(fuse(w));
         } else if (w.hp != g.hp) {
             d += at + " hp " + std::to_string(g.hp) + " not " + std::to_string(w.hp);
         }
@@ -127,6 +135,9 @@ std::string differences(const solver::Position& want, const solver::Position& go
     if (want.wild_free != got.wild_free) d += " wild card differs";
     if (want.row.size() != got.row.size()) d += " row differs";
     if (want.rng.digest() != got.rng.digest()) d += " board stream differs";
+    if (want.streak != got.streak)
+        d += " streak " + std::to_string(got.streak) + " not " + std::to_string(want.streak);
+    if (want.pick != got.pick) d += " pick differs";
     return d;
 }
 
@@ -178,7 +189,7 @@ class ModelAgainstGame : public ::testing::Test {
             if (ms.empty()) break;
             const solver::Move* m = &ms.front();
             // The pile-kill that throws the pile's only card draws: try it when it comes up.
-            const bool lone = p.pile.size() == 1 && !tried.count("1pile_kill_lone");
+            const bool lone = p.board.pile.size() == 1 && !tried.count("1pile_kill_lone");
             for (const solver::Move& x : ms)
                 if (lone && x.kind == solver::Move::pile_kill) m = &x;
             if (m->kind != solver::Move::pile_kill || !lone)
@@ -190,9 +201,11 @@ class ModelAgainstGame : public ::testing::Test {
                     }
             tried.insert(std::to_string(s->main_rule_selected == deck::main_rule::chain) +
                          kind_name(m->kind));
-            if (m->kind == solver::Move::pile_kill && p.pile.size() == 1) tried.insert("1pile_kill_lone");
+            if (m->kind == solver::Move::pile_kill && p.board.pile.size() == 1)
+                tried.insert("1pile_kill_lone");
             solver::Position want = p;
             solver::play(want, *m);
+            const int golds = DataManager::Data.Golds;
             for (const solver::Tap& t : m->taps()) {
                 ASSERT_TRUE(ask(solver::tap_command(t)).value("ok", false)) << solver::tap_name(t);
                 // At the tempo the model counts bombs at: the game's clock may not outrun the model's.
@@ -203,7 +216,11 @@ class ModelAgainstGame : public ::testing::Test {
                 EXPECT_EQ(b["player_win"].get<bool>(), want.won()) << kind_name(m->kind);
                 break;
             }
-            const std::string diff = differences(want, solver::from_live(*deck::this_deck));
+            std::string diff = differences(want, solver::from_live(*deck::this_deck));
+            // The coins the move paid, as the model counts them.
+            if (DataManager::Data.Golds - golds != want.board.coins - p.board.coins)
+                diff += " coins +" + std::to_string(DataManager::Data.Golds - golds) + " not +" +
+                        std::to_string(want.board.coins - p.board.coins);
             ASSERT_EQ(diff, "") << "rule " << static_cast<int>(s->main_rule_selected) << " seed " << seed
                                 << " step " << step << " move " << kind_name(m->kind) << " " << m->a << " "
                                 << m->b;
@@ -253,7 +270,8 @@ TEST_F(ModelAgainstGame, EveryMoveOfTheModelLeavesTheBoardTheGameShows) {
     for (const auto& t : tried) all += " " + t;
     std::printf("moves tried (1 = chain):%s\n", all.c_str());
     for (const char* k :
-         {"1play_card", "1draw", "1knife", "1destroy_one", "1destroy_some", "1key", "1shuffle", "1wild_card",
-          "1wild_row", "0pair", "0draw", "0shuffle", "0key", "0wild_row"})
+         {"1play_card", "1draw",     "1knife",     "1destroy_one", "1destroy_some", "1key",  "1shuffle",
+          "1wild_card", "1wild_row", "0pair",      "0draw",        "0shuffle",      "0key",  "0wild_row",
+          "0wild_card", "0king",     "0pile_pair", "0joker_hit",   "0suit_pick",    "0knife"})
         EXPECT_TRUE(tried.count(k)) << k;
 }

@@ -126,6 +126,27 @@ TEST_F(SolverGame, AWinningLineReplayedWinsTheRealGameOnEveryLevel) {
     EXPECT_GE(won, 54);
 }
 
+// Under sum13 (level 21) and same rank (level 45): the board wild card on the pile, then the
+// solver's line from there wins the game when replayed.
+TEST_F(SolverGame, AfterTheBoardWildCardTheLinesWinWhenReplayed) {
+    int won = 0;
+    for (int level : {21, 45})
+        for (int seed = 1; seed <= 4; ++seed) {
+            boot(level, seed);
+            DataManager::Data.Tutorials.fill(true);
+            DataManager::Data.UsedFreeWildCard = false;
+            send_ok({{"cmd", "tap_wild_card"}});
+            const json b = settle();
+            ASSERT_EQ(b["current"]["type"], "WildCard") << "level " << level << " seed " << seed;
+            const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 1500}});
+            if (r["verdict"] != "won") continue;
+            ++won;
+            EXPECT_TRUE(replay(r["line"]))
+                << "level " << level << " seed " << seed << " line " << r["line"].dump();
+        }
+    EXPECT_GE(won, 6);
+}
+
 TEST_F(SolverGame, AHintNamesTheFirstMoveOfAWinningLineAndPlaysNothing) {
     boot(1, 1);
     const json before = board_now();

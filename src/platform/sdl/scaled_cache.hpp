@@ -33,8 +33,7 @@ struct Scaled {
     // For soft::blend_uniform: every texel the same, or at least its alpha (an opaque image).
     bool uniform = false, uniform_alpha = false, has_alpha = false;
     SDL_Color texel{};
-    // Images with alpha are kept readable, for soft::blend_copy (SDL would not RLE-pack them
-    // anyway, so they blit the same).
+    // A streaming texture, whose pixels soft::blend_copy and soft::blend_modulated read.
     bool readable = false;
     Uint32 format = 0;
 };

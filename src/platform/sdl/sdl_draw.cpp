@@ -2,17 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <map>
-#include <mutex>
 #include <set>
-#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,17 +18,17 @@
 #include "platform/object.hpp"
 #include "platform/render.hpp"
 #include "platform/resources.hpp"
+#include "platform/sdl/image_textures.hpp"
+#include "platform/sdl/partial_redraw.hpp"
 #include "platform/sdl/scaled_cache.hpp"
 #include "platform/sdl/soft_blit.hpp"
+#include "platform/sdl/text_images.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
 
 namespace pellavo::sdl {
 
 namespace {
-
-constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // Missing art shows as this, so a wrong path is seen at once but the scene stays usable.
 constexpr SDL_Color kPlaceholder{235, 40, 200, 220};
@@ -46,21 +41,15 @@ constexpr float kHighlightMax = 0.6f;
 constexpr SDL_Color kBars{0, 0, 0, 255};
 // Inside the viewport, under everything (a scene without a table background).
 constexpr SDL_Color kClear{18, 44, 34, 255};
-// Text images unused for this many frames are freed (scores and timers change every frame).
-constexpr std::uint64_t kTextKeepFrames = 120;
+bool is_software(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name) == "software";
+}
 
 Uint8 to_byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 SDL_Color to_sdl(const Color& c) { return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)}; }
 SDL_FPoint fpoint(Vec2 v) { return {v.x, v.y}; }
 SDL_FRect frect(const ScreenRect& r) { return {r.x, r.y, r.w, r.h}; }
-
-struct Texture {
-    SDL_Texture* tex = nullptr;
-    SDL_Texture* silhouette = nullptr;  // white in the image's shape, for highlights
-    bool silhouette_tried = false;
-    bool opaque = false;  // every pixel fully opaque: drawn without blending
-    int w = 0, h = 0;
-};
 
 // Scaled copies unused for this many drawn frames are freed.
 constexpr std::uint64_t kScaledKeepFrames = 120;
@@ -68,175 +57,18 @@ constexpr std::uint64_t kScaledKeepFrames = 120;
 // few hundred kB; a deal's flights leave many sizes behind, a zoom one size a frame.
 constexpr std::size_t kScaledBudget = 24u << 20;
 
-struct TextKey {
-    std::string text;
-    int px = 0;
-    bool bold = false;
-    int wrap = 0;  // pixels; 0 = no wrapping
-    int align = 0;
-    int outline = 0;
-    bool operator<(const TextKey& o) const {
-        return std::tie(px, bold, wrap, align, outline, text) <
-               std::tie(o.px, o.bold, o.wrap, o.align, o.outline, o.text);
-    }
-};
-
-struct TextImage {
-    SDL_Texture* tex = nullptr;
-    int w = 0, h = 0;
-    std::uint64_t last_used = 0;
-};
-
 }  // namespace
-
-#ifdef __EMSCRIPTEN__
-// The page has no threads: each image is decoded at its first draw.
-class Decoder {
-  public:
-    void queue(const std::string&) {}
-    SDL_Surface* take(const std::string& file) { return IMG_Load(file.c_str()); }
-    std::size_t drop_untaken() { return 0; }
-};
-#else
-// Decodes images on its own thread ahead of their first draw, so a card's face does not cost a
-// frame the first time it turns up. The drawer takes what is ready, or decodes itself what is
-// not (and the decoder then skips it).
-class Decoder {
-  public:
-    Decoder() : thread_([this] { work(); }) {}
-    ~Decoder() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
-            todo_.clear();
-        }
-        cv_.notify_all();
-        thread_.join();
-        for (auto& [f, s] : done_)
-            if (s) SDL_FreeSurface(s);
-    }
-    void queue(const std::string& file) {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            if (!claimed_.insert(file).second) return;
-            todo_.push_back(file);
-        }
-        cv_.notify_all();
-    }
-    // The decoded image (null when it cannot be read); the caller owns it.
-    SDL_Surface* take(const std::string& file) {
-        std::unique_lock<std::mutex> lock(m_);
-        if (claimed_.insert(file).second) {
-            lock.unlock();
-            return IMG_Load(file.c_str());
-        }
-        // Queued: drop it from the queue and decode here, or wait for the decoder to finish it.
-        if (auto it = std::find(todo_.begin(), todo_.end(), file); it != todo_.end()) {
-            todo_.erase(it);
-            lock.unlock();
-            return IMG_Load(file.c_str());
-        }
-        cv_.wait(lock, [&] { return done_.count(file) > 0 || busy_ != file; });
-        auto it = done_.find(file);
-        if (it == done_.end()) return nullptr;  // taken before (a second texture of one file)
-        SDL_Surface* s = it->second;
-        done_.erase(it);
-        return s;
-    }
-
-    // Frees images decoded ahead that no draw has taken yet (a scene's sprites that are not on
-    // screen); one that turns up later is decoded then. Bytes freed.
-    std::size_t drop_untaken() {
-        std::lock_guard<std::mutex> lock(m_);
-        std::size_t freed = 0;
-        for (auto& [f, s] : done_) {
-            claimed_.erase(f);
-            if (s) {
-                freed += static_cast<std::size_t>(s->pitch) * s->h;
-                SDL_FreeSurface(s);
-            }
-        }
-        done_.clear();
-        return freed;
-    }
-
-  private:
-    void work() {
-        std::unique_lock<std::mutex> lock(m_);
-        for (;;) {
-            cv_.wait(lock, [&] { return stop_ || !todo_.empty(); });
-            if (stop_) return;
-            busy_ = todo_.front();
-            todo_.pop_front();
-            const std::string file = busy_;
-            lock.unlock();
-            SDL_Surface* s = IMG_Load(file.c_str());
-            lock.lock();
-            done_[file] = s;
-            busy_.clear();
-            cv_.notify_all();
-        }
-    }
-
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<std::string> todo_;
-    std::unordered_set<std::string> claimed_;
-    std::unordered_map<std::string, SDL_Surface*> done_;
-    std::string busy_;
-    bool stop_ = false;
-    std::thread thread_;  // last: it starts once the rest exists
-};
-#endif
-
-// Mixes the values that decide a primitive's pixels.
-struct PrimHash {
-    std::uint64_t h = 1469598103934665603ull;
-    PrimHash& add(std::uint64_t v) {
-        h = (h ^ v) * 1099511628211ull;
-        h ^= h >> 29;
-        return *this;
-    }
-    PrimHash& add(float f) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        return add(static_cast<std::uint64_t>(bits));
-    }
-    PrimHash& add(int v) { return add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
-    PrimHash& add(SDL_Color c) {
-        return add(static_cast<std::uint64_t>(c.r) | c.g << 8 | c.b << 16 |
-                   static_cast<std::uint64_t>(c.a) << 24);
-    }
-    PrimHash& add(Vec2 v) { return add(v.x).add(v.y); }
-};
 
 struct Drawer::Impl {
     SDL_Renderer* r;
-    Decoder decoder;
-    std::size_t queued_sprites = 0;
     Viewport vp;
-    std::unordered_map<std::string, Texture> textures;
-    std::set<std::string> missing;  // logged once each
-    std::map<std::pair<int, bool>, TTF_Font*> fonts;
-    bool font_failed = false;
-    std::map<TextKey, TextImage> texts;
+    ImageTextures textures;
+    TextImages texts;
     ScaledCache scaled{kScaledBudget, [](SDL_Texture* t) { SDL_DestroyTexture(t); }};
-    std::unordered_map<SDL_Texture*, bool> streaming;  // image textures whose pixels can be read
-    std::unordered_set<SDL_Texture*> readable_texts;   // text images, likewise (software only)
-    SDL_Rect clip_px{};                                // the viewport's clip in output pixels
+    SDL_Rect clip_px{};  // the viewport's clip in output pixels
     bool clip_is_output = true;
 
-    // Partial redraws (software renderer, whose window pixels stay from frame to frame): a
-    // recording pass lists every primitive of the frame by a hash of all that decides its
-    // pixels and by its bounds; what differs from the last frame (gone, new, or drawn in
-    // another order) is redrawn, clipped to its bounds, over the last frame's pixels.
-    struct Prim {
-        std::uint64_t hash = 0;
-        SDL_Rect box{};
-        // Triangles are rasterized through a scratch surface the size of their clipped bounds,
-        // which does not come out the same cut: they are drawn whole or not at all.
-        bool whole = false;
-    };
+    // Partial redraws (partial_redraw.hpp).
     bool partial_ok = false;  // software renderer and asked for
     bool recording = false;
     bool recording_whole = false;
@@ -257,25 +89,17 @@ struct Drawer::Impl {
     bool clip_on = false;
     SDL_Rect clip_now{};
 
-    Impl(SDL_Renderer* renderer, SDL_Surface* target) : r(renderer), given_target(target) {
-        SDL_RendererInfo info;
-        software = SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name) == "software";
+    Impl(SDL_Renderer* renderer, SDL_Surface* target)
+        : r(renderer),
+          textures(renderer, is_software(renderer)),
+          texts(renderer, is_software(renderer)),
+          given_target(target) {
+        software = is_software(r);
         partial_ok = software;
         update_viewport();
     }
 
-    ~Impl() {
-        scaled.forget_all();
-        for (auto& [p, t] : textures) {
-            if (t.tex) SDL_DestroyTexture(t.tex);
-        }
-        for (auto& [shape, tex] : silhouettes)
-            if (tex) SDL_DestroyTexture(tex);
-        for (auto& [k, t] : texts)
-            if (t.tex) SDL_DestroyTexture(t.tex);
-        for (auto& [k, f] : fonts)
-            if (f) TTF_CloseFont(f);
-    }
+    ~Impl() { scaled.forget_all(); }
 
     void update_viewport() {
         int w = 0, h = 0;
@@ -283,90 +107,11 @@ struct Drawer::Impl {
         vp = letterbox(w, h);
     }
 
-    // ---- textures ------------------------------------------------------------------------
-
-    // Through the resources, which refuse paths that leave the assets directory.
-    std::string file_of(const std::string& path) const { return resource_file(path, ".png").string(); }
-
-    // Null (and logged once) for a path without an image.
-    Texture* texture(const std::string& path) {
-        if (path.empty()) return nullptr;
-        if (auto it = textures.find(path); it != textures.end())
-            return it->second.tex ? &it->second : nullptr;
-        Texture& t = textures[path];
-        std::string file = file_of(path);
-        SDL_Surface* s = file.empty() ? nullptr : decoder.take(file);
-        if (!s) {
-            // Once per sprite, however often it is drawn (headless runs never get here).
-            if (missing.insert(path).second)
-                log_warning("draw: no image for sprite '" + path + "'" +
-                            (file.empty() ? "" : " (" + file + ")") + ": " +
-                            (file.empty() ? "path refused" : IMG_GetError()) + "; drawing a placeholder");
-            return nullptr;
-        }
-        t.tex = make_texture(s, true);
-        t.w = s->w;
-        t.h = s->h;
-        t.opaque = fully_opaque(s);
-        // Cards get highlighted: their highlight is made now, from the image at hand, rather
-        // than decoded again when a card is first picked.
-        if (t.tex && path.rfind("Textures/Cards/", 0) == 0) make_silhouette(t, s);
-        SDL_FreeSurface(s);
-        if (!t.tex) {
-            log_warning("draw: cannot make a texture of '" + file + "': " + SDL_GetError());
-            return nullptr;
-        }
-        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
-        return &t;
-    }
-
-    static bool fully_opaque(SDL_Surface* s) {
-        if (!s->format->Amask) return true;
-        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        if (!c) return false;
-        bool opaque = true;
-        SDL_LockSurface(c);
-        for (int y = 0; y < c->h && opaque; ++y) {
-            const auto* row = static_cast<const Uint8*>(c->pixels) + y * c->pitch;
-            for (int x = 0; x < c->w; ++x)
-                if (row[x * 4 + 3] != 255) {
-                    opaque = false;
-                    break;
-                }
-        }
-        SDL_UnlockSurface(c);
-        SDL_FreeSurface(c);
-        return opaque;
-    }
-
-    // The texture of a surface, as SDL_CreateTextureFromSurface makes it; on the software
-    // renderer (for `readable` ones) a streaming texture of the same format, so its pixels can
-    // be read to make scaled copies.
-    SDL_Texture* make_texture(SDL_Surface* s, bool readable) {
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(r, s);
-        if (!tex || !software || !readable) return tex;
-        Uint32 format = 0;
-        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
-        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, format, 0);
-        SDL_Texture* st = c ? SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, c->w, c->h) : nullptr;
-        if (st && SDL_UpdateTexture(st, nullptr, c->pixels, c->pitch) == 0) {
-            SDL_DestroyTexture(tex);
-            tex = st;
-            streaming[tex] = true;
-        } else if (st) {
-            SDL_DestroyTexture(st);
-        }
-        if (c) SDL_FreeSurface(c);
-        return tex;
-    }
-
     // A scaled copy of `src` (a piece of it, or all with null) at w x h, made with the same
     // linear stretch the software renderer applies on every scaled draw, so what shows is
     // the same to the pixel. Null when it is not worth it yet or cannot be made.
     Scaled* scaled_copy(SDL_Texture* src, const SDL_Rect* piece, int w, int h) {
-        auto sit = streaming.find(src);
-        if (sit == streaming.end()) return nullptr;
+        if (!textures.readable(src)) return nullptr;
         ScaleKey key{
             src, piece ? piece->x : 0, piece ? piece->y : 0, piece ? piece->w : 0, piece ? piece->h : 0, w,
             h};
@@ -385,15 +130,13 @@ struct Drawer::Impl {
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, format);
         SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
         if (from && to && SDL_SoftStretchLinear(from, piece, to, nullptr) == 0) {
-            sc.readable = SDL_ISPIXELFORMAT_ALPHA(format);
+            // Kept readable, for the blits of soft_blit.hpp (an opaque copy blits the same
+            // streaming as static).
+            sc.readable = true;
             sc.format = format;
             const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
             scaled.make_room(bytes, frame);
-            scaled.made(
-                sc,
-                SDL_CreateTexture(r, format,
-                                  sc.readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h),
-                bytes);
+            scaled.made(sc, SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, w, h), bytes);
             if (sc.tex) SDL_UpdateTexture(sc.tex, nullptr, to->pixels, to->pitch);
             if (sc.tex && soft::readable_format(format)) {
                 const Uint32 first = *static_cast<const Uint32*>(to->pixels);
@@ -446,13 +189,14 @@ struct Drawer::Impl {
     // Textured triangles as SDL_RenderGeometry draws them on the software renderer, through
     // soft::blit_triangle where it can (a turned card then costs a fraction). No two
     // consecutive triangles given here may make an upright rectangle: SDL draws those as a copy.
-    void triangles(SDL_Texture* tex, const SDL_Vertex* v, int count, const int* idx, int n) {
-        if (tex && software && streaming.count(tex) && n % 3 == 0) {
+    void triangles(SDL_Texture* tex, const SDL_Vertex* v, int count, const int* idx, int n, bool opaque) {
+        if (tex && software && textures.readable(tex) && n % 3 == 0) {
             bool fits = true;
             for (int i = 0; i < count && fits; ++i)
                 fits = v[i].tex_coord.x >= 0 && v[i].tex_coord.y >= 0 && v[i].tex_coord.x <= 1 &&
                        v[i].tex_coord.y <= 1 && std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) == 0;
             soft::Texels texels;
+            texels.opaque = opaque;
             SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
             SDL_QueryTexture(tex, &texels.format, nullptr, &texels.w, &texels.h);
             SDL_GetTextureBlendMode(tex, &blend);
@@ -504,15 +248,18 @@ struct Drawer::Impl {
             if (soft::Target t = soft_target();
                 t.surface && soft::blend_uniform(t, SDL_Rect{x, y, w, h}, copy->texel, copy->has_alpha, c))
                 return true;
-        if (copy->readable && mode == SDL_BLENDMODE_BLEND && c.r == 255 && c.g == 255 && c.b == 255 &&
-            c.a == 255)
+        // Blended as they are, or modulated (a table darkened under a closing circle): SDL's
+        // general blitters cost most of a frame over the whole window.
+        if (copy->readable && mode == SDL_BLENDMODE_BLEND)
             if (soft::Target t = soft_target(); t.surface) {
                 void* pixels = nullptr;
                 int pitch = 0;
                 if (SDL_LockTexture(sc, nullptr, &pixels, &pitch) == 0) {
-                    const bool done = soft::blend_copy(
-                        t, SDL_Rect{x, y, w, h},
-                        soft::Texels{static_cast<const Uint32*>(pixels), pitch / 4, w, h, copy->format});
+                    const soft::Texels texels{static_cast<const Uint32*>(pixels), pitch / 4, w, h,
+                                              copy->format};
+                    const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+                    const bool done = white ? soft::blend_copy(t, SDL_Rect{x, y, w, h}, texels)
+                                            : soft::blend_modulated(t, SDL_Rect{x, y, w, h}, texels, c);
                     SDL_UnlockTexture(sc);
                     if (done) return true;
                 }
@@ -529,7 +276,7 @@ struct Drawer::Impl {
     // A text image at its own size through our blits (SDL's modulated blitter costs a frame's
     // worth over a screen of texts); false when it does not apply.
     bool copy_text(SDL_Texture* tex, const SDL_FRect& d, SDL_Color c) {
-        if (!readable_texts.count(tex)) return false;
+        if (!texts.readable(tex)) return false;
         soft::Texels src;
         SDL_QueryTexture(tex, &src.format, nullptr, &src.w, &src.h);
         // As the renderer takes the rectangle: whole pixels, truncated.
@@ -551,51 +298,6 @@ struct Drawer::Impl {
     // At rest, every scaled copy (a deal's flights leave many sizes behind): a later draw
     // makes the copy it needs again, the same pixels. Bytes freed.
     std::size_t forget_scaled() { return scaled.forget_all(); }
-
-    SDL_Texture* silhouette(const std::string& path, Texture& t) {
-        if (t.silhouette_tried) return t.silhouette;
-        t.silhouette_tried = true;
-        SDL_Surface* loaded = IMG_Load(file_of(path).c_str());
-        if (!loaded) return nullptr;
-        make_silhouette(t, loaded);
-        SDL_FreeSurface(loaded);
-        return t.silhouette;
-    }
-
-    // White in the image's shape: the highlight laid over a card. Faces of one shape (every
-    // card of a deck) share one: a silhouette per face would hold a second copy of the deck.
-    void make_silhouette(Texture& t, SDL_Surface* image) {
-        t.silhouette_tried = true;
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
-        if (!s) return;
-        SDL_LockSurface(s);
-        std::string shape(8 + static_cast<std::size_t>(s->w) * s->h, '\0');
-        std::memcpy(shape.data(), &s->w, 4);
-        std::memcpy(shape.data() + 4, &s->h, 4);
-        std::size_t k = 8;
-        for (int y = 0; y < s->h; ++y) {
-            auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
-            for (int x = 0; x < s->w; ++x) {
-                row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
-                shape[k++] = static_cast<char>(row[x * 4 + 3]);
-            }
-        }
-        SDL_UnlockSurface(s);
-        if (auto it = silhouettes.find(shape); it != silhouettes.end()) {
-            t.silhouette = it->second;
-            SDL_FreeSurface(s);
-            return;
-        }
-        t.silhouette = make_texture(s, true);
-        SDL_FreeSurface(s);
-        if (t.silhouette) {
-            SDL_SetTextureBlendMode(t.silhouette, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(t.silhouette, SDL_ScaleModeLinear);
-        }
-        silhouettes.emplace(std::move(shape), t.silhouette);
-    }
-    // Silhouettes by shape (size and alpha bytes); they own the textures.
-    std::unordered_map<std::string, SDL_Texture*> silhouettes;
 
     std::uint64_t serial(SDL_Texture* t) {
         if (!t) return 0;
@@ -624,7 +326,7 @@ struct Drawer::Impl {
     }
     // Whether a copy comes out the same cut by a clip: unscaled, or scaled through a copy.
     bool copy_cuts_clean(SDL_Texture* tex, const SDL_Rect* piece, const SDL_FRect& d) {
-        if (streaming.count(tex)) return true;
+        if (textures.readable(tex)) return true;
         int tw = 0, th = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
         return (piece ? piece->w : tw) == static_cast<int>(d.w) &&
@@ -637,8 +339,9 @@ struct Drawer::Impl {
         return record(h, pts);
     }
 
-    void geometry(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv,
-                  SDL_Color c) {
+    // `opaque`: every texel of tex is (drawn faster, the same pixels).
+    void geometry(SDL_Texture* tex, const std::array<Vec2, 4>& px, const std::array<Vec2, 4>& uv, SDL_Color c,
+                  bool opaque = false) {
         if (recording) {
             PrimHash h;
             h.add(std::uint64_t{1}).add(serial(tex)).add(c);
@@ -664,7 +367,7 @@ struct Drawer::Impl {
             for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{fpoint(px[i]), c, fpoint(uv[i])};
             v[4] = SDL_Vertex{fpoint((px[0] + px[2]) * 0.5f), c, fpoint((uv[0] + uv[2]) * 0.5f)};
             static const int kIdx[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
-            triangles(tex, v, 5, kIdx, 12);
+            triangles(tex, v, 5, kIdx, 12, opaque);
             return;
         }
         // Corners of the quad run bottom-left, bottom-right, top-right, top-left; the grid is
@@ -692,7 +395,8 @@ struct Drawer::Impl {
                     else
                         idx.insert(idx.end(), {a, e, d});
                 }
-        triangles(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        triangles(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()),
+                  opaque);
     }
 
     // Missing art: a filled quad with its outline and diagonals.
@@ -754,139 +458,7 @@ struct Drawer::Impl {
             SDL_SetTextureAlphaMod(tex, 255);
             return;
         }
-        geometry(tex, px, uv, c);
-    }
-
-    // ---- fonts and text images -----------------------------------------------------------
-
-    TTF_Font* font(int px, bool bold) {
-        px = std::clamp(px, 1, 1000);
-        auto key = std::make_pair(px, bold);
-        if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-        TTF_Font* f = TTF_OpenFont(bold ? kFontBold : kFontRegular, px);
-        if (!f && bold) f = TTF_OpenFont(kFontRegular, px);
-        if (!f && !font_failed) {
-            font_failed = true;
-            log_error(std::string("draw: cannot open the font ") + kFontRegular + ": " + TTF_GetError() +
-                      " (install fonts-dejavu-core); texts are not drawn");
-        }
-        fonts[key] = f;
-        return f;
-    }
-
-    // A white image of the text (or of its outline), cached by everything that shapes it. Lines
-    // are broken by the plain text's widths, then each is rendered (outlined or not) and stacked
-    // at the font's line skip: an outline is wider than its text, and wrapped by its own widths
-    // a text that just fits would get a stray outline line.
-    TextImage* text_image(const TextKey& key) {
-        if (key.text.empty()) return nullptr;
-        if (auto it = texts.find(key); it != texts.end()) {
-            it->second.last_used = frame;
-            return it->second.tex ? &it->second : nullptr;
-        }
-        TextImage& img = texts[key];
-        img.last_used = frame;
-        TTF_Font* f = font(key.px, key.bold);
-        if (!f) return nullptr;
-        TTF_SetFontOutline(f, 0);
-        const std::vector<std::string> lines = wrap_lines(key.text, key.wrap, [f](const std::string& piece) {
-            int w = 0, h = 0;
-            if (piece.empty() || TTF_SizeUTF8(f, piece.c_str(), &w, &h) != 0) return 0;
-            return w;
-        });
-        const int skip = TTF_FontLineSkip(f);
-        TTF_SetFontOutline(f, key.outline);
-        const SDL_Color white{255, 255, 255, 255};
-        std::vector<SDL_Surface*> rendered;
-        int w = 0, row_h = 0;
-        for (const std::string& line : lines) {
-            SDL_Surface* s = nullptr;
-            if (!line.empty())
-                if (SDL_Surface* raw = TTF_RenderUTF8_Blended(f, line.c_str(), white)) {
-                    s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-                    SDL_FreeSurface(raw);
-                }
-            if (s) {
-                w = std::max(w, s->w);
-                row_h = std::max(row_h, s->h);
-            }
-            rendered.push_back(s);
-        }
-        TTF_SetFontOutline(f, 0);
-        SDL_Surface* out = nullptr;
-        if (w > 0 && row_h > 0) {
-            const int h = static_cast<int>(lines.size() - 1) * skip + row_h;
-            out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        }
-        if (out) {
-            // White everywhere, coverage in alpha; overlapping rows (an outline's descender and the
-            // next line's ascender) keep the stronger coverage.
-            SDL_LockSurface(out);
-            auto* dst = static_cast<Uint8*>(out->pixels);
-            for (int y = 0; y < out->h; ++y)
-                for (int x = 0; x < out->w; ++x) {
-                    Uint8* p = dst + y * out->pitch + x * 4;
-                    p[0] = p[1] = p[2] = 255;
-                    p[3] = 0;
-                }
-            for (std::size_t i = 0; i < rendered.size(); ++i) {
-                SDL_Surface* s = rendered[i];
-                if (!s) continue;
-                const int x0 = key.align == 0 ? 0 : key.align == 2 ? w - s->w : (w - s->w) / 2;
-                const int y0 = static_cast<int>(i) * skip;
-                SDL_LockSurface(s);
-                const auto* src = static_cast<const Uint8*>(s->pixels);
-                for (int y = 0; y < s->h && y0 + y < out->h; ++y)
-                    for (int x = 0; x < s->w && x0 + x < out->w; ++x) {
-                        Uint8& a = dst[(y0 + y) * out->pitch + (x0 + x) * 4 + 3];
-                        a = std::max(a, src[y * s->pitch + x * 4 + 3]);
-                    }
-                SDL_UnlockSurface(s);
-            }
-            SDL_UnlockSurface(out);
-        }
-        for (SDL_Surface* s : rendered)
-            if (s) SDL_FreeSurface(s);
-        if (!out) return nullptr;
-        img.tex = SDL_CreateTextureFromSurface(r, out);
-        // On the software renderer a streaming copy of the same format, whose pixels the
-        // modulated blit reads (texts are drawn in their colour, unscaled).
-        if (img.tex && software) {
-            Uint32 format = 0;
-            SDL_QueryTexture(img.tex, &format, nullptr, nullptr, nullptr);
-            SDL_Surface* c = SDL_ConvertSurfaceFormat(out, format, 0);
-            SDL_Texture* st =
-                c ? SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, c->w, c->h) : nullptr;
-            if (st && SDL_UpdateTexture(st, nullptr, c->pixels, c->pitch) == 0) {
-                SDL_DestroyTexture(img.tex);
-                img.tex = st;
-                readable_texts.insert(st);
-            } else if (st) {
-                SDL_DestroyTexture(st);
-            }
-            if (c) SDL_FreeSurface(c);
-        }
-        img.w = out->w;
-        img.h = out->h;
-        SDL_FreeSurface(out);
-        if (!img.tex) return nullptr;
-        SDL_SetTextureBlendMode(img.tex, SDL_BLENDMODE_BLEND);
-        return &img;
-    }
-
-    void forget_old_texts() {
-        for (auto it = texts.begin(); it != texts.end();) {
-            if (frame - it->second.last_used > kTextKeepFrames) {
-                if (it->second.tex) {
-                    forget_texture(it->second.tex);
-                    readable_texts.erase(it->second.tex);
-                    SDL_DestroyTexture(it->second.tex);
-                }
-                it = texts.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        geometry(tex, px, uv, c, opaque);
     }
 
     static int align_index(Text::Align a) {
@@ -899,7 +471,7 @@ struct Drawer::Impl {
                    const PlaneTurn& turn = {}) {
         if (t.text.empty() || px <= 0) return;
         TextKey key{t.text, px, t.bold, wrap, align_index(t.align), 0};
-        TextImage* body = text_image(key);
+        TextImage* body = texts.get(key, frame);
         if (!body) return;
         const int outline_px = t.outline.a > 0 ? std::max(1, px / 14) : 0;
         auto place = [&](const TextImage& img, int grow) {
@@ -920,7 +492,7 @@ struct Drawer::Impl {
         if (outline_px > 0) {
             TextKey ok = key;
             ok.outline = outline_px;
-            if (TextImage* o = text_image(ok)) {
+            if (TextImage* o = texts.get(ok, frame)) {
                 SDL_Color c = to_sdl(t.outline);
                 c.a = static_cast<Uint8>(c.a * std::clamp(t.color.a, 0.f, 1.f));
                 draw(*o, outline_px, c);
@@ -941,7 +513,7 @@ struct Drawer::Impl {
         for (int i = 0; i < 4; ++i) px[i] = world_to_pixels(cam, tf.transform_point(local[i]));
         if (!front_facing(px)) return;
 
-        Texture* t = sr.sprite ? texture(sr.sprite->path) : nullptr;
+        Texture* t = sr.sprite ? textures.get(sr.sprite->path) : nullptr;
         const auto uv = sprite_uvs(sr.flip_x, sr.flip_y);
         if (!t) {
             placeholder(px);
@@ -953,7 +525,7 @@ struct Drawer::Impl {
             quad(t->tex, px, uv, c, t->opaque);
             const float amount = std::clamp(sr.color.a, 0.f, 1.f) * kHighlightMax;
             if (amount > 0.002f) {
-                if (SDL_Texture* s = silhouette(sr.sprite->path, *t)) {
+                if (SDL_Texture* s = textures.silhouette(sr.sprite->path, *t)) {
                     SDL_Color h = kHighlightTint;
                     h.a = to_byte(amount);
                     quad(s, px, uv, h);
@@ -1034,7 +606,7 @@ struct Drawer::Impl {
         const SpriteRenderer& sr = *items.front().sprite;
         if (!sr.sprite || sr.alpha_mode != SpriteRenderer::AlphaMode::opacity) return false;
         if (to_sdl(sr.color).a != 255) return false;
-        Texture* t = texture(sr.sprite->path);
+        Texture* t = textures.get(sr.sprite->path);
         if (!t || !t->opaque) return false;
         const auto local = sprite_local_corners(sr.draw_size(), sr.sprite->pivot);
         std::array<Vec2, 4> px;
@@ -1093,7 +665,7 @@ struct Drawer::Impl {
         const auto uv =
             src ? sub_uvs(src->x / tw, src->y / th, (src->x + src->w) / tw, (src->y + src->h) / th)
                 : sub_uvs(0, 0, 1, 1);
-        geometry(t.tex, turned_corners(dst, turn), uv, c);
+        geometry(t.tex, turned_corners(dst, turn), uv, c, t.opaque);
     }
 
     void draw_sliced(const Texture& t, const ScreenRect& d, float border, const PlaneTurn& turn,
@@ -1121,7 +693,7 @@ struct Drawer::Impl {
         if (d.w <= 0 || d.h <= 0) return;
         SDL_Color c = to_sdl(img.color);
         if (c.a == 0) return;
-        Texture* t = img.sprite ? texture(img.sprite->path) : nullptr;
+        Texture* t = img.sprite ? textures.get(img.sprite->path) : nullptr;
         if (!t) {
             SDL_Color fill = img.sprite ? kPlaceholder : c;
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
@@ -1242,92 +814,7 @@ struct Drawer::Impl {
         for (auto& [cv, g] : canvases) draw_ui_node(*g, true, PlaneTurn{});
     }
 
-    // Images of sprites handed out since the last frame (a scene just built) go to the decoder.
-    void queue_new_sprites() {
-        const auto& paths = sprite_paths();
-        if (paths.size() < queued_sprites) queued_sprites = 0;  // the resources were reset
-        for (; queued_sprites < paths.size(); ++queued_sprites)
-            if (!textures.count(paths[queued_sprites])) {
-                const std::string file = file_of(paths[queued_sprites]);
-                if (!file.empty()) decoder.queue(file);
-            }
-    }
-
-    // The rectangles to draw again: bounds of what is new, gone or reordered since the last
-    // frame, merged. Empty when nothing differs.
-    std::vector<SDL_Rect> dirty_rects() {
-        std::vector<SDL_Rect> out;
-        std::unordered_map<std::uint64_t, std::vector<int>> old_at;
-        for (int i = 0; i < static_cast<int>(last_prims.size()); ++i) old_at[last_prims[i].hash].push_back(i);
-        std::unordered_map<std::uint64_t, std::size_t> used;
-        std::vector<int> match(prims.size(), -1);
-        std::vector<bool> old_kept(last_prims.size(), false);
-        for (std::size_t j = 0; j < prims.size(); ++j) {
-            auto it = old_at.find(prims[j].hash);
-            if (it == old_at.end()) continue;
-            std::size_t& k = used[prims[j].hash];
-            if (k < it->second.size()) match[j] = it->second[k++];
-        }
-        // Matched primitives keep their place only along the longest run in the old order.
-        std::vector<int> tails, tail_at, prev(prims.size(), -1);
-        for (int j = 0; j < static_cast<int>(prims.size()); ++j) {
-            if (match[j] < 0) continue;
-            auto pos = std::lower_bound(tails.begin(), tails.end(), match[j]) - tails.begin();
-            if (pos > 0) prev[j] = tail_at[pos - 1];
-            if (pos == static_cast<long>(tails.size())) {
-                tails.push_back(match[j]);
-                tail_at.push_back(j);
-            } else {
-                tails[pos] = match[j];
-                tail_at[pos] = j;
-            }
-        }
-        std::vector<bool> kept(prims.size(), false);
-        for (int j = tail_at.empty() ? -1 : tail_at.back(); j >= 0; j = prev[j]) {
-            kept[j] = true;
-            old_kept[match[j]] = true;
-        }
-        for (std::size_t j = 0; j < prims.size(); ++j)
-            if (!kept[j]) out.push_back(prims[j].box);
-        for (std::size_t i = 0; i < last_prims.size(); ++i)
-            if (!old_kept[i]) out.push_back(last_prims[i].box);
-        // Merge overlapping rectangles until none overlap, each grown over the triangles it
-        // touches; many small ones become their bounds.
-        for (auto& d : out) SDL_IntersectRect(&d, &clip_px, &d);
-        std::erase_if(out, [](const SDL_Rect& d) { return d.w <= 0 || d.h <= 0; });
-        if (out.size() > 24) {
-            // Much changed at once (a mask opening): their bounds, as one.
-            SDL_Rect all = out.front();
-            for (const SDL_Rect& d : out) SDL_UnionRect(&all, &d, &all);
-            out.assign(1, all);
-        }
-        for (bool merged = true; merged;) {
-            merged = false;
-            for (SDL_Rect& d : out)
-                for (const Prim& p : prims) {
-                    if (!p.whole || !SDL_HasIntersection(&d, &p.box)) continue;
-                    SDL_Rect u;
-                    SDL_UnionRect(&d, &p.box, &u);
-                    SDL_IntersectRect(&u, &clip_px, &u);
-                    if (!SDL_RectEquals(&u, &d)) {
-                        d = u;
-                        merged = true;
-                    }
-                }
-            for (std::size_t i = 0; i < out.size() && !merged; ++i)
-                for (std::size_t j = i + 1; j < out.size(); ++j)
-                    if (SDL_HasIntersection(&out[i], &out[j])) {
-                        SDL_UnionRect(&out[i], &out[j], &out[i]);
-                        out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
-                        merged = true;
-                        break;
-                    }
-        }
-        long area = 0;
-        for (auto& d : out) area += static_cast<long>(d.w) * d.h;
-        if (out.size() > 12 || area * 10 > static_cast<long>(clip_px.w) * clip_px.h * 6) return {clip_px};
-        return out;
-    }
+    std::vector<SDL_Rect> dirty_rects() const { return changed_rects(prims, last_prims, clip_px); }
 
     void draw_scene(bool covered) {
         if (!covered) {
@@ -1341,7 +828,6 @@ struct Drawer::Impl {
 
     void draw_frame() {
         ++frame;
-        queue_new_sprites();
         update_viewport();
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);
@@ -1411,7 +897,7 @@ struct Drawer::Impl {
             have_last = false;
         }
         if (frame % 60 == 0) {
-            forget_old_texts();
+            texts.forget_old(frame, [this](SDL_Texture* t) { forget_texture(t); });
             scaled.forget_unused(frame, kScaledKeepFrames);
         }
     }
@@ -1425,7 +911,7 @@ Drawer::Drawer(SDL_Renderer* renderer, SDL_Surface* target)
 Drawer::~Drawer() = default;
 void Drawer::draw_frame() { impl_->draw_frame(); }
 void Drawer::invalidate() { impl_->invalidate(); }
-std::size_t Drawer::drop_undrawn_images() { return impl_->decoder.drop_untaken() + impl_->forget_scaled(); }
+std::size_t Drawer::let_go_at_rest() { return impl_->forget_scaled(); }
 void Drawer::set_partial(bool on) {
     impl_->partial_ok = on && impl_->software;
     impl_->have_last = false;

@@ -27,9 +27,9 @@ class Drawer {
     void draw_frame();
     // The window's pixels are lost: draw the next frame whole.
     void invalidate();
-    // At rest: frees images decoded ahead of a first draw that has not come and the scaled
-    // copies (made again when needed, the same pixels); returns the bytes.
-    std::size_t drop_undrawn_images();
+    // At rest: frees the scaled copies (made again when needed, the same pixels); returns the
+    // bytes.
+    std::size_t let_go_at_rest();
     // Partial redraws on (the default where the renderer allows) or off (every frame whole).
     void set_partial(bool on);
     // The viewport of the last drawn frame (or of the current output size before the first).

@@ -30,7 +30,8 @@ struct Texels {
     const Uint32* pixels = nullptr;
     int pitch_px = 0;
     int w = 0, h = 0;
-    Uint32 format = 0;  // one of readable_format()
+    Uint32 format = 0;    // one of readable_format()
+    bool opaque = false;  // every texel fully opaque (or the format has no alpha)
 };
 
 // An image of one colour, `texel`, over `rect`, modulated by `mod` and blended, as
@@ -45,9 +46,10 @@ bool blend_uniform(const Target& t, const SDL_Rect& rect, SDL_Color texel, bool 
 // swapped red and blue). False for another source format.
 bool blend_copy(const Target& t, const SDL_Rect& at, const Texels& src);
 
-// The same copy modulated by `mod` (a text's colour), as SDL blits it then: each texel times
-// the colour, premultiplied by its alpha, over what is there. `src` is ABGR8888 or ARGB8888.
-// False for a white, fully opaque `mod` (that is blend_copy) or another format.
+// The same copy modulated by `mod` (a text's colour, a table fading), as SDL blits it then: each
+// texel times the colour, premultiplied by its alpha, over what is there. `src` is ABGR8888,
+// ARGB8888, or without alpha (all opaque) XBGR8888 or XRGB8888. False for a white, fully opaque
+// `mod` (that is blend_copy) or another format.
 bool blend_modulated(const Target& t, const SDL_Rect& at, const Texels& src, SDL_Color mod);
 
 struct TriangleVertex {

@@ -1,10 +1,12 @@
-#include "rules/match_logic.hpp"
+#include "model/match_logic.hpp"
 
 #include <cstdlib>
 
 #include "profile/constants.hpp"
 
 namespace rules {
+
+static_assert(kMaxStreak == static_cast<int>(Constants::streakReward.size()));
 
 bool next_rank(int r, int s) {
     if (r == 0) return s == 12 || s == 1;

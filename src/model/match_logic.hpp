@@ -36,6 +36,8 @@ inline constexpr int kDown = 4;
 inline constexpr int kEmptyRank = -99;
 inline constexpr int kKing = 12;
 inline constexpr int kRankCount = 13;  // Ace (0) to King (12)
+// The streak stops growing where its score table ends.
+inline constexpr int kMaxStreak = 10;
 
 // What the tests need of a card record.
 struct face {

@@ -9,8 +9,9 @@
 namespace obstacles {
 
 // The shuffle's placing of `count` cards: spot[i] is the index (among the cards taking part) of
-// the card whose spot card i takes, or -1 for a card left where it is when the placing gives up
-// after 1001 attempts. `gave_up` says whether it did.
+// the card whose spot card i takes. The random placing gives up after 1001 attempts (`gave_up`
+// says whether it did); the cards it left then take the spots still free, in order, so the
+// placing is always a permutation and no two cards share a place.
 inline std::vector<int> shuffle_spots(int count, pellavo::RandomStream& rng, bool* gave_up = nullptr) {
     std::vector<int> spot(static_cast<std::size_t>(count < 0 ? 0 : count), -1);
     std::vector<bool> used(spot.size(), false);
@@ -32,6 +33,13 @@ inline std::vector<int> shuffle_spots(int count, pellavo::RandomStream& rng, boo
             if (gave_up) *gave_up = true;
             break;
         }
+    }
+    std::size_t next_free = 0;
+    for (auto& s : spot) {
+        if (s >= 0) continue;
+        while (used[next_free]) ++next_free;
+        used[next_free] = true;
+        s = static_cast<int>(next_free);
     }
     return spot;
 }

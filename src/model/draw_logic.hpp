@@ -7,8 +7,8 @@
 // void swap(int a, int b).
 #include <vector>
 
+#include "model/match_logic.hpp"
 #include "platform/random.hpp"
-#include "rules/match_logic.hpp"
 
 namespace rules {
 

@@ -1,0 +1,13 @@
+#pragma once
+// The desktop host's input: one SDL event at a time to the engine's input model (pointer in
+// reference units, keys by name), and the host's own keys (F11 full screen, Ctrl+Q).
+#include <SDL.h>
+
+namespace pellavo::sdl {
+
+class Drawer;
+
+// Feeds one event to the engine; false when the window is to close.
+bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer, const Drawer& drawer);
+
+}  // namespace pellavo::sdl

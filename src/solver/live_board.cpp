@@ -1,0 +1,181 @@
+#include "solver/live_board.hpp"
+
+#include <algorithm>
+
+#include "board/card.hpp"
+#include "board/deck.hpp"
+#include "profile/data_manager.hpp"
+#include "profile/tutorial_step.hpp"
+#include "rules/rule_faces.hpp"
+#include "rules/target_deck.hpp"
+
+namespace solver {
+
+namespace {
+
+struct StockView {
+    std::vector<rules::face>& s;
+    int size() const { return static_cast<int>(s.size()); }
+    int rank(int i) const { return s[static_cast<std::size_t>(i)].rank; }
+    void set_rank(int i, int r) { s[static_cast<std::size_t>(i)].rank = r; }
+    void swap(int a, int b) { std::swap(s[static_cast<std::size_t>(a)], s[static_cast<std::size_t>(b)]); }
+};
+
+// Whether tapping card i with nothing picked picks it (pairing rules).
+bool first_pick(const model::Board& b, int i) {
+    const model::Card& c = b.cards[static_cast<std::size_t>(i)];
+    if (!b.free(i) || c.f.type != rules::kNormalType || c.f.empty()) return false;
+    if (b.rule == rules::kSum13 && rules::is_king(c.f.rank)) return false;
+    if (c.hp > 0) {
+        if (c.padlock == rules::kWeb) return c.f.joker == rules::kNoJoker;
+        return c.padlock == rules::kBomb;
+    }
+    return true;
+}
+
+// The live board as the model holds it, the pick and the armed booster included.
+model::Board board_of(deck& d, bool& complete) {
+    model::Board p;
+    p.rule = rules::rule_of(d);
+    const bool pairing = rules::is_pairing(p.rule);
+    auto covered = std::make_shared<std::vector<std::vector<int>>>();
+    const auto& board = d.cards_on_board;
+    bool bombs = false;
+    for (std::size_t i = 0; i < board.size(); ++i) {
+        model::Card m;
+        std::vector<int> over;
+        if (const card* c = board[i].get()) {
+            m.f = rules::face_of(*c);
+            m.padlock = static_cast<int>(c->padlock_model_selected);
+            m.hp = c->current_padlock_hp;
+            m.active = c->game_object().active_in_hierarchy() && !c->leaving;
+            m.face_up = c->face_up;
+            if (m.padlock == rules::kBomb) {
+                m.bomb_time = c->bomb_count();
+                bombs = bombs || m.active;
+            }
+            for (const auto& t : c->current_cards_over_me) {
+                const pellavo::Transform* tt = t.get();
+                if (!tt) continue;
+                for (std::size_t k = 0; k < board.size(); ++k)
+                    if (const card* o = board[k].get(); o && &o->transform() == tt)
+                        over.push_back(static_cast<int>(k));
+            }
+            // A suit-only card under the pairing rules also goes with the pile picked; left out.
+            if (m.active && pairing && m.f.type == rules::kSuitOnlyCard) complete = false;
+        }
+        p.cards.push_back(m);
+        covered->push_back(std::move(over));
+    }
+    // A bomb is counted at a tempo: a faster player may still beat a line the model calls lost.
+    if (bombs) complete = false;
+    p.over_spot = covered;
+    p.covered_by = std::move(covered);
+    for (const auto& r : d.deck_cards) p.stock.push_back(r ? rules::face_of(*r) : rules::face{});
+    p.pos = d.current_deck_position;
+    p.deck_card_left = d.deck_card_left;
+    for (const auto& r : d.target_deck_cards) p.pile.push_back(r ? rules::face_of(*r) : rules::face{});
+    p.top_from_board = !p.pile.empty() && d.current_deck_card && d.current_deck_card->board_card;
+    p.unused = d.Unused_card_count();
+    p.draw = d.draw_rules_now();
+    p.rng = pellavo::board_random();
+
+    for (std::size_t k = 0; k < d.current_bonus_quantity.size() && k < p.charges.size(); ++k)
+        p.charges[k] = std::max(0, d.current_bonus_quantity[k]);
+    for (std::size_t k = 0; k < d.this_bonus_allows_undo.size() && k < p.undoable.size(); ++k)
+        p.undoable[k] = d.this_bonus_allows_undo[k];
+    p.destroy_some_quantity = d.destroy_some_card_quantity;
+    // destroy_one is tried on free cards only: a covered card it could take is left out.
+    if (p.charges[model::kDestroyOne] > 0) complete = false;
+    if (const pellavo::GameObject* w = d.wildCardObj.get())
+        p.wild_free = w->active_in_hierarchy() && !DataManager::Data.UsedFreeWildCard &&
+                      DataManager::Data.Tutorials[static_cast<std::size_t>(TutorialStep::Wild)];
+    if (const wild_card_deck* row = d.my_wild_card_deck.get())
+        for (int s = 0; s < row->current_wild_cards; ++s)
+            if (const wild_card* w = row->slot(s)) {
+                if (w->my_joker != card_class::joker_type::none) {
+                    const int j = static_cast<int>(w->my_joker);
+                    p.row.push_back({100 + j - 1, 0, rules::kNormalType, j});
+                } else {
+                    p.row.push_back({-99, w->my_rank, rules::kNormalType, rules::kNoJoker});
+                }
+            }
+    p.pile_card_score = d.target_deck_card_score;
+    p.streak = DataManager::Streak;
+    p.combo = d.combo_count;
+
+    if (d.current_bonus_selected != bonus_type::none) p.armed = static_cast<int>(d.current_bonus_selected);
+    if (pairing) {
+        if (const card* c = d.selected_card->board_card.get())
+            for (std::size_t i = 0; i < board.size(); ++i)
+                if (board[i].get() == c) p.pick = static_cast<int>(i);
+        p.pile_marked = d.target_deck_scrip && d.target_deck_scrip->is_selected();
+    }
+    return p;
+}
+
+}  // namespace
+
+Position from_live(deck& d) {
+    Position p;
+    p.board = board_of(d, p.complete);
+    model::Board& b = p.board;
+    // An armed booster takes the next card tap: tapping its button again disarms it (and drops a
+    // pick with it). A pick is dropped by tapping it again.
+    if (b.armed >= 0) {
+        p.prefix.push_back({Tap::bonus, b.armed});
+    } else if (b.pick >= 0) {
+        p.prefix.push_back({Tap::card, b.pick});
+    } else if (rules::is_pairing(b.rule) && !d.selected_card->is_empty()) {
+        p.prefix.push_back({Tap::pile, -1});
+    }
+    if (rules::is_pairing(b.rule) && b.armed < 0 && b.pile_marked) {
+        // A marked pile turns the next pile tap with a pick into its own unmarking: pick a card,
+        // unmark the pile, drop the pick.
+        model::Board after = b;
+        for (const Tap& t : p.prefix) model::apply(after, t, nullptr);
+        for (int i = 0; i < static_cast<int>(after.cards.size()); ++i)
+            if (first_pick(after, i)) {
+                p.prefix.insert(p.prefix.end(), {{Tap::card, i}, {Tap::pile, -1}, {Tap::card, i}});
+                break;
+            }
+    }
+    // The prefix's taps go through the model and take their time too.
+    const float seconds = static_cast<float>(p.tap_ms) / 1000.0f;
+    for (const Tap& t : p.prefix) {
+        model::apply(b, t, nullptr);
+        model::tick(b, seconds);
+    }
+    return p;
+}
+
+Position from_live_before_first_draw(deck& d) {
+    Position p;
+    p.board = board_of(d, p.complete);
+    model::Board& b = p.board;
+    b.pick = -1;
+    b.armed = -1;
+    b.pile_marked = false;
+    // Before the first draw the guarantee reads the ranks as they are (no drift is due).
+    std::vector<rules::draw_board_card> board;
+    for (std::size_t i = 0; i < b.cards.size(); ++i) {
+        const model::Card& c = b.cards[i];
+        const card* live = d.GetCardByIndex(static_cast<int>(i));
+        board.push_back(
+            {c.f.rank, rules::is_rank(c.f.rank) && b.free(static_cast<int>(i)) && live && live->face_up});
+    }
+    b.pos = 0;
+    b.unused = 0;
+    b.pile.clear();
+    b.top_from_board = false;
+    if (!b.stock.empty()) {
+        if (d.first_card_is_always_useful) {
+            StockView s{b.stock};
+            rules::guarantee_useful(s, 0, board, b.draw, b.rng, b.unused);
+        }
+        b.pile.push_back(b.stock.front());
+    }
+    return p;
+}
+
+}  // namespace solver

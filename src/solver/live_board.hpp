@@ -1,0 +1,18 @@
+#pragma once
+// The board model of the live board: what the board controller holds right now, as the model's
+// value, for the solver and the hint.
+#include "solver/search_moves.hpp"
+
+class deck;
+
+namespace solver {
+
+// The position of the live board, after the taps that drop a pick or disarm a booster (listed in
+// its prefix).
+Position from_live(deck& d);
+
+// The position the first draw will make from the live board just before it: the first card's
+// guarantee and the card on the pile.
+Position from_live_before_first_draw(deck& d);
+
+}  // namespace solver

@@ -32,6 +32,8 @@ pellavo_web_library(PNG::PNG INCLUDES include LIBS libpng16.a libz.a)
 
 # C++ exceptions are part of the game's error handling (bad content, automation errors).
 add_compile_options(-fexceptions)
+# Its library's coroutines are the experimental ones (src/platform/coroutine.hpp); said once here.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 # Where the packed files sit in the page's file system.

@@ -6,7 +6,7 @@
 //
 // Chromium is Debian's, found on PATH (or PELLAVO_CHROMIUM); Playwright never downloads one.
 import { createServer } from 'node:http';
-import { readFile, stat, mkdir } from 'node:fs/promises';
+import { readFile, mkdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,7 +15,7 @@ import { chromium } from 'playwright-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const dist = path.resolve(process.argv[2] || path.join(here, '../../build-web/dist'));
 const outDir = path.join(path.dirname(dist), 'web-test');
-const kSeed = 3; // a deal of level 1 that the simple player below wins
+const kSeed = 3; // any deal does: the player below follows the solver
 
 function findChromium() {
   if (process.env.PELLAVO_CHROMIUM) return process.env.PELLAVO_CHROMIUM;
@@ -35,10 +35,10 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 async function serve(root) {
   const sent = { bytes: 0, files: {} };
   const server = createServer(async (req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(root, name);
-    if (!file.startsWith(root + path.sep)) { res.writeHead(403).end(); return; }
     try {
+      const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+      const file = path.join(root, name);
+      if (!file.startsWith(root + path.sep)) { res.writeHead(403).end(); return; }
       const body = await readFile(file);
       sent.bytes += body.length;
       sent.files[name] = body.length;
@@ -86,8 +86,9 @@ async function pointOf(page, suffix) {
   return o ? o.screen : null;
 }
 
-// Plays the board in front of it by clicks until it ends: the tutorial's marked card first,
-// then the first playable card, else the stock; a dialog gets its main button clicked.
+// Plays the board in front of it by clicks until it ends: the tutorial's marked card first, then
+// the first tap of the solver's winning line, else the first playable card, else the stock; a
+// dialog gets its main button clicked.
 async function playBoard(page) {
   let clicks = 0;
   for (let turn = 0; turn < 600; ++turn) {
@@ -106,7 +107,12 @@ async function playBoard(page) {
     if (b.goals_window_is_open) { await page.keyboard.press('Enter'); await sleep(300); continue; }
     if (!b.player_can_move) { await sleep(100); continue; }
     const marked = ((st.tutorial && st.tutorial.marked) || []).filter((i) => b.moves.includes(i));
-    const pick = marked.length ? marked[0] : b.moves.length ? b.moves[0] : null;
+    const solved = marked.length ? null : await query(page, { cmd: 'solve', budget_ms: 200 });
+    const next = solved && solved.ok && solved.verdict === 'won' && solved.line.length ? solved.line[0] : null;
+    const pick = marked.length ? marked[0]
+      : typeof next === 'number' ? next
+      : next === 'stock' ? null
+      : b.moves.length ? b.moves[0] : null;
     // A card whose object is gone is on its way to the pile: the state catches up next frame.
     const at = await pointOf(page, pick === null ? 'stock' : `${b.cards[pick].name}`);
     if (!at) { await sleep(100); continue; }

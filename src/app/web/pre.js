@@ -45,7 +45,7 @@ Module.pellavoFlushSaves = function () {
   run();
 };
 
-// What the automation protocol reports ("state" and "objects" only), for the page's tests.
+// What the automation protocol reports ("state", "objects" and "solve" only), for the page's tests.
 // Called straight, not through ccall: while the game's loop sleeps, ccall would take this call
 // for one that sleeps too and answer a promise.
 Module.pellavoQuery = function (request) {

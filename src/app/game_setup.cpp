@@ -13,6 +13,7 @@
 #include "frontend/launcher.hpp"
 #include "frontend/main_menu.hpp"
 #include "frontend/navigation_part.hpp"
+#include "frontend/not_saved_notice.hpp"
 #include "frontend/safe_area.hpp"
 #include "frontend/test_store.hpp"
 #include "platform/ads.hpp"
@@ -180,6 +181,8 @@ std::string game_boot(const Json& request) {
     // scene reads the profile, as the launcher would have; a level boot reads it itself before
     // setting the level.
     boot_services(request);
+    // The window says once whatever this run will not save; headless runs answer it in boot.
+    if (g_desktop_services) frontend::make_not_saved_notice();
     frontend::boot_profile(request.contains("scene") && !level);
     if (!level) tutorial::apply_boot_tutorials(request);
     // A board still open from the last run was left without a result.

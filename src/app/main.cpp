@@ -1,8 +1,12 @@
 // pellavo: the game in a window, or the automation protocol on stdin/stdout with --headless.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +23,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/not_saved.hpp"
 #include "platform/random.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
@@ -288,6 +293,10 @@ int run_desktop(const Options& o) {
         return kExitDataDirInUse;
     }
     return sdl::run(host, [&] {
+        clear_not_saved_reports();
+        if (::access(dir.c_str(), W_OK | X_OK) != 0)
+            report_not_saved("data directory " + dir.string() + " is not writable (" + std::strerror(errno) +
+                             "): the profile and settings will not be saved");
         EngineConfig config;
         config.data_dir = dir.string();
         config.assets_dir = o.assets_dir;

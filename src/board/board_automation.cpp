@@ -63,6 +63,21 @@ json tap_and_step(GameObject* g, const char* what) { return routed_tap_and_step(
 
 namespace {
 json sprite_of(const SpriteRenderer* sr) { return sr && sr->sprite ? json(sr->sprite->path) : json(nullptr); }
+
+bool drawn(const Component* c) { return c && c->enabled() && c->game_object().active_in_hierarchy(); }
+
+// The obstacle's picture as drawn now: the front one, else the back one; null when neither shows.
+json obstacle_image(const card& c) {
+    if (drawn(c.padlock_front.get())) return sprite_of(c.padlock_front.get());
+    if (drawn(c.padlock_back.get())) return sprite_of(c.padlock_back.get());
+    return nullptr;
+}
+
+json obstacle_number(const card& c) {
+    for (const Text* t : {c.padlock_front_text.get(), c.padlock_back_text.get()})
+        if (drawn(t)) return t->text;
+    return nullptr;
+}
 }  // namespace
 
 json board_state() {
@@ -111,27 +126,28 @@ json board_state() {
             int k = index_of(d, &tt->game_object());
             if (k >= 0) covered.push_back(k);
         }
-        cards.push_back(
-            json{{"index", i},
-                 {"name", c->game_object().name()},
-                 {"suit", c->my_suit},
-                 {"rank", c->my_rank},
-                 {"type", name_of(c->card_type_selected)},
-                 {"joker", name_of(c->joker_type_selected)},
-                 {"padlock", name_of(c->padlock_model_selected)},
-                 {"hp", c->current_padlock_hp},
-                 {"bomb_count", c->padlock_model_selected == card::padlock_model::bomb
-                                    ? json(json_float(c->bomb_count()))
-                                    : json(nullptr)},
-                 {"active", c->game_object().active_in_hierarchy()},
-                 {"free", c->This_card_is_free()},
-                 {"face_up", c->face_up},
-                 {"dimmed", c->my_face && c->my_face->color.r < 1.0f},
-                 {"x", json_float(p.x)},
-                 {"y", json_float(p.y)},
-                 {"z", json_float(p.z)},
-                 {"covered_by", std::move(covered)},
-                 {"image", sprite_of(c->shows_face_now() ? c->my_face.get() : c->my_back.get())}});
+        cards.push_back(json{{"index", i},
+                             {"name", c->game_object().name()},
+                             {"suit", c->my_suit},
+                             {"rank", c->my_rank},
+                             {"type", name_of(c->card_type_selected)},
+                             {"joker", name_of(c->joker_type_selected)},
+                             {"padlock", name_of(c->padlock_model_selected)},
+                             {"hp", c->current_padlock_hp},
+                             {"bomb_count", c->padlock_model_selected == card::padlock_model::bomb
+                                                ? json(json_float(c->bomb_count()))
+                                                : json(nullptr)},
+                             {"active", c->game_object().active_in_hierarchy()},
+                             {"free", c->This_card_is_free()},
+                             {"face_up", c->face_up},
+                             {"dimmed", c->my_face && c->my_face->color.r < 1.0f},
+                             {"x", json_float(p.x)},
+                             {"y", json_float(p.y)},
+                             {"z", json_float(p.z)},
+                             {"covered_by", std::move(covered)},
+                             {"image", sprite_of(c->shows_face_now() ? c->my_face.get() : c->my_back.get())},
+                             {"obstacle_image", obstacle_image(*c)},
+                             {"obstacle_number", obstacle_number(*c)}});
     }
     b["cards"] = std::move(cards);
     // What the skin shows: the back, the table and the pile's face.

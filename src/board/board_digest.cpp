@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "board/play_scene.hpp"
 #include "platform/automation.hpp"
@@ -35,6 +36,12 @@ std::string card_line(const json& c) {
     std::string line = index + " on " + (c.value("face_up", false) ? "up " : "down ") + place(c);
     const std::string padlock = c.value("padlock", "none");
     if (padlock != "none") line += " " + padlock + ":" + std::to_string(c.value("hp", 0));
+    // What the player sees of the obstacle: its picture, and the number on it.
+    if (c.contains("obstacle_image") && !c["obstacle_image"].is_null()) {
+        line += " pic";
+        if (c.contains("obstacle_number") && c["obstacle_number"].is_string())
+            line += "=" + c["obstacle_number"].get<std::string>();
+    }
     return line;
 }
 
@@ -71,7 +78,18 @@ void compare(const std::string& where, const json& e, const json& a, std::vector
 json end_state_digest(const json& b, int coins) {
     if (!b.is_object()) return nullptr;
     json cards = json::array();
-    for (const json& c : b["cards"]) cards.push_back(card_line(c));
+    std::set<std::string> places;
+    int stacked = 0, on_board = 0;
+    for (const json& c : b["cards"]) {
+        cards.push_back(card_line(c));
+        if (c.value("active", false) && !c["name"].is_null()) {
+            on_board += 1;
+            if (c.value("padlock", "") == "web") on_board += std::max(0, c.value("hp", 0));
+            json flat = c;
+            flat["z"] = 0;  // a place is where a card lies on the table, whatever its layer
+            if (!places.insert(place(flat)).second) ++stacked;
+        }
+    }
     json pile = json::array();
     for (const json& r : b["pile"]) pile.push_back(record_line(r));
     const bool over = b.value("game_end", false);
@@ -82,6 +100,9 @@ json end_state_digest(const json& b, int coins) {
                 {"stock_left", b["stock_left"]},
                 {"coins", coins},
                 {"undo", b["undo"]["records"]},
+                {"stacked", stacked},
+                {"count_gap", b["current_total_card_on_board"].get<int>() +
+                                  b["current_total_padlock_hp_on_board"].get<int>() - on_board},
                 {"result", !over                          ? "playing"
                            : b.value("player_win", false) ? "won"
                                                           : "lost"}};

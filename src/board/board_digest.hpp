@@ -9,7 +9,9 @@ namespace board {
 
 // From a "board" state section and the coin balance: each card's place, face and obstacle
 // (only "off" once it has left the board), the card and web counts, the pile, the stock left,
-// the coins, the undo depth and the result. Null for a null board.
+// the coins, the undo depth, how many cards lie on a place another card already holds, how far
+// the counts that end the board are from the cards and web hit points on it, and the result.
+// Null for a null board.
 nlohmann::json end_state_digest(const nlohmann::json& board, int coins);
 
 // One line per field where `expected` and `actual` differ ("cards[3]: ..."); empty when equal.

@@ -67,6 +67,26 @@ void check_boards_against_scene(object_reader& d, const scene_design& s, bool st
         d.fail("win_condition_must_be_reach_selected",
                "\"as_sum_of_all_boards_into_array\" needs boards played in one run (a stage); each level "
                "of an area is played on its own, so use \"independently_in_each_board\"");
+    // Counted over the stage, a goal of "n boards" that the earlier boards alone can meet is met
+    // before a later board has begun: giving that board up would count as a win.
+    if (stage && summed && s.boards_to_use_selected == boards_to_use::multiple)
+        for (int j = 0;
+             j < s.number_of_win_conditions && j < static_cast<int>(s.win_condition_selected.size()); ++j) {
+            const win_condition c = s.win_condition_selected[static_cast<std::size_t>(j)];
+            const int target = c == win_condition::collect_all_cards_in_n_boards
+                                   ? s.collect_all_cards_in_n_boards_target
+                               : c == win_condition::collect_all_gold_cards_in_n_boards
+                                   ? s.collect_all_gold_cards_in_n_boards_target
+                                   : 0;
+            if (target > 0 && target < s.board_array_length)
+                d.fail("win_condition_selected[" + std::to_string(j) + "]",
+                       "is met after " + std::to_string(target) + " of the stage's " +
+                           std::to_string(s.board_array_length) + " boards, so board " +
+                           std::to_string(target + 1) +
+                           " would start with it already met; count it \"independently_in_each_board\" or "
+                           "give a target of at least " +
+                           std::to_string(s.board_array_length));
+        }
     if (s.boards_to_use_selected == boards_to_use::multiple &&
         s.board_array.size() < static_cast<std::size_t>(s.board_array_length))
         d.fail("board_array_length", "is " + std::to_string(s.board_array_length) +

@@ -17,7 +17,7 @@ struct motion_design {
 
 class motion_part : public motion_design, public deck_part<motion_part> {
   public:
-    // The player's animation speed over the design's timings (board/motion_speed.hpp), taken at
+    // The player's animation speed over the design's timings (frontend/motion_speed.hpp), taken at
     // every board start: the one place the flights' and the deal's durations learn it.
     float motion_scale = 1;
     void apply_motion_speed();

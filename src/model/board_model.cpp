@@ -42,12 +42,15 @@ struct Out {
 
 bool pairing(const Board& b) { return rules::is_pairing(b.rule); }
 
-rules::face top_face(const Board& b) { return b.pile.empty() ? rules::face{} : b.pile.back(); }
+rules::face top_face(const Board& b) {
+    return b.pile.empty() || b.pile_closed ? rules::face{} : b.pile.back();
+}
 
 // The pile's top card remembers whether it was played there from the board: such a card pays its
 // place in the streak when paired, like any board card. A card uncovered on the pile does not.
 void push_pile(Board& b, const rules::face& f, bool from_board) {
     b.pile.push_back(f);
+    b.pile_closed = false;
     b.top_from_board = from_board;
 }
 
@@ -129,7 +132,7 @@ void draw_card(Board& b, const rules::face& previous, const Out& out) {
         for (std::size_t i = 0; i < b.cards.size(); ++i) {
             const Card& c = b.cards[i];
             board.push_back({rules::rank_after_tick(c.f.rank, c.padlock),
-                             rules::is_rank(c.f.rank) && b.free(static_cast<int>(i))});
+                             rules::is_rank(c.f.rank) && b.free(static_cast<int>(i)) && c.face_up});
         }
         StockView s{b.stock, b.pos};
         rules::decide_draw(s, b.pos, previous.rank, few, board, b.draw, b.rng, b.unused);
@@ -388,10 +391,18 @@ Refusal tap_card(Board& b, int i, const Out& out) {
 }
 
 Refusal tap_stock(Board& b, const Out& out) {
-    if (b.deck_card_left <= 1) return Refusal::stock_empty;
     if (b.armed >= 0) {
         b.armed = -1;
         out.add(Event::booster_disarmed);
+    }
+    if (b.deck_card_left <= 1) {
+        // The last stock card is gone: the pick goes and the pile shows no card to play on or
+        // pair with (until a wild card comes onto it).
+        drop_pick(b, out);
+        if (b.pile_marked) out.add(Event::pile_marked, 0);
+        b.pile_marked = false;
+        b.pile_closed = true;
+        return Refusal::stock_empty;
     }
     b.streak = 0;
     drop_pick(b, out);
@@ -403,7 +414,7 @@ Refusal tap_stock(Board& b, const Out& out) {
 
 Refusal tap_pile(Board& b, const Out& out) {
     if (!pairing(b)) return Refusal::nothing_to_do;
-    if (b.pile.empty() || b.pile.back().empty()) return Refusal::nothing_to_do;
+    if (b.pile.empty() || b.pile_closed || b.pile.back().empty()) return Refusal::nothing_to_do;
     const rules::face cur = b.pile.back();
     if (b.rule == rules::kSum13 && rules::is_king(cur.rank)) {
         drop_pick(b, out);
@@ -623,7 +634,7 @@ std::uint64_t Board::hash() const {
     for (const auto& f : pile)
         h = mix(h, static_cast<std::uint64_t>((f.rank + 100) * 8 + f.joker + f.type * 64));
     h = mix(h, static_cast<std::uint64_t>(unused));
-    h = mix(h, static_cast<std::uint64_t>(pick + 2) * 3 + (pile_marked ? 1u : 0u));
+    h = mix(h, static_cast<std::uint64_t>(pick + 2) * 4 + (pile_marked ? 1u : 0u) + (pile_closed ? 2u : 0u));
     h = mix(h, static_cast<std::uint64_t>(armed + 2));
     for (int c : charges) h = mix(h, static_cast<std::uint64_t>(c + 7));
     h = mix(h, wild_free ? 3u : 5u);
@@ -750,6 +761,7 @@ void tick(Board& b, float dt, Events* events) {
             if (c.hp <= 0) {
                 b.exploded = true;
                 c.active = false;
+                if (b.pick == static_cast<int>(i)) b.pick = -1;
                 out.add(Event::exploded, static_cast<int>(i));
             }
         }

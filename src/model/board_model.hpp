@@ -115,6 +115,7 @@ struct Board {
     int deck_card_left = 0;
     std::vector<rules::face> pile;
     bool top_from_board = false;  // the pile's top card was played there from the board
+    bool pile_closed = false;     // the stock ran out: the pile shows no card until one comes
     int unused = 0;               // draws in a row that gave nothing to play
     rules::draw_rules draw;
     pellavo::RandomStream rng;
@@ -136,7 +137,7 @@ struct Board {
 
     bool free(int i) const;
     bool won() const;
-    const rules::face* top() const { return pile.empty() ? nullptr : &pile.back(); }
+    const rules::face* top() const { return pile.empty() || pile_closed ? nullptr : &pile.back(); }
     std::uint64_t hash() const;
 };
 

@@ -28,6 +28,7 @@
 #include "platform/input.hpp"
 #include "platform/input_router.hpp"
 #include "platform/log.hpp"
+#include "platform/not_saved.hpp"
 #include "platform/random.hpp"
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
@@ -194,10 +195,12 @@ Json cmd_boot(const Json& req) {
                                     (ec ? ": " + ec.message() : std::string()));
     if (std::string in_use = lock_data_dir(target); !in_use.empty()) throw std::invalid_argument(in_use);
     std::string warning;
+    clear_not_saved_reports();
 #ifdef PELLAVO_POSIX
     if (::access(target.c_str(), W_OK | X_OK) != 0)
         warning = "data_dir " + in_quotes(target.string()) + " is not writable (" + std::strerror(errno) +
                   "): the profile and settings will not be saved";
+    if (!warning.empty()) report_not_saved(warning);
 #endif
     if (!dir.empty()) config.data_dir = target.string();
 
@@ -228,6 +231,9 @@ Json cmd_boot(const Json& req) {
     step_frame("boot");
     Json answer = with_frame(
         Json{{"ok", true}, {"scene", active_scene_name()}, {"now", tidy_seconds(wall_clock_now())}});
+    // Whatever the start found it cannot save (a link, a store that would not open, a full disk).
+    for (const std::string& line : not_saved_reports())
+        if (warning.find(line) == std::string::npos) warning += (warning.empty() ? "" : "; ") + line;
     if (!warning.empty()) answer["warning"] = warning;
     return answer;
 }

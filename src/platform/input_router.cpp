@@ -26,9 +26,11 @@ struct Router {
     KeyOutcome key;
 };
 
+// Never destroyed: objects torn down by the world's own static destructor at exit still pop
+// their layers, and a router destroyed before them would be written after its end.
 Router& router() {
-    static Router r;
-    return r;
+    static Router* r = new Router;
+    return *r;
 }
 
 // Layers whose every root is gone went with their objects (a scene change).

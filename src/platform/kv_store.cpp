@@ -8,6 +8,7 @@
 
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
+#include "platform/not_saved.hpp"
 #include "platform/save_flush.hpp"
 
 namespace pellavo {
@@ -161,6 +162,7 @@ struct KeyValueStore::Impl {
         if (!refused.empty()) {
             // Not ours to move aside or write through: it is left exactly as it is.
             log_error("key-value store refused: " + refused + "; values are kept in memory only");
+            report_not_saved("settings, statistics and stage progress are not saved: " + refused);
             db = try_open(":memory:", reason, broken);
         } else if (!db) {
             std::error_code ec;
@@ -188,6 +190,8 @@ struct KeyValueStore::Impl {
             if (!db) {
                 log_error("cannot open key-value store " + file.string() + " (" + reason +
                           "); values are kept in memory only");
+                report_not_saved("settings, statistics and stage progress are not saved: " + file.string() +
+                                 " cannot be opened (" + reason + ")");
                 db = try_open(":memory:", reason, broken);
             }
         }
@@ -219,6 +223,8 @@ struct KeyValueStore::Impl {
                 log_error("key-value store " + file.string() + " is damaged (" + reason +
                           ") and cannot be moved to " + aside.string() + ": " + ec.message() +
                           "; values are kept in memory only");
+                report_not_saved("settings, statistics and stage progress are not saved: " + file.string() +
+                                 " is damaged and cannot be moved aside (" + ec.message() + ")");
                 bool ignored = false;
                 db = try_open(":memory:", reason, ignored);
                 if (db) prepare();
@@ -231,6 +237,8 @@ struct KeyValueStore::Impl {
         if (!db) {
             log_error("cannot open key-value store " + file.string() + " (" + reason +
                       "); values are kept in memory only");
+            report_not_saved("settings, statistics and stage progress are not saved: " + file.string() +
+                             " cannot be opened (" + reason + ")");
             db = try_open(":memory:", reason, broken);
         }
         if (!db) return false;
@@ -258,6 +266,7 @@ struct KeyValueStore::Impl {
             }
             if (attempt == 0 && is_corruption(rc) && recover(error)) continue;
             log_error("key-value store " + name + ": cannot " + what + ": " + error);
+            report_not_saved("settings, statistics and stage progress are not saved: " + name + ": " + error);
             return;
         }
     }

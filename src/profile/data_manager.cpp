@@ -9,10 +9,12 @@
 #include "platform/data_dir.hpp"
 #include "platform/input_router.hpp"
 #include "platform/log.hpp"
+#include "platform/not_saved.hpp"
 #include "platform/save_flush.hpp"
 #include "profile/epoch.hpp"
 #include "profile/save/profile_codec.hpp"
 #include "profile/save/profile_file.hpp"
+#include "profile/stored_values.hpp"
 
 namespace fs = std::filesystem;
 
@@ -40,17 +42,8 @@ void correct_loaded_values(DataInfo& d, const fs::path& path) {
         fixed += std::string(fixed.empty() ? "" : "; ") + field + " " + std::to_string(from) + " -> " +
                  std::to_string(to) + " (" + why + ")";
     };
-    auto not_negative = [&](const char* field, int& v) {
-        if (v >= 0) return;
-        note(field, v, 0, "cannot be negative");
-        v = 0;
-    };
-    not_negative("MaxLevel", d.MaxLevel);
-    if (d.MaxLevel > Constants::totalLevel) {
-        note("MaxLevel", d.MaxLevel, Constants::totalLevel,
-             "there are " + std::to_string(Constants::totalLevel) + " levels");
-        d.MaxLevel = Constants::totalLevel;
-    }
+    const std::string where = path.string();
+    d.MaxLevel = stored_values::check_int(stored_values::Value::max_level, d.MaxLevel, where, {}, &fixed);
     // Without a level won, Load starts at level 1 of area 1 whatever the file says.
     const bool placed_by_load = d.MaxLevel == 0;
     // One past the last level is where continuing from the last one leaves the profile.
@@ -68,10 +61,16 @@ void correct_loaded_values(DataInfo& d, const fs::path& path) {
              "level " + std::to_string(d.CurrentLevel) + " is in area " + std::to_string(area));
         d.currentArea = area;
     }
-    not_negative("Golds", d.Golds);
-    not_negative("freeTick", d.freeTick);
-    // timeBonusCoinBegin holds the low 32 bits of a moment: from 2038 on they read negative.
-    not_negative("lastDailyBonusDate", d.lastDailyBonusDate);
+    using stored_values::Value;
+    d.Golds = stored_values::check_int(Value::golds, d.Golds, where, {}, &fixed);
+    d.freeTick = stored_values::check_int(Value::free_ticks, d.freeTick, where, {}, &fixed);
+    d.lastDailyBonusDate =
+        stored_values::check_int(Value::daily_bonus_date, d.lastDailyBonusDate, where, {}, &fixed);
+    // timeBonusCoinBegin holds the low 32 bits of a moment (from 2038 on they read negative):
+    // it is judged by its distance back from now. 0 is "not yet set" and set by Load.
+    if (d.timeBonusCoinBegin != 0)
+        d.timeBonusCoinBegin = stored_values::check_int(Value::time_bonus_start, d.timeBonusCoinBegin, where,
+                                                        {0, Epoch::CurrentSeconds()}, &fixed);
     if (!fixed.empty()) log_line(path.string() + ": corrected out-of-range values: " + fixed);
 }
 
@@ -145,6 +144,7 @@ void DataManager::Load() {
         } else if (outcome.status == profile_file::ReadStatus::inaccessible) {
             // Possibly a good save we just can't reach now: never move it or write over it.
             g_save_blocked = "it could not be read at start (" + outcome.reason + ")";
+            pellavo::report_not_saved("the profile is not saved: " + path.string() + ": " + g_save_blocked);
             log_line(path.string() + " cannot be read now (" + outcome.reason +
                      "); playing without saving in this session so it is not overwritten");
         } else if (outcome.status == profile_file::ReadStatus::unreadable) {
@@ -154,6 +154,8 @@ void DataManager::Load() {
                          kept->string() + " and started a new profile");
             } else {
                 g_save_blocked = "it holds an unreadable profile that could not be kept aside";
+                pellavo::report_not_saved("the profile is not saved: " + path.string() + ": " +
+                                          g_save_blocked + " (" + error + ")");
                 log_line(path.string() + " is unreadable (" + outcome.reason +
                          ") and could not be kept aside (" + error + "); not saving over it in this session");
             }
@@ -183,6 +185,7 @@ bool DataManager::Save() {
     const fs::path path = save_path();
     if (path.empty()) {
         log_line("not saved: no data directory");
+        pellavo::report_not_saved("the profile is not saved: there is no data directory");
         return false;
     }
     if (!g_save_blocked.empty()) {
@@ -194,12 +197,14 @@ bool DataManager::Save() {
     if (std::string refused = pellavo::hold_data_dir(path.parent_path()); !refused.empty()) {
         g_save_blocked = "the data directory was made again and " + refused;
         log_line("not saved over " + path.string() + ": " + g_save_blocked);
+        pellavo::report_not_saved("the profile is not saved: " + g_save_blocked);
         return false;
     }
     const auto bytes = profile_codec::encode(Data, PaidMarks);
     std::string error;
     if (!profile_file::write_atomically(path, bytes, error)) {
         log_line("not saved: " + error);
+        pellavo::report_not_saved("the profile is not saved: " + error);
         return false;
     }
     pellavo::flush_saves();

@@ -9,6 +9,7 @@
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
+#include "profile/stored_values.hpp"
 #include "progress/skin_manager.hpp"
 
 using namespace pellavo;
@@ -172,6 +173,8 @@ bool GameMaster::back() {
             Show_this_screen(static_cast<int>(current_screen::game));
             return true;
         case current_screen::skin:
+            // Escape is the screen's Cancel: choices not confirmed with OK go.
+            if (SkinManager* s = skinManager.get()) s->Cancel();
             Show_this_screen(static_cast<int>(screen_before_skin));
             return true;
         case current_screen::stage:
@@ -221,11 +224,9 @@ void GameMaster::Load_this_stage(int s) {
     KeyValueStore& kv = prefs();
     at(number_of_win_conditons, s) = kv.get_int("number_of_win_conditons_in_stage" + s_(s));
     // The grid holds 10 goals; a bigger stored count would read past it.
-    if (at(number_of_win_conditons, s) > kMaxGoals || at(number_of_win_conditons, s) < 0) {
-        log_warning("stage " + s_(s) + ": " + s_(at(number_of_win_conditons, s)) + " goals stored; kept " +
-                    s_(kMaxGoals) + " at most");
-        at(number_of_win_conditons, s) = std::clamp(at(number_of_win_conditons, s), 0, kMaxGoals);
-    }
+    at(number_of_win_conditons, s) = stored_values::check_int(
+        stored_values::Value::stage_goals, at(number_of_win_conditons, s),
+        "key-value store 'number_of_win_conditons_in_stage" + s_(s) + "'", {kMaxGoals, 0});
     for (int j = 0; j < at(number_of_win_conditons, s); ++j)
         at(win_conditions_satisfied, s)[static_cast<std::size_t>(j)] =
             read_bool("stage" + s_(s) + "win_condition_n" + s_(j));
@@ -264,11 +265,9 @@ void GameMaster::check_loaded_ranges() {
     for (int s = 0; s < max_stages; ++s) {
         int& p = at(current_board_in_this_stage, s);
         // Progress may equal the board count (the stage done); past it, or negative, it is stale.
-        if (p < 0 || p > at(boards_in_each_stage, s)) {
-            log_warning("current_progress_in_stage_" + s_(s) + " " + s_(p) +
-                        " is past the stage's boards; using 0");
-            p = 0;
-        }
+        p = stored_values::check_int(stored_values::Value::stage_progress, p,
+                                     "key-value store 'current_progress_in_stage_" + s_(s) + "'",
+                                     {at(boards_in_each_stage, s), 0});
     }
 }
 
@@ -278,13 +277,10 @@ void GameMaster::Load_general_bonus() {
 }
 
 void GameMaster::Load_general_wild_cards() {
-    general_wild_cards_quantity = prefs().get_int("general_wild_cards_quantity");
     const int slots = static_cast<int>(general_wild_card.size());
-    if (general_wild_cards_quantity < 0 || general_wild_cards_quantity > slots) {
-        log_warning("general_wild_cards_quantity " + s_(general_wild_cards_quantity) + " is more than the " +
-                    s_(slots) + " slots; using " + s_(slots));
-        general_wild_cards_quantity = std::clamp(general_wild_cards_quantity, 0, slots);
-    }
+    general_wild_cards_quantity = stored_values::check_int(
+        stored_values::Value::wild_slots_filled, prefs().get_int("general_wild_cards_quantity"),
+        "key-value store 'general_wild_cards_quantity'", {slots, 0});
     for (int j = 0; j < max_number_of_wildcards && j < slots; ++j)
         at(general_wild_card, j) = prefs().get_int("general_wild_card" + s_(j));
 }

@@ -149,6 +149,12 @@ void register_keeper_automation() {
         sm->OK_button();
         return json{{"ok", true}};
     });
+    register_command("skin_cancel", [](const json&) {
+        SkinManager* sm = live_keeper().skinManager.get();
+        if (!sm) throw std::invalid_argument("the keeper has no skin chooser");
+        sm->Cancel();
+        return json{{"ok", true}};
+    });
 }
 
 }  // namespace progress

@@ -9,6 +9,7 @@
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
+#include "profile/stored_values.hpp"
 #include "progress/game_master.hpp"
 #include "progress/skin_manager.hpp"
 
@@ -18,6 +19,15 @@ using save_type = keeper_design::save_type;
 namespace {
 
 GameMaster* keeper() { return GameMaster::my_GameMaster.get(); }
+
+// A stored booster charge, checked against the board's maximum for that booster.
+int stored_charges(const deck& d, int j, int stored, const std::string& key) {
+    const int most = j < static_cast<int>(d.max_bonus_quantity.size())
+                         ? d.max_bonus_quantity[static_cast<std::size_t>(j)]
+                         : stored;
+    return stored_values::check_int(stored_values::Value::booster_charges, stored,
+                                    "key-value store '" + key + "'", {std::max(0, most), 0});
+}
 
 template <typename T>
 bool has(const std::vector<T>& v, int i) {
@@ -111,12 +121,13 @@ void keeper_part::Load_from_gamemaster() {
         if (d.current_board > 0)
             for (int j = 0; j < bonuses && has(k->bonus_quantity[s], j); ++j)
                 d.current_bonus_quantity[static_cast<std::size_t>(j)] =
-                    k->bonus_quantity[s][static_cast<std::size_t>(j)];
+                    stored_charges(d, j, k->bonus_quantity[s][static_cast<std::size_t>(j)],
+                                   std::to_string(stage) + "bonus" + std::to_string(j));
     } else if (k->save_bonus_selected == save_type::only_one_save_to_keep_among_stages) {
         k->Load_general_bonus();
         for (int j = 0; j < bonuses && has(k->general_bonus, j); ++j)
-            d.current_bonus_quantity[static_cast<std::size_t>(j)] =
-                k->general_bonus[static_cast<std::size_t>(j)];
+            d.current_bonus_quantity[static_cast<std::size_t>(j)] = stored_charges(
+                d, j, k->general_bonus[static_cast<std::size_t>(j)], "general_bonus" + std::to_string(j));
     }
 
     wild_card_deck* row = d.my_wild_card_deck.get();

@@ -106,6 +106,12 @@ void SkinManager::Load() {
 
 void SkinManager::OK_button() { Save(); }
 
+void SkinManager::Cancel() {
+    switch_on(card_toggles, selected_card);
+    switch_on(card_back_toggles, selected_card_back);
+    if (player_can_choose_background) switch_on(background_toggles, selected_background);
+}
+
 void SkinManager::Save() {
     selected_card = first_on(card_toggles, selected_card);
     selected_card_back = first_on(card_back_toggles, selected_card_back);

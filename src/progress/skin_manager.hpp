@@ -25,6 +25,8 @@ class SkinManager : public pellavo::Component {
 
     void AwakeMe();
     void OK_button();
+    // Leaves without saving: every toggle shows the stored choice again (Cancel, Escape).
+    void Cancel();
 
     // The stored choices, each checked against its list (a stale or negative one reads 0).
     int stored_card() const;

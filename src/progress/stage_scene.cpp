@@ -191,7 +191,15 @@ void build_skin_manager(GameObject* root, GameObject* skin_screen, const stages_
     sm->background_container = Ref<Transform>(&tables->transform());
     sm->BK_container = Ref<GameObject>(&tables->transform().parent()->game_object());
 
-    button(skin_screen, "ok", "OK", {0, -470},
+    button(skin_screen, "cancel", "Cancel", {190, -470},
+           [] {
+               GameMaster* k = keeper();
+               if (!k) return;
+               if (SkinManager* s = k->skinManager.get()) s->Cancel();
+               k->Show_this_screen(static_cast<int>(k->screen_before_skin));
+           },
+           "Textures/UI/button_orange", {300, 100});
+    button(skin_screen, "ok", "OK", {-190, -470},
            [] {
                GameMaster* k = keeper();
                if (!k) return;

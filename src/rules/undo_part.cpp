@@ -134,7 +134,9 @@ void undo_part::Undo_last_move() {
     if (last_Moves.empty() || !d.player_can_move || d.game_end || d.bomb_exploded ||
         DataManager::IsShowDialog())
         return;
-    if (DataManager::Data.Golds < DataManager::UndoFee) {
+    // The fee and the coins the move paid both leave the balance, which never goes below zero.
+    const long long taken_back = std::max(0, last_Moves.back().LastScore);
+    if (DataManager::Data.Golds < DataManager::UndoFee + taken_back) {
         AnalyticsEvents::TrackEventNotEnoughCoins("scene_menu", "Undo");
         d.showNotEnoughDialog();
         return;

@@ -76,6 +76,8 @@ model::Board board_of(deck& d, bool& complete) {
     p.deck_card_left = d.deck_card_left;
     for (const auto& r : d.target_deck_cards) p.pile.push_back(r ? rules::face_of(*r) : rules::face{});
     p.top_from_board = !p.pile.empty() && d.current_deck_card && d.current_deck_card->board_card;
+    p.pile_closed = !p.pile.empty() && (!d.current_deck_card || d.current_deck_card->is_empty()) &&
+                    !p.pile.back().empty();
     p.unused = d.Unused_card_count();
     p.draw = d.draw_rules_now();
     p.rng = pellavo::board_random();
@@ -115,6 +117,11 @@ model::Board board_of(deck& d, bool& complete) {
 }
 
 }  // namespace
+
+model::Board live_board(deck& d) {
+    bool complete = true;
+    return board_of(d, complete);
+}
 
 Position from_live(deck& d) {
     Position p;

@@ -7,6 +7,9 @@ class deck;
 
 namespace solver {
 
+// The live board as the model holds it (the pick, a marked pile and an armed booster included).
+model::Board live_board(deck& d);
+
 // The position of the live board, after the taps that drop a pick or disarm a booster (listed in
 // its prefix).
 Position from_live(deck& d);

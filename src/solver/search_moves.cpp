@@ -15,7 +15,7 @@ using model::kShuffle;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-rules::face top(const Board& p) { return p.pile.empty() ? rules::face{} : p.pile.back(); }
+rules::face top(const Board& p) { return p.pile.empty() || p.pile_closed ? rules::face{} : p.pile.back(); }
 
 bool sum13_king(const Board& p, const Card& c) { return p.rule == rules::kSum13 && rules::is_king(c.f.rank); }
 

@@ -271,3 +271,58 @@ TEST(AutomationProcess, ASecondCopyOnTheSameDataDirectoryIsRefused) {
 
 }  // namespace
 }  // namespace pellavo
+
+namespace pellavo {
+namespace {
+
+// What a run will not save is in boot's answer, with the real cause; a folder reached through
+// a link is followed and everything saves into the real one; a link to nothing is named so.
+TEST(AutomationProcess, BootSaysWhatTheRunWillNotSaveAndFollowsALinkedFolder) {
+    const fs::path dir = scratch_dir("not-saved");
+    fs::create_directories(dir / "real");
+    fs::create_directory_symlink(dir / "real", dir / "linked");
+    fs::create_directories(dir / "save_link");
+    fs::create_symlink(dir / "elsewhere", dir / "save_link" / "gamesave.save");
+    fs::create_directories(dir / "store_link");
+    fs::create_symlink(dir / "elsewhere.sqlite", dir / "store_link" / "prefs.sqlite");
+    fs::create_directory_symlink(dir / "missing", dir / "dangling");
+    auto boot = [&](const fs::path& data) {
+        return Json{{"cmd", "boot"}, {"data_dir", data.string()}, {"scene", "MainMenu"}}.dump() + "\n";
+    };
+    const std::string input = boot(dir / "linked") +
+                              R"({"cmd":"advance","seconds":1})"
+                              "\n" +
+                              boot(dir / "save_link") + boot(dir / "store_link") + boot(dir / "dangling") +
+                              "{\"cmd\":\"quit\"}\n";
+    ChildResult r = run_child(
+        [&] {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execl(PELLAVO_BINARY, PELLAVO_BINARY, "--headless", static_cast<char*>(nullptr));
+        },
+        input);
+    ASSERT_FALSE(r.timed_out);
+    const auto answers = lines_of(r.out);
+    ASSERT_EQ(answers.size(), 6u) << r.out << r.err;
+    const Json linked = Json::parse(answers[0]);
+    EXPECT_EQ(linked["ok"], true);
+    EXPECT_FALSE(linked.contains("warning")) << answers[0];
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "real" / "gamesave.save")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "real" / "prefs.sqlite")));
+    EXPECT_NE(r.err.find("reached through a link"), std::string::npos) << r.err;
+
+    const std::string save_warning = Json::parse(answers[2]).value("warning", "");
+    EXPECT_NE(save_warning.find("the profile is not saved"), std::string::npos) << answers[2];
+    EXPECT_NE(save_warning.find("symbolic link"), std::string::npos) << answers[2];
+    const std::string store_warning = Json::parse(answers[3]).value("warning", "");
+    EXPECT_NE(store_warning.find("settings, statistics and stage progress are not saved"), std::string::npos)
+        << answers[3];
+    EXPECT_NE(store_warning.find("prefs.sqlite is a symbolic link"), std::string::npos) << answers[3];
+    const Json dangling = Json::parse(answers[4]);
+    EXPECT_EQ(dangling["ok"], false);
+    EXPECT_NE(dangling.value("error", "").find("which does not exist"), std::string::npos) << answers[4];
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pellavo

@@ -446,6 +446,10 @@ TEST(Content, ABoardsOwnGoalsAreReadAndCheckedNamingTheField) {
     }
 }
 
+constexpr const char* kSummedStage =
+    R"("board_array_length": 3, "win_condition_must_be_reach_selected": "as_sum_of_all_boards_into_array",
+       "win_condition_selected": ["collect_all_cards_in_n_boards"], "number_of_win_conditions": 1)";
+
 TEST(Content, ASceneRefusesBoardGoalsItCannotPlayAndCountingThatCannotAddUp) {
     const auto tmp = fs::temp_directory_path() / ("pellavo-goals-" + std::to_string(::getpid()));
     fs::remove_all(tmp);
@@ -457,11 +461,12 @@ TEST(Content, ASceneRefusesBoardGoalsItCannotPlayAndCountingThatCannotAddUp) {
         4);
     board::board_library lib(tmp / "boards");
     auto scene = [&](const std::string& name, const std::string& rule, const std::string& first,
-                     const std::string& more) {
+                     const std::string& more, int boards = 20) {
         std::string array = "\"" + first + "\"";
-        for (int i = 1; i < 20; ++i) array += ", \"ok\"";
+        for (int i = 1; i < boards; ++i) array += ", \"ok\"";
         return board::parse_scene(R"({"deck": {"main_rule_selected": ")" + rule +
-                                      R"(", "boards_to_use_selected": "multiple", "arrayLength": 20,
+                                      R"(", "boards_to_use_selected": "multiple", "arrayLength": )" +
+                                      std::to_string(boards) + R"(,
             "board_array": [)" + array +
                                       R"(], "deck_card_left": 5, "card_back_sprite": "Textures/Cards/back_0",
             "background_image": "Textures/UI/table_0", )" +
@@ -487,7 +492,15 @@ TEST(Content, ASceneRefusesBoardGoalsItCannotPlayAndCountingThatCannotAddUp) {
         {"a run longer than the boards",
          scene("area_9", "sum13", "ok", R"("board_array_length": 21)"),
          {"\"deck.board_array_length\"", "names 20"}},
+        // Board 1 would start with the stage's goal met: giving it up would count as a win.
+        {"a stage goal the first board meets for all",
+         scene("stage_9", "sum13", "ok",
+               std::string(kSummedStage) + R"(, "collect_all_cards_in_n_boards_target": 1)", 3),
+         {"\"deck.win_condition_selected[0]\"", "met after 1 of the stage's 3 boards",
+          "board 2 would start with it already met"}},
     };
+    EXPECT_TRUE(scene("stage_9", "sum13", "ok",
+                      std::string(kSummedStage) + R"(, "collect_all_cards_in_n_boards_target": 3)", 3));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(c.s);

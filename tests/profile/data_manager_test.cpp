@@ -18,6 +18,7 @@
 #include "platform/clock.hpp"
 #include "platform/input_router.hpp"
 #include "platform/log.hpp"
+#include "profile/epoch.hpp"
 #include "profile/profile_state.hpp"
 #include "profile/save/profile_codec.hpp"
 #include "profile_test_support.hpp"
@@ -508,6 +509,12 @@ TEST_F(DataManagerTest, OutOfRangeValuesAreCorrectedAtLoadAndTheRestKept) {
              d.lastDailyBonusDate = -1;
          },
          [](DataInfo& d) { d.Golds = d.freeTick = d.lastDailyBonusDate = 0; }, "cannot be negative"},
+        // A bonus start the game never wrote (far ahead of now) would show a huge negative
+        // bonus and a countdown of years: it starts now. One moved a little ahead stays.
+        {"a time bonus start far ahead", [](DataInfo& d) { d.timeBonusCoinBegin = -447483645; },
+         [](DataInfo& d) { d.timeBonusCoinBegin = Epoch::low32(kNow); }, "timeBonusCoinBegin -447483645 ->"},
+        {"a time bonus start an hour ahead",
+         [](DataInfo& d) { d.timeBonusCoinBegin = Epoch::low32(kNow + 3600); }, [](DataInfo&) {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

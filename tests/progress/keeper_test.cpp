@@ -7,8 +7,10 @@
 #include "board/board_support.hpp"
 #include "frontend/options.hpp"
 #include "platform/kv_store.hpp"
+#include "platform/log.hpp"
 #include "platform/time.hpp"
 #include "progress/game_master.hpp"
+#include "progress/keeper_part.hpp"
 #include "progress/skin_manager.hpp"
 #include "progress/stage_scene.hpp"
 
@@ -281,6 +283,27 @@ TEST_F(KeeperBoardTest, ModeOneChargesFirstBoardKeepsItsOwn) {
     EXPECT_EQ(d->current_bonus_quantity, (std::vector<int>{5, 6, 7, 8}));
 }
 
+// Stored charges the game could not have written (more than the booster holds, or fewer than
+// none) come back within the booster's range, with a warning naming the key.
+TEST_F(KeeperBoardTest, StoredChargesPastTheBoostersMaximumAreMended) {
+    GameMaster* k = make({3});
+    k->current_board_in_this_stage[0] = 1;
+    k->bonus_quantity[0] = {1000, -4, 3, 5};
+    start_log_capture();
+    deck* d = build_board(board_test::spread_board(4), 10, [](board::scene_design& s) {
+        s.current_bonus_quantity = {1, 1, 1, 1};
+        s.max_bonus_quantity = {5, 5, 5, 5};
+    });
+    EXPECT_EQ(d->current_bonus_quantity, (std::vector<int>{5, 0, 3, 5}));
+    std::vector<std::string> lines;
+    for (const auto& l : captured_log())
+        if (l.find("booster charges") != std::string::npos) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("'0bonus0': booster charges 1000 -> 5"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("'0bonus1': booster charges -4 -> 0"), std::string::npos) << lines[1];
+    stop_log_capture();
+}
+
 TEST_F(KeeperBoardTest, ModeTwoReReadsEachBoardAndNeverWrites) {
     prefs().set_int("general_bonus1", 9);
     GameMaster* k = make({3}, save_type::only_one_save_to_keep_among_stages,
@@ -408,6 +431,20 @@ TEST_F(KeeperBoardTest, SkinOkRepaintsTheBoardAndKeepsValues) {
     }
     for (std::size_t i = 0; i < ranks.size(); ++i)
         EXPECT_EQ(d->cards_on_board[i]->my_record()->rank, ranks[i]);
+
+    // Choices left without OK go: Cancel and Escape both show the stored ones again and store
+    // nothing.
+    ASSERT_TRUE(skin->choose(0, 0));
+    skin->Cancel();
+    EXPECT_EQ(skin->chosen(0), 1);
+    GameMaster* k = g->get_component<GameMaster>();
+    k->Show_this_screen(GameMaster::current_screen::skin);
+    ASSERT_TRUE(skin->choose(1, 0));
+    EXPECT_TRUE(k->on_key({"escape"}));
+    EXPECT_NE(k->current_screen_selected, GameMaster::current_screen::skin);
+    EXPECT_EQ(skin->chosen(1), 1);
+    EXPECT_EQ(prefs().get_int("skin_selected_card_back"), 1);
+    EXPECT_EQ(d->card_back_sprite, skin->cards_back[1]);
 }
 
 }  // namespace
@@ -509,6 +546,49 @@ TEST_F(KeeperBoardTest, PauseButtonAndSoundIconReachTheKeeper) {
         if (k->audio_on != on) k->Sfx_on_off();
         ico->Update_me();
         EXPECT_FLOAT_EQ(img->fill_amount, fill);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A stage win pays its award once, whatever stop came between the stage's record and the
+// payment, and never touches the campaign's lessons of level 1.
+TEST_F(KeeperBoardTest, AStageWinPaysItsAwardOnceAndLeavesTheCampaignsLessons) {
+    GameMaster* k = make({2, 2});
+    deck* d = board_with_keeper(k, 0);
+    deal();
+    DataManager::Data.CurrentLevel = 1;
+    DataManager::Data.Tutorials = {};
+    DataManager::Data.Golds = 100;
+    d->pay_win(300);
+    EXPECT_EQ(DataManager::Data.Golds, 400);
+    EXPECT_EQ(DataManager::Data.Tutorials, DataInfo{}.Tutorials) << "stage mode teaches no campaign lesson";
+    EXPECT_EQ(k->current_board_in_this_stage[0], 1);
+    EXPECT_FALSE(kv().has_key("stage_award_pending"));
+
+    struct Case {
+        const char* stop;
+        bool paid_before;
+        int golds_after;
+    };
+    const Case cases[] = {{"after the record, before the payment", false, 450},
+                          {"after the payment, before the record was cleared", true, 400}};
+    int id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        DataManager::Data.Golds = 400;
+        ++id;
+        kv().set_int("stage_award_id", id);
+        kv().set_int("stage_award_pending", 50);
+        if (c.paid_before) DataManager::PaidMarks.push_back("award:stage-" + std::to_string(id));
+        settle_stage_award();
+        EXPECT_EQ(DataManager::Data.Golds, c.golds_after);
+        settle_stage_award();
+        EXPECT_EQ(DataManager::Data.Golds, c.golds_after) << "once";
+        EXPECT_FALSE(kv().has_key("stage_award_id"));
+        EXPECT_TRUE(DataManager::PaidMarks.empty());
     }
 }
 

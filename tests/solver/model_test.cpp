@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 #include <string>
 
@@ -226,6 +228,89 @@ class ModelAgainstGame : public ::testing::Test {
                                 << m->b;
         }
     }
+    // Taps anything at random on a settled board (any card, covered or gone, the stock, the pile,
+    // each booster button, the wild cards), and checks after each that the board the game shows is
+    // the one the model predicted for that tap: refusals, picks, a marked pile and an armed
+    // booster included.
+    void random_taps(const std::shared_ptr<board::scene_design>& s, std::uint64_t seed, int taps) {
+        test_support::boot_game(dir, seed);
+        DataManager::Data.Tutorials.fill(true);
+        deck* d = board::build_play_scene(s);
+        ASSERT_NE(d, nullptr);
+        pellavo::Engine::advance(5.0);
+        settle();
+        ASSERT_TRUE(d->game_started);
+        d->my_wild_card_deck->Add_wild_card(4, joker::none);
+        d->my_wild_card_deck->Add_wild_card(-99, joker::normal);
+        std::mt19937 pick(static_cast<unsigned>(seed));
+        for (int step = 0; step < taps; ++step) {
+            d = deck::this_deck;
+            if (!d || d->game_end) break;
+            const model::Board before = solver::live_board(*d);
+            model::Input in;
+            const int n = static_cast<int>(before.cards.size());
+            switch (std::uniform_int_distribution<int>(0, 9)(pick)) {
+                case 0:
+                    in = {model::Input::stock, -1};
+                    break;
+                case 1:
+                    in = {model::Input::pile, -1};
+                    break;
+                case 2:
+                    // The bar hides once every charge is spent.
+                    in = {model::Input::bonus, std::uniform_int_distribution<int>(0, 3)(pick)};
+                    if (before.charges == std::array<int, model::kBoosterKinds>{})
+                        in = {model::Input::pile, -1};
+                    break;
+                case 3:
+                    // The board wild card once its free use is gone opens the store: not here.
+                    in = before.wild_free ? model::Input{model::Input::wild_card, -1}
+                                          : model::Input{model::Input::stock, -1};
+                    break;
+                case 4:
+                    in = {model::Input::wild_row, static_cast<int>(before.row.size()) - 1};
+                    if (in.index < 0) in = {model::Input::stock, -1};
+                    break;
+                default: {
+                    // Mostly free cards, sometimes any card on the board (a card gone has nothing
+                    // left to tap).
+                    std::vector<int> free, on;
+                    for (int i = 0; i < n; ++i) {
+                        if (before.free(i)) free.push_back(i);
+                        if (before.cards[static_cast<std::size_t>(i)].active) on.push_back(i);
+                    }
+                    const bool any = free.empty() || std::uniform_int_distribution<int>(0, 3)(pick) == 0;
+                    const std::vector<int>& from = any ? on : free;
+                    in = {model::Input::card,
+                          from[static_cast<std::size_t>(std::uniform_int_distribution<int>(
+                              0, static_cast<int>(from.size()) - 1)(pick))]};
+                }
+            }
+            model::Board want = before;
+            const model::Refusal r = model::apply(want, in, nullptr);
+            ASSERT_TRUE(ask(solver::tap_command(in)).value("ok", false)) << model::input_name(in);
+            // Flights that hand control back before they land (a knife, a pile-kill) land first.
+            ask({{"cmd", "advance"}, {"seconds", 2.0}});
+            const json b = settle();
+            if (b["game_end"].get<bool>()) {
+                EXPECT_EQ(b["player_win"].get<bool>(), want.won()) << model::input_name(in);
+                break;
+            }
+            solver::Position got;
+            got.board = solver::live_board(*deck::this_deck);
+            solver::Position w;
+            w.board = want;
+            std::string diff = differences(w, got);
+            if (want.pile_marked != got.board.pile_marked) diff += " pile marker differs";
+            if (want.armed != got.board.armed) diff += " armed booster differs";
+            if (want.pile_closed != got.board.pile_closed) diff += " pile closing differs";
+            ASSERT_EQ(diff, "") << "rule " << static_cast<int>(s->main_rule_selected) << " seed " << seed
+                                << " step " << step << " tap " << model::input_name(in) << " ("
+                                << model::refusal_name(r) << ") top "
+                                << (before.pile.empty() ? std::string("-") : face(before.pile.back()))
+                                << " pick " << before.pick << " armed " << before.armed;
+        }
+    }
     fs::path dir;
 };
 
@@ -274,4 +359,26 @@ TEST_F(ModelAgainstGame, EveryMoveOfTheModelLeavesTheBoardTheGameShows) {
           "1wild_card", "1wild_row", "0pair",      "0draw",        "0shuffle",      "0key",  "0wild_row",
           "0wild_card", "0king",     "0pile_pair", "0joker_hit",   "0suit_pick",    "0knife"})
         EXPECT_TRUE(tried.count(k)) << k;
+}
+
+TEST_F(ModelAgainstGame, RandomTapsLeaveTheBoardTheModelPredicts) {
+    const std::vector<Special> chain = {
+        {2, card_type::normal, joker::none, padlock::web, 2},
+        {19, card_type::normal, joker::none, padlock::web, 1},
+        {8, card_type::normal, joker::none, padlock::up},
+        {9, card_type::normal, joker::none, padlock::down},
+        {21, card_type::WildCard},
+        {22, card_type::SuitOnlyCard},
+        {14, card_type::KnifeCard},
+        {23, card_type::SnakeCard},
+        {15, card_type::normal, joker::normal},
+        {20, card_type::normal, joker::black},
+    };
+    std::vector<Special> pairing = chain;
+    pairing[8].j = joker::red;
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        random_taps(fixture(deck::main_rule::chain, chain), seed, 60);
+        random_taps(fixture(deck::main_rule::sum13, pairing), seed, 60);
+        random_taps(fixture(deck::main_rule::matchSameRank, pairing), seed, 60);
+    }
 }

@@ -166,6 +166,35 @@ TEST_F(Undo, TooFewCoinsChangeNothing) {
     EXPECT_TRUE(offered());
 }
 
+// The undo takes the fee and the coins the move paid: a balance short of both refuses it, so
+// the game never leaves it below zero; exactly both is enough and leaves zero.
+TEST_F(Undo, ABalanceShortOfTheFeeAndTheMovesCoinsRefusesTheUndo) {
+    start(deck::main_rule::chain, {at(0, 0, 6), over(0, 1, 7), at(2, 2, 9)}, {{0, 8}, {1, 2}, {2, 3}});
+    tap_card(1);
+    settle();
+    // Exactly both is enough, and leaves zero.
+    int paid = d->last_Moves.back().LastScore;
+    ASSERT_GT(paid, 0);
+    DataManager::Data.Golds = DataManager::UndoFee + paid;
+    tap_undo();
+    settle();
+    EXPECT_EQ(DataManager::Data.Golds, 0);
+    EXPECT_TRUE(d->last_Moves.empty());
+    // One coin short of both: refused, nothing changes.
+    tap_card(1);
+    settle();
+    paid = d->last_Moves.back().LastScore;
+    ASSERT_GT(paid, 0);
+    const int short_by_one = DataManager::UndoFee + paid - 1;
+    DataManager::Data.Golds = short_by_one;
+    tap_undo();
+    settle();
+    EXPECT_EQ(DataManager::Data.Golds, short_by_one);
+    EXPECT_EQ(d->last_Moves.size(), 1u);
+    EXPECT_EQ(d->current_deck_card->rank, 7) << "the 7 stays on the pile";
+    EXPECT_TRUE(DataManager::IsShowDialog) << "the not-enough-coins message";
+}
+
 TEST_F(Undo, ATapWhileAMoveAnimatesIsIgnored) {
     start(deck::main_rule::chain, {at(0, 0, 6), at(1, 1, 9)}, {{0, 5}, {1, 2}, {2, 3}});
     tap_card(0);

@@ -170,7 +170,7 @@ void FrameLoop::draw_if_changed() {
     drawn_revision_ = Engine::revision();
     must_draw_ = false;
     drawer_.draw_frame();
-    SDL_RenderPresent(renderer_);
+    drawer_.present();
     if (++stats_.presents == 1) {
         first_cpu_ = cpu_ms();
         log_debug("desktop: first frame shown after " + std::to_string(ms_since_start()) + " ms");

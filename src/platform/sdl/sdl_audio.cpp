@@ -243,7 +243,9 @@ bool SdlAudioDevice::start_device(std::string* error) {
     // convert every sample itself.
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    // About 46 ms a period: half the wake-ups of 1024 frames, still quick for a tap's sound.
+    // About 93 ms a period: with music playing at rest the game and the sound server wake a
+    // quarter as often as with 1024 frames (half the CPU of 2048); a tap's sound comes within a
+    // tenth of a second. (8192 makes SDL's PulseAudio backend spin.)
     want.samples = kBufferFrames;
     want.callback = &SdlAudioDevice::callback;
     want.userdata = this;

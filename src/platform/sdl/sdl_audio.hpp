@@ -120,7 +120,7 @@ class SdlAudioDevice final : public AudioDevice {
 
     // Silence for this long closes the device; buffer frames per device period.
     static constexpr double kCloseAfterSeconds = 0.5;
-    static constexpr int kBufferFrames = 2048;
+    static constexpr int kBufferFrames = 4096;
 
   private:
     SdlAudioDevice() = default;

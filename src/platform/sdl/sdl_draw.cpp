@@ -834,6 +834,7 @@ struct Drawer::Impl {
         set_clip(nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, kBars.r, kBars.g, kBars.b, kBars.a);
+        shown_all = true;
         if (vp.w < 1 || vp.h < 1) {
             SDL_RenderClear(r);
             have_last = false;
@@ -864,8 +865,10 @@ struct Drawer::Impl {
         }
         const bool same_frame = have_last && partial && out_w == last_out_w && out_h == last_out_h &&
                                 SDL_RectEquals(&clip_px, &last_clip);
+        shown_all = !same_frame;
         if (same_frame) {
             const std::vector<SDL_Rect> dirty = dirty_rects();
+            shown = dirty;
             partial_now = true;
             for (const SDL_Rect& d : dirty) {
                 set_clip(&d);
@@ -904,6 +907,23 @@ struct Drawer::Impl {
 
     // The window's pixels are lost (exposed, resized): the next frame is drawn whole.
     void invalidate() { have_last = false; }
+
+    // What the last frame drew again, to show: all of the window, or these rectangles.
+    bool shown_all = true;
+    std::vector<SDL_Rect> shown;
+
+    void present() {
+        // Drawing into a window's own pixels, only what changed goes to the display server:
+        // the whole window is 8 MB a frame at 1920x1080 for it to copy.
+        SDL_Window* window = software && !given_target ? SDL_RenderGetWindow(r) : nullptr;
+        if (!window || shown_all) {
+            SDL_RenderPresent(r);
+            return;
+        }
+        SDL_RenderFlush(r);
+        if (!shown.empty())
+            SDL_UpdateWindowSurfaceRects(window, shown.data(), static_cast<int>(shown.size()));
+    }
 };
 
 Drawer::Drawer(SDL_Renderer* renderer, SDL_Surface* target)
@@ -911,6 +931,7 @@ Drawer::Drawer(SDL_Renderer* renderer, SDL_Surface* target)
 Drawer::~Drawer() = default;
 void Drawer::draw_frame() { impl_->draw_frame(); }
 void Drawer::invalidate() { impl_->invalidate(); }
+void Drawer::present() { impl_->present(); }
 std::size_t Drawer::let_go_at_rest() { return impl_->forget_scaled(); }
 void Drawer::set_partial(bool on) {
     impl_->partial_ok = on && impl_->software;

@@ -25,6 +25,8 @@ class Drawer {
     // Draws one frame into the letterboxed viewport. Does not present. On the software
     // renderer only what changed since the last frame is drawn again, over its pixels.
     void draw_frame();
+    // Shows the frame drawn (on a window's software renderer only the parts drawn again).
+    void present();
     // The window's pixels are lost: draw the next frame whole.
     void invalidate();
     // At rest: frees the scaled copies (made again when needed, the same pixels); returns the

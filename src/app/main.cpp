@@ -1,6 +1,10 @@
 // pellavo: the game in a window, or the automation protocol on stdin/stdout with --headless.
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -297,6 +301,11 @@ int run_desktop(const Options& o) {
         if (::access(dir.c_str(), W_OK | X_OK) != 0)
             report_not_saved("data directory " + dir.string() + " is not writable (" + std::strerror(errno) +
                              "): the profile and settings will not be saved");
+#ifdef __EMSCRIPTEN__
+        // The page could not read the stored folder back, so it writes nothing over it this run.
+        if (EM_ASM_INT({ return Module.pellavoSaves && !Module.pellavoSaves.loaded ? 1 : 0; }))
+            report_not_saved("the browser's storage cannot be read: progress is not saved");
+#endif
         EngineConfig config;
         config.data_dir = dir.string();
         config.assets_dir = o.assets_dir;

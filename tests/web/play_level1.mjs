@@ -265,6 +265,24 @@ async function main() {
     check('the canvas has every device pixel', px[0] === 1280 && px[1] === 720, px.join('x'));
     await hidpi.close();
 
+    // A browser whose storage cannot be opened: the game says it will not save, and the page
+    // writes nothing back (it would store an empty folder over the player's).
+    const refusing = await browser.newContext({ viewport: { width: 640, height: 360 } });
+    await refusing.addInitScript(() => {
+      indexedDB.open = () => { throw new Error('storage refused'); };
+    });
+    const blind = await refusing.newPage();
+    await blind.goto(url);
+    await until('the first frame without storage', () => blind.evaluate(() => window.pellavo.ready), 120000);
+    const notice = await until('the not-saved notice', async () => {
+      const list = await blind.evaluate(() => window.pellavo.query({ cmd: 'objects' }));
+      return list.objects && list.objects.some((o) => o.path.startsWith('not_saved_notice')) ? list : null;
+    }, 20000).catch(() => null);
+    const blindSaves = await blind.evaluate(() => window.pellavo.saves());
+    check('without storage the game says it does not save', notice !== null && blindSaves.requested === 0,
+          `notice ${notice ? 'shown' : 'missing'}, ${blindSaves.requested} write-backs (${blindSaves.lastError})`);
+    await refusing.close();
+
     const cost = frames.slice(-Math.max(1, framesDrawn));
     const sizes = Object.entries(sent.files).filter(([f]) => f !== '').map(([f, n]) => `${f} ${(n / 1e6).toFixed(2)} MB`);
     console.log(`web: transfer ${(transfer / 1e6).toFixed(1)} MB for the first load (${sizes.join(', ')})`);

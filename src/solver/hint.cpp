@@ -78,9 +78,16 @@ Vec3 where(deck& d, const Tap& t) {
 
 HintResult show_hint(deck& d) {
     HintResult h;
+    const Position start = from_live(d);
+    // An ended board has no next move; neither has a cleared one whose end is still landing,
+    // and a "no line" message there would cover the result.
+    if (d.game_end || start.won()) {
+        h.ended = true;
+        return h;
+    }
     Budget b;
-    b.ms = kHintBudgetMs;
-    const Result r = solve(from_live(d), b);
+    b.nodes = kHintBudgetNodes;
+    const Result r = solve(start, b);
     h.verdict = r.verdict;
     if (r.verdict != Verdict::won || r.line.empty()) {
         d.show_message("Hint", "No winning line found from here.");

@@ -1,6 +1,7 @@
 #include "solver/solver.hpp"
 
 #include <chrono>
+#include <limits>
 #include <unordered_set>
 
 namespace solver {
@@ -20,7 +21,7 @@ struct Search {
     bool spent() {
         if (out_of_budget) return true;
         if (nodes >= budget.nodes) return out_of_budget = true;
-        if ((nodes & 255) == 0) {
+        if ((nodes & 255) == 0 && budget.ms < std::numeric_limits<double>::infinity()) {
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             if (ms >= budget.ms) out_of_budget = true;
         }

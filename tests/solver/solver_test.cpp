@@ -3,16 +3,21 @@
 // animations.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
+#include "frontend/dialog_action.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/kv_store.hpp"
+#include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
@@ -170,6 +175,23 @@ TEST_F(SolverGame, AHintNamesTheFirstMoveOfAWinningLineAndPlaysNothing) {
     EXPECT_EQ(after["stock_left"], before["stock_left"]);
 }
 
+TEST_F(SolverGame, AHintOnAnEndedBoardSaysSoAndShowsNothing) {
+    boot(1, 1);
+    const json r = send_ok({{"cmd", "solve"}});
+    ASSERT_EQ(r["verdict"], "won");
+    ASSERT_TRUE(replay(r["line"]));
+    ASSERT_TRUE(board_now()["game_end"].get<bool>());
+    const int dialogs = DialogAction::NumDialogShown();
+    const json h = send_ok({{"cmd", "hint"}});
+    EXPECT_EQ(h["verdict"], "ended");
+    EXPECT_TRUE(h["move"].is_null());
+    EXPECT_EQ(DialogAction::NumDialogShown(), dialogs) << "no message over the result";
+    if (pellavo::Text* t = deck::this_deck->descriptionOK.get()) {
+        EXPECT_EQ(t->text.find("No winning"), std::string::npos);
+    }
+    for (const json& o : send_ok({{"cmd", "objects"}})["objects"]) EXPECT_NE(o["name"], "hint_marker");
+}
+
 TEST_F(SolverGame, ALineFromAPickAndAMarkedPileDropsThemFirstAndWins) {
     for (int level : {22, 42}) {
         boot(level, 2);
@@ -191,9 +213,23 @@ TEST_F(SolverGame, ALineFromAPickAndAMarkedPileDropsThemFirstAndWins) {
 
 TEST_F(SolverGame, ABadBudgetIsRefusedNamingTheField) {
     boot(1, 1);
-    const std::string line = pellavo::Automation::handle_line(R"({"cmd":"solve","budget_ms":-3})");
-    EXPECT_NE(line.find("budget_ms"), std::string::npos) << line;
-    EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << line;
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"cmd":"solve","budget_ms":-3})", "budget_ms"},
+        {R"({"cmd":"solve","budget_nodes":0})", "budget_nodes"},
+        {R"({"cmd":"solve","budget_nodes":2.5})", "budget_nodes"},
+        {R"({"cmd":"solve","budget_nodes":"many"})", "budget_nodes"},
+        {R"({"cmd":"solve","budget_nodes":1000000000000})", "budget_nodes"},
+    };
+    for (const auto& [request, field] : bad) {
+        const std::string line = pellavo::Automation::handle_line(request);
+        EXPECT_NE(line.find(field), std::string::npos) << line;
+        EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << line;
+    }
+    // A node budget is a count: the same position gets the same answer every time.
+    const json a = send_ok({{"cmd", "solve"}, {"budget_nodes", 40}});
+    const json b = send_ok({{"cmd", "solve"}, {"budget_nodes", 40}});
+    EXPECT_EQ(a, b);
+    EXPECT_LE(a["nodes"].get<int>(), 40);
 }
 
 TEST_F(SolverGame, WinnableDealsGiveBoardsTheSolverWinsAndOffLeavesTheDesignedDeal) {
@@ -208,7 +244,7 @@ TEST_F(SolverGame, WinnableDealsGiveBoardsTheSolverWinsAndOffLeavesTheDesignedDe
             boot(level, seed, true);
             const int deals = deck::this_deck->deals_made;
             EXPECT_GE(deals, 1);
-            EXPECT_LE(deals, 8);
+            EXPECT_LE(deals, deck::kMaxDeals);
             const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 1000}});
             ASSERT_EQ(r["verdict"], "won") << "level " << level << " seed " << seed;
             EXPECT_TRUE(replay(r["line"])) << "level " << level << " seed " << seed;
@@ -232,6 +268,45 @@ TEST_F(SolverGame, ADealRefusedIsDealtAgainInPlaceAndTheNewDealPlaysAsSolved) {
         EXPECT_NE(board_now()["stock"], first["stock"]) << "a new deal, not the designed one";
     }
     deck::deal_is_winnable = solver_says;
+}
+
+TEST_F(SolverGame, AWinnableDealDependsOnTheSeedAloneNotOnHowLongTheJudgeTook) {
+    // The same judgements, once at once and once on a machine so loaded that each takes 40 ms:
+    // the same deals are made and the same one is kept.
+    const auto solver_says = deck::deal_is_winnable;
+    int asked = 0;
+    bool slow = false;
+    deck::deal_is_winnable = [&](deck& d) {
+        if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return ++asked > 4 && solver_says(d);
+    };
+    json kept[2];
+    int deals[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        slow = run == 1;
+        asked = 0;
+        boot(22, 5, true);
+        deals[run] = deck::this_deck->deals_made;
+        kept[run] = board_now()["stock"];
+    }
+    deck::deal_is_winnable = solver_says;
+    EXPECT_GE(deals[0], 5);
+    EXPECT_EQ(deals[1], deals[0]);
+    EXPECT_EQ(kept[1], kept[0]);
+}
+
+TEST_F(SolverGame, WithNoDealProvedTheLastOfTheBoundIsKeptAndTheLogSaysSo) {
+    const auto solver_says = deck::deal_is_winnable;
+    deck::deal_is_winnable = [](deck&) { return false; };
+    pellavo::start_log_capture();
+    boot(2, 1, true);
+    const std::vector<std::string> log = pellavo::stop_log_capture();
+    deck::deal_is_winnable = solver_says;
+    EXPECT_EQ(deck::this_deck->deals_made, deck::kMaxDeals);
+    int warned = 0;
+    for (const std::string& l : log) warned += l.find("no win proved in") != std::string::npos;
+    EXPECT_EQ(warned, 1);
+    EXPECT_TRUE(board_now()["player_can_move"].get<bool>()) << "the kept deal is played as usual";
 }
 
 TEST_F(SolverGame, SameSeedAndTapsGiveTheSameDrawsWhateverTheAnimationsDrew) {

@@ -1,10 +1,12 @@
 #include "profile/data_manager.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "platform/data_dir.hpp"
 #include "platform/input_router.hpp"
@@ -211,7 +213,44 @@ bool DataManager::Save() {
     return true;
 }
 
-void DataManager::AddGolds(int coins) { Data.Golds = saturating_add(Data.Golds, coins); }
+namespace {
+constexpr std::string_view kCreditMark = "credit:";
+
+void set_pending_credit(long long coins) {
+    auto& marks = DataManager::PaidMarks;
+    marks.erase(std::remove_if(marks.begin(), marks.end(),
+                               [](const std::string& m) { return m.rfind(kCreditMark, 0) == 0; }),
+                marks.end());
+    if (coins > 0) marks.push_back(std::string(kCreditMark) + std::to_string(coins));
+}
+}  // namespace
+
+long long DataManager::PendingCredit() {
+    for (const auto& m : PaidMarks)
+        if (m.rfind(kCreditMark, 0) == 0) {
+            long long n = 0;
+            const auto [p, ec] = std::from_chars(m.data() + kCreditMark.size(), m.data() + m.size(), n);
+            if (ec == std::errc() && p == m.data() + m.size() && n > 0) return n;
+        }
+    return 0;
+}
+
+void DataManager::AddGolds(int coins) {
+    long long total = static_cast<long long>(Data.Golds) + coins;
+    long long pending = PendingCredit();
+    if (total > INT_MAX) {
+        pending += total - INT_MAX;
+        pellavo::log_warning("profile: " + std::to_string(total - INT_MAX) +
+                             " coins do not fit the balance; kept as a credit paid in when there is room");
+        total = INT_MAX;
+    } else if (pending > 0 && total < INT_MAX) {
+        const long long moved = std::min<long long>(pending, INT_MAX - total);
+        total += moved;
+        pending -= moved;
+    }
+    Data.Golds = static_cast<int>(std::max<long long>(total, INT_MIN));
+    if (pending != PendingCredit()) set_pending_credit(pending);
+}
 
 bool DataManager::HasPaidMark(const std::string& mark) {
     return std::find(PaidMarks.begin(), PaidMarks.end(), mark) != PaidMarks.end();

@@ -31,9 +31,12 @@ class DataManager {
     // Writes Data to the save file, replacing it atomically. False (and one log line) on failure.
     static bool Save();
 
-    // Adds coins (or takes them when negative) without passing the int range: a credit stops at
-    // 2,147,483,647. Does not save.
+    // Adds coins (or takes them when negative). What would pass 2,147,483,647 is kept as a
+    // pending credit (saved with the profile, as the mark "credit:N") and paid in as soon as
+    // spending makes room; never dropped. Does not save.
     static void AddGolds(int coins);
+    // The coins waiting for room in the balance.
+    static long long PendingCredit();
 
     // Pays `coins` under `mark` and saves both in one write. A mark already held pays nothing
     // (it was paid before). no_room: the balance would pass the maximum, nothing changes and the

@@ -3,7 +3,6 @@
 #include "rules/end_part.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "board/deck.hpp"
@@ -82,11 +81,7 @@ void end_part::pay_win(int award) {
         data.Tutorials[kHowToWin] = true;
     }
     if (data.MaxLevel < data.CurrentLevel) data.MaxLevel = data.CurrentLevel;
-    if (!DataManager::RoomFor(award))
-        log_warning("win: the balance is at its maximum; " +
-                    std::to_string(static_cast<long long>(data.Golds) + award - INT_MAX) +
-                    " coins of the award do not fit");
-    DataManager::AddGolds(award);
+    DataManager::AddGolds(award);  // what the balance cannot hold waits as a credit
     DataManager::Save();
 }
 

@@ -47,7 +47,7 @@ bool black_capable(const card_class& c) {
 void scoring_part::UpdateCoins(int coins) {
     if (coins == 0) return;
     const int before = DataManager::Data.Golds;
-    DataManager::Data.Golds = saturating_add(DataManager::Data.Golds, coins);
+    DataManager::AddGolds(coins);
     DataManager::Save();
     show_credit(before);
 }

@@ -576,3 +576,24 @@ TEST_F(DataManagerTest, SaveNeverWritesThroughALink) {
     ASSERT_FALSE(warnings().empty());
     EXPECT_NE(warnings()[0].find("symbolic link"), std::string::npos) << warnings()[0];
 }
+
+// Coins that would pass the largest balance wait as a credit saved with the profile, and come in
+// as spending makes room: none is dropped.
+TEST_F(DataManagerTest, CoinsPastTheMaximumWaitAsACreditAndComeInWhenThereIsRoom) {
+    DataManager::Load();
+    DataManager::Data.Golds = INT_MAX - 10;
+    DataManager::AddGolds(100);
+    EXPECT_EQ(DataManager::Data.Golds, INT_MAX);
+    EXPECT_EQ(DataManager::PendingCredit(), 90);
+    ASSERT_TRUE(DataManager::Save());
+    DataManager::reset();
+    DataManager::Load();
+    EXPECT_EQ(DataManager::PendingCredit(), 90) << "saved with the coins";
+    DataManager::AddGolds(-50);
+    EXPECT_EQ(DataManager::Data.Golds, INT_MAX) << "50 of the credit came in";
+    EXPECT_EQ(DataManager::PendingCredit(), 40);
+    DataManager::AddGolds(-1000);
+    EXPECT_EQ(DataManager::Data.Golds, INT_MAX - 1000 + 40);
+    EXPECT_EQ(DataManager::PendingCredit(), 0);
+    EXPECT_TRUE(DataManager::PaidMarks.empty());
+}

@@ -31,6 +31,7 @@ void run(benchmark::State& state, deck::main_rule rule) {
     const int charges = charges_env ? std::max(0, std::atoi(charges_env)) : 1;
     std::vector<double> ms;
     int won = 0, lost = 0, unknown = 0;
+    std::int64_t won_nodes = 0, lost_nodes = 0, max_lost_nodes = 0;
     for (auto _ : state) {
         for (int i = 0; i < deals; ++i) {
             pellavo::EngineConfig config;
@@ -62,6 +63,11 @@ void run(benchmark::State& state, deck::main_rule rule) {
             b.ms = 50;
             const solver::Result r = solver::solve(solver::from_live(*d), b);
             ms.push_back(r.ms);
+            if (r.verdict == solver::Verdict::won) won_nodes += r.nodes;
+            if (r.verdict == solver::Verdict::lost) {
+                lost_nodes += r.nodes;
+                max_lost_nodes = std::max(max_lost_nodes, r.nodes);
+            }
             (r.verdict == solver::Verdict::won    ? won
              : r.verdict == solver::Verdict::lost ? lost
                                                   : unknown) += 1;
@@ -73,6 +79,11 @@ void run(benchmark::State& state, deck::main_rule rule) {
     state.counters["won"] = won;
     state.counters["lost"] = lost;
     state.counters["unknown"] = unknown;
+    state.counters["unknown_share"] = static_cast<double>(unknown) / static_cast<double>(ms.size());
+    // Nodes per proof: the work a verdict took, apart for wins and for `lost` proofs.
+    state.counters["nodes_per_won"] = won ? static_cast<double>(won_nodes) / won : 0.0;
+    state.counters["nodes_per_lost"] = lost ? static_cast<double>(lost_nodes) / lost : 0.0;
+    state.counters["max_lost_nodes"] = static_cast<double>(max_lost_nodes);
     state.counters["p50_ms"] = at(0.5);
     state.counters["p90_ms"] = at(0.9);
     state.counters["p99_ms"] = at(0.99);

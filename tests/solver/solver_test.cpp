@@ -19,6 +19,7 @@
 #include "rules/score_automation.hpp"
 #include "rules/target_deck.hpp"
 #include "services/sound_clips.hpp"
+#include "solver/hint.hpp"
 #include "solver/solver_automation.hpp"
 #include "support/game_env.hpp"
 #include "support/protocol_env.hpp"
@@ -48,11 +49,13 @@ json settle() {
     return b;
 }
 
-void tap(const json& t) {
-    send_ok(solver::tap_command(t));
+void tap_now(const json& command) {
+    send_ok(command);
     // Cards spinning out still cover the ones under them: the line is replayed on a settled board.
     send_ok({{"cmd", "advance"}, {"seconds", 1.5}});
 }
+
+void tap(const json& t) { tap_now(solver::tap_command(t)); }
 
 class SolverGame : public ::testing::Test {
   protected:
@@ -186,6 +189,64 @@ TEST_F(SolverGame, ALineFromAPickAndAMarkedPileDropsThemFirstAndWins) {
         const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 1000}});
         ASSERT_EQ(r["verdict"], "won") << "level " << level;
         EXPECT_TRUE(replay(r["line"])) << "level " << level << " line " << r["line"].dump();
+    }
+}
+
+// Hint, tap, hint: the hint alone plays each deal the solver wins to a win under every rule. A
+// standing pick or an armed booster the line uses is kept (tapping it away would have the next
+// hint pick it again, forever). The hint's search runs on a node budget here, so a loaded machine
+// gives the same taps.
+TEST_F(SolverGame, FollowingTheHintAloneWinsEachDealTheSolverWins) {
+    solver::Budget budget;
+    budget.nodes = 400'000;
+    budget.ms = 1e9;
+    int won = 0;
+    for (int level : {2, 13, 22, 33, 43, 53})  // chain, sum13 and same rank
+        for (int seed = 1; seed <= 2; ++seed) {
+            boot(level, seed);
+            const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 1500}});
+            if (r["verdict"] != "won") continue;
+            ++won;
+            json b = board_now();
+            std::string taps;
+            for (int step = 0; step < 300 && !b["game_end"].get<bool>(); ++step) {
+                const solver::HintResult h = solver::next_tap(*deck::this_deck, budget);
+                ASSERT_TRUE(h.found) << "level " << level << " seed " << seed << " after" << taps;
+                taps += " " + solver::tap_name(h.tap);
+                tap_now(solver::tap_command(h.tap));
+                b = settle();
+            }
+            for (int i = 0; i < 100 && !b["game_end"].get<bool>(); ++i) {
+                send_ok({{"cmd", "advance"}, {"seconds", 0.1}});
+                b = board_now();
+            }
+            EXPECT_TRUE(b["player_win"].get<bool>()) << "level " << level << " seed " << seed << ":" << taps;
+        }
+    EXPECT_GE(won, 9);
+}
+
+// With a card picked, the hint names the tap that completes the pair the line makes, not the
+// pick again.
+TEST_F(SolverGame, AHintAfterItsOwnPickNamesTheCardThatCompletesIt) {
+    solver::Budget budget;
+    budget.nodes = 400'000;
+    budget.ms = 1e9;
+    for (int level : {22, 43}) {
+        boot(level, 1);
+        bool picked = false;
+        for (int step = 0; step < 40 && !picked; ++step) {
+            const solver::HintResult h = solver::next_tap(*deck::this_deck, budget);
+            ASSERT_TRUE(h.found) << "level " << level;
+            tap_now(solver::tap_command(h.tap));
+            settle();
+            picked = !board_now()["selected"].is_null();
+            if (!picked) continue;
+            const solver::HintResult next = solver::next_tap(*deck::this_deck, budget);
+            ASSERT_TRUE(next.found) << "level " << level;
+            EXPECT_FALSE(next.tap == h.tap)
+                << "level " << level << " names its pick again: " << solver::tap_name(h.tap);
+        }
+        EXPECT_TRUE(picked) << "level " << level << ": no pick in the first hints";
     }
 }
 

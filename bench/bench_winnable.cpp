@@ -1,22 +1,27 @@
 // Winnable deals at scale: for each rule, 200 seeded boards of the shipped levels (the 20 levels
 // of the rule's area, 10 seeds each) dealt by the real game headless with the winnable-deals
-// switch on, the solver's own line replayed tap by tap through the protocol; and the same seeds
-// with the switch off, whose deal must equal the designed one (a second boot of the seed).
-// Counters: boards, lines found (`won`), replays that won the real game (`replayed`), deals made
-// per board (`deals_mean`), and switch-off deals equal to the designed one (`off_equal`).
-// PELLAVO_WINNABLE_SEEDS sets the seeds per level (default 10).
+// switch on, the kept deal solved with a large budget and its line replayed tap by tap through
+// the protocol; and the same seeds with the switch off, whose deal must equal the designed one (a
+// second boot of the seed). Each set prints the share of boards by the deals they took (up to
+// the bound, where the last deal is kept unproved), how long the judging of a board took, and
+// how many kept deals won. PELLAVO_WINNABLE_SEEDS sets the seeds per level (default 10).
 //
-// The shipped levels are winnable on their first deal almost always, so a second set deals 200
-// generated boards of 28 to 52 cards per rule with no boosters, where about one first deal in
-// twenty has no line the solver finds: there the switch deals again.
+// The shipped levels are winnable on their first deal almost always, so two more sets deal 200
+// generated boards of 28 to 52 cards per rule with no boosters: one with a stock of 24, where
+// some first deals have no line the solver finds, and one with a stock so short that most first
+// deals are lost, where the bound is met if anywhere.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
@@ -103,50 +108,117 @@ void setup() {
     pellavo::set_boot_check([](const json& req) { return board::boot_level_scene(req); });
 }
 
+// What one set of boards did with the switch on: how many deals each board took (the bound
+// included), how long judging them took, and whether the kept deal wins when replayed.
+struct Tally {
+    int boards = 0, won = 0, replayed = 0, deals = 0, off_equal = 0, kept_unproved = 0;
+    std::map<int, int> by_deals;  // deals made -> boards
+    std::vector<double> judge_ms;
+    std::string failed;
+
+    void add_deal(int deals_made, double ms) {
+        deals += deals_made;
+        ++by_deals[deals_made];
+        if (deals_made >= deck::kMaxDeals) ++kept_unproved;
+        judge_ms.push_back(ms);
+    }
+    // The kept deal, searched far longer than the judge may; a win is replayed through the game.
+    void add_replay(const std::string& name) {
+        const json r = ask({{"cmd", "solve"}, {"budget_nodes", 2000000}});
+        if (r.value("verdict", "") != "won") {
+            failed += " " + name + ":" + r.value("verdict", "?");
+            return;
+        }
+        ++won;
+        if (replay(r["line"]))
+            ++replayed;
+        else
+            failed += " " + name + ":replay";
+    }
+    void report(benchmark::State& state, const std::string& title) {
+        std::sort(judge_ms.begin(), judge_ms.end());
+        auto at = [&](double q) {
+            if (judge_ms.empty()) return 0.0;
+            return judge_ms[static_cast<std::size_t>(q * static_cast<double>(judge_ms.size() - 1))];
+        };
+        // Boards by the deals they took: 1, 2, 3-4, 5-8, 9-16, 17 up to the bound, and the bound.
+        const int edges[] = {1, 2, 4, 8, 16, deck::kMaxDeals - 1, deck::kMaxDeals};
+        std::string shares;
+        int from = 1;
+        for (int edge : edges) {
+            int n = 0;
+            for (const auto& [k, count] : by_deals)
+                if (k >= from && k <= edge) n += count;
+            const std::string range =
+                from == edge ? std::to_string(edge) : std::to_string(from) + "-" + std::to_string(edge);
+            char cell[80];
+            std::snprintf(cell, sizeof cell, " %s%s %.1f %%", range.c_str(),
+                          edge == deck::kMaxDeals ? " (kept unproved)" : "",
+                          boards ? 100.0 * n / boards : 0.0);
+            shares += cell;
+            from = edge + 1;
+        }
+        std::printf(
+            "%s: %d boards, %.2f deals a board; boards by deals made:%s; judging a board p50 %.2f ms, p99 "
+            "%.2f ms, max %.2f ms; kept deal won by the solver %d, replayed to a win %d; switch off equal to "
+            "the "
+            "designed deal %d; not won:%s\n",
+            title.c_str(), boards, boards ? static_cast<double>(deals) / boards : 0.0, shares.c_str(),
+            at(0.5), at(0.99), judge_ms.empty() ? 0.0 : judge_ms.back(), won, replayed, off_equal,
+            failed.empty() ? " none" : failed.c_str());
+        state.counters["boards"] = boards;
+        state.counters["won"] = won;
+        state.counters["replayed"] = replayed;
+        state.counters["deals_mean"] = boards ? static_cast<double>(deals) / boards : 0.0;
+        state.counters["kept_unproved"] = kept_unproved;
+        state.counters["off_equal"] = off_equal;
+        state.counters["judge_p99_ms"] = at(0.99);
+    }
+};
+
+// The judging of one board start (every deal it takes), timed around the game's own judge.
+double g_judge_ms = 0;
+void time_the_judge() {
+    static const auto judge = deck::deal_is_winnable;
+    static bool done = false;
+    if (done) return;
+    done = true;
+    deck::deal_is_winnable = [](deck& d) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool won = judge(d);
+        g_judge_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return won;
+    };
+}
+
 void run(benchmark::State& state, int area, const char* rule) {
     setup();
+    time_the_judge();
     const char* env = std::getenv("PELLAVO_WINNABLE_SEEDS");
     const int seeds = env ? std::max(1, std::atoi(env)) : 10;
-    int boards = 0, won = 0, replayed = 0, deals = 0, off_equal = 0;
-    std::string failed;
+    Tally t;
     for (auto _ : state) {
         for (int k = 1; k <= 20; ++k)
             for (int seed = 1; seed <= seeds; ++seed) {
                 const int level = (area - 1) * 20 + k;
-                ++boards;
+                ++t.boards;
                 const json designed = boot(level, seed, false)["stock"];
                 if (boot(level, seed, false)["stock"] == designed && deck::this_deck &&
                     deck::this_deck->deals_made == 1)
-                    ++off_equal;
+                    ++t.off_equal;
+                g_judge_ms = 0;
                 boot(level, seed, true);
-                if (deck::this_deck) deals += deck::this_deck->deals_made;
-                const json r = ask({{"cmd", "solve"}, {"budget_ms", 1000}});
-                if (r.value("verdict", "") != "won") {
-                    failed += " " + std::to_string(level) + "/" + std::to_string(seed) + ":" +
-                              r.value("verdict", "?");
-                    continue;
-                }
-                ++won;
-                if (replay(r["line"]))
-                    ++replayed;
-                else
-                    failed += " " + std::to_string(level) + "/" + std::to_string(seed) + ":replay";
+                if (!deck::this_deck) continue;
+                t.add_deal(deck::this_deck->deals_made, g_judge_ms);
+                t.add_replay(std::to_string(level) + "/" + std::to_string(seed));
             }
     }
     pellavo::Engine::shutdown();
-    std::printf(
-        "%s: %d boards, solver won %d, replayed to a win %d, %.2f deals a board, switch off equal to "
-        "the designed deal %d; not won:%s\n",
-        rule, boards, won, replayed, boards ? static_cast<double>(deals) / boards : 0.0, off_equal,
-        failed.empty() ? " none" : failed.c_str());
-    state.counters["boards"] = boards;
-    state.counters["won"] = won;
-    state.counters["replayed"] = replayed;
-    state.counters["deals_mean"] = boards ? static_cast<double>(deals) / boards : 0.0;
-    state.counters["off_equal"] = off_equal;
+    t.report(state, rule);
 }
 
-json deal_generated(deck::main_rule rule, int i, bool winnable) {
+json deal_generated(deck::main_rule rule, int i, bool winnable, int stock) {
     pellavo::Engine::shutdown();
     fs::remove_all(data_dir());
     fs::create_directories(data_dir());
@@ -163,76 +235,72 @@ json deal_generated(deck::main_rule rule, int i, bool winnable) {
     s->name = "bench";
     s->main_rule_selected = rule;
     s->boards_to_use_selected = deck::boards_to_use::current_only;
-    s->board = bench::dealt_row_board("bench_winnable", 4, 7 + i % 7);
-    s->deck_card_left = 24;
+    auto b = bench::dealt_row_board("bench_winnable", 4, 7 + i % 7);
+    b->level_script.totalCard = stock;
+    s->board = b;
+    s->deck_card_left = stock;
     s->current_bonus_quantity = {0, 0, 0, 0};
     board::build_play_scene(s);
     ask({{"cmd", "advance"}, {"seconds", 5.0}});
     return settle();
 }
 
-void run_generated(benchmark::State& state, deck::main_rule rule, const char* name) {
+void run_generated(benchmark::State& state, deck::main_rule rule, const char* name, int stock) {
     setup();
-    int boards = 0, won = 0, replayed = 0, deals = 0, off_equal = 0, dealt_again = 0;
-    std::string failed;
+    time_the_judge();
+    Tally t;
     for (auto _ : state) {
         for (int i = 0; i < 200; ++i) {
-            ++boards;
-            const json designed = deal_generated(rule, i, false)["stock"];
-            if (deal_generated(rule, i, false)["stock"] == designed && deck::this_deck &&
+            ++t.boards;
+            const json designed = deal_generated(rule, i, false, stock)["stock"];
+            if (deal_generated(rule, i, false, stock)["stock"] == designed && deck::this_deck &&
                 deck::this_deck->deals_made == 1)
-                ++off_equal;
-            deal_generated(rule, i, true);
-            if (deck::this_deck) {
-                deals += deck::this_deck->deals_made;
-                dealt_again += deck::this_deck->deals_made > 1 ? 1 : 0;
-            }
-            const json r = ask({{"cmd", "solve"}, {"budget_ms", 1000}});
-            if (r.value("verdict", "") != "won") {
-                failed += " " + std::to_string(i) + ":" + r.value("verdict", "?");
-                continue;
-            }
-            ++won;
-            if (replay(r["line"]))
-                ++replayed;
-            else
-                failed += " " + std::to_string(i) + ":replay";
+                ++t.off_equal;
+            g_judge_ms = 0;
+            deal_generated(rule, i, true, stock);
+            if (!deck::this_deck) continue;
+            t.add_deal(deck::this_deck->deals_made, g_judge_ms);
+            t.add_replay(std::to_string(i));
         }
     }
     pellavo::Engine::shutdown();
-    std::printf(
-        "%s, generated boards: %d boards, dealt again %d, solver won %d, replayed to a win %d, %.2f deals a "
-        "board, switch off equal to the designed deal %d; not won:%s\n",
-        name, boards, dealt_again, won, replayed, boards ? static_cast<double>(deals) / boards : 0.0,
-        off_equal, failed.empty() ? " none" : failed.c_str());
-    state.counters["boards"] = boards;
-    state.counters["dealt_again"] = dealt_again;
-    state.counters["won"] = won;
-    state.counters["replayed"] = replayed;
-    state.counters["deals_mean"] = boards ? static_cast<double>(deals) / boards : 0.0;
-    state.counters["off_equal"] = off_equal;
-}
-
-void BM_Winnable_generated_chain(benchmark::State& state) {
-    run_generated(state, deck::main_rule::chain, "chain");
-}
-void BM_Winnable_generated_sum13(benchmark::State& state) {
-    run_generated(state, deck::main_rule::sum13, "sum13");
-}
-void BM_Winnable_generated_matchSameRank(benchmark::State& state) {
-    run_generated(state, deck::main_rule::matchSameRank, "matchSameRank");
+    t.report(state, std::string(name) + ", generated boards, stock " + std::to_string(stock));
 }
 
 void BM_Winnable_chain(benchmark::State& state) { run(state, 1, "chain"); }
 void BM_Winnable_sum13(benchmark::State& state) { run(state, 2, "sum13"); }
 void BM_Winnable_matchSameRank(benchmark::State& state) { run(state, 3, "matchSameRank"); }
 
+void BM_Winnable_generated_chain(benchmark::State& state) {
+    run_generated(state, deck::main_rule::chain, "chain", 24);
+}
+void BM_Winnable_generated_sum13(benchmark::State& state) {
+    run_generated(state, deck::main_rule::sum13, "sum13", 24);
+}
+void BM_Winnable_generated_matchSameRank(benchmark::State& state) {
+    run_generated(state, deck::main_rule::matchSameRank, "matchSameRank", 24);
+}
+// A short stock, where most first deals are lost: the redeal's bound is met here if anywhere.
+void BM_Winnable_short_chain(benchmark::State& state) {
+    run_generated(state, deck::main_rule::chain, "chain", 10);
+}
+void BM_Winnable_short_sum13(benchmark::State& state) {
+    run_generated(state, deck::main_rule::sum13, "sum13", 10);
+}
+void BM_Winnable_short_matchSameRank(benchmark::State& state) {
+    run_generated(state, deck::main_rule::matchSameRank, "matchSameRank", 10);
+}
+
 }  // namespace
 
-// Goal: every board won by the solver's own line, and every switch-off deal the designed one.
+// Goal: every kept deal won by the solver's own line, a kept unproved deal rare, and every
+// switch-off deal the designed one.
 BENCHMARK(BM_Winnable_chain)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Winnable_sum13)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Winnable_matchSameRank)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Winnable_generated_chain)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Winnable_generated_sum13)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Winnable_generated_matchSameRank)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Winnable_short_chain)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Winnable_short_sum13)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Winnable_short_matchSameRank)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,11 +1,11 @@
 #include "app/level_check.hpp"
 
-#include <png.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +20,7 @@
 #include "frontend/help_dialogs.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
+#include "solver/level_stats.hpp"
 #include "solver/solver.hpp"
 #include "solver/solver_automation.hpp"
 
@@ -29,9 +30,8 @@ namespace pellavo::app {
 
 namespace {
 
-// Below this solver win rate a level fails the check.
+// A level fails when its solver win rate is surely under this: the top of its 95 % interval is.
 constexpr double kMinSolverRate = 0.9;
-constexpr double kSolveBudgetMs = 200;
 constexpr int kMaxBotTaps = 400;
 
 struct Outcome {
@@ -40,7 +40,7 @@ struct Outcome {
     bool loaded = false;
     std::string verdict = "unknown";
     int moves = 0, draws = 0;
-    double solve_ms = 0;
+    std::int64_t nodes = 0;
     bool bot_won = false;
 };
 
@@ -124,11 +124,10 @@ Outcome check_one(int level, int seed, const fs::path& dir) {
     if (!d) return o;
     o.loaded = true;
     const bool judge_by_replay = !clearing_wins(*d);
-    solver::Budget budget;
-    budget.ms = kSolveBudgetMs;
-    const solver::Result r = solver::solve(solver::from_live(*d), budget);
+    // The default budget counts positions, so the verdicts are the same on any machine.
+    const solver::Result r = solver::solve(solver::from_live(*d));
     o.verdict = solver::verdict_name(r.verdict);
-    o.solve_ms = r.ms;
+    o.nodes = r.nodes;
     for (const solver::Tap& t : r.line) {
         ++o.moves;
         if (t.kind == solver::Tap::stock) ++o.draws;
@@ -168,14 +167,14 @@ Outcome check_one(int level, int seed, const fs::path& dir) {
 std::string line_of(const Outcome& o) {
     std::ostringstream s;
     s << o.level << ' ' << o.seed << ' ' << o.loaded << ' ' << o.verdict << ' ' << o.moves << ' ' << o.draws
-      << ' ' << o.solve_ms << ' ' << o.bot_won << '\n';
+      << ' ' << o.nodes << ' ' << o.bot_won << '\n';
     return s.str();
 }
 
 bool parse_line(const std::string& l, Outcome& o) {
     std::istringstream s(l);
     return static_cast<bool>(s >> o.level >> o.seed >> o.loaded >> o.verdict >> o.moves >> o.draws >>
-                             o.solve_ms >> o.bot_won);
+                             o.nodes >> o.bot_won);
 }
 
 template <typename T>
@@ -189,53 +188,23 @@ double median(std::vector<T> v) {
 struct LevelRow {
     int deals = 0, loaded = 0, won = 0, unknown = 0, bot = 0;
     std::vector<int> moves, draws;
-    std::vector<double> ms;
+    std::vector<std::int64_t> nodes;
     double rate(int k) const { return deals ? static_cast<double>(k) / deals : 0; }
 };
 
-// The plot: one column per level, the solver's win rate as a blue bar and the bot's as an orange
-// one beside it, on lines at 0, 50, 90 and 100 %.
-bool write_plot(const fs::path& file, const std::map<int, LevelRow>& rows) {
-    const int col = 12, h = 220, pad = 10;
-    const int w = pad * 2 + col * static_cast<int>(rows.size());
-    std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 3, 255);
-    auto put = [&](int x, int y, unsigned char r, unsigned char g, unsigned char b) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        unsigned char* p = &px[(static_cast<std::size_t>(y) * w + x) * 3];
-        p[0] = r;
-        p[1] = g;
-        p[2] = b;
-    };
-    const int top = pad, bottom = h - pad, span = bottom - top;
-    auto y_of = [&](double rate) { return bottom - static_cast<int>(rate * span + 0.5); };
-    for (double line : {0.0, 0.5, 0.9, 1.0})
-        for (int x = pad; x < w - pad; ++x) put(x, y_of(line), line == 0.9 ? 220 : 200, 200, 200);
-    int i = 0;
-    for (const auto& [level, row] : rows) {
-        const int x0 = pad + i * col;
-        for (int y = y_of(row.rate(row.won)); y < bottom; ++y)
-            for (int x = x0 + 1; x < x0 + 6; ++x) put(x, y, 40, 90, 200);
-        for (int y = y_of(row.rate(row.bot)); y < bottom; ++y)
-            for (int x = x0 + 6; x < x0 + 10; ++x) put(x, y, 240, 140, 30);
-        ++i;
-    }
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, &px[static_cast<std::size_t>(y) * w * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+int area_of(int level) { return (level - 1) / 20 + 1; }
+
+std::string percent(double rate) {
+    char cell[16];
+    std::snprintf(cell, sizeof cell, "%.0f %%", 100 * rate);
+    return cell;
+}
+
+std::string interval_text(int wins, int deals) {
+    const solver::Interval i = solver::rate_interval(wins, deals);
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "%.0f-%.0f %%", 100 * i.low, 100 * i.high);
+    return cell;
 }
 
 }  // namespace
@@ -254,7 +223,7 @@ int run_level_check(const LevelCheckOptions& o) {
 
     std::vector<std::pair<int, int>> jobs;
     for (int level = o.first; level <= o.last; ++level)
-        for (int seed = 1; seed <= o.seeds; ++seed) jobs.emplace_back(level, seed);
+        for (int seed = o.first_seed; seed < o.first_seed + o.seeds; ++seed) jobs.emplace_back(level, seed);
     const int cores = o.jobs > 0 ? o.jobs : static_cast<int>(std::thread::hardware_concurrency());
     const int workers = std::max(1, std::min(static_cast<int>(jobs.size()), cores));
 
@@ -339,38 +308,79 @@ int run_level_check(const LevelCheckOptions& o) {
         }
         if (r.verdict == "unknown") ++row.unknown;
         if (r.bot_won) ++row.bot;
-        row.ms.push_back(r.solve_ms);
+        row.nodes.push_back(r.nodes);
     }
-    std::ofstream md(fs::path(o.out) / "levels.md");
-    md << "| level | deals | solver wins | unknown | bot wins | median moves | median draws | median solve "
-          "ms |\n"
-       << "|---|---|---|---|---|---|---|---|\n";
+    const fs::path md_file = fs::path(o.out) / "levels.md", tsv_file = fs::path(o.out) / "levels.tsv";
+    std::ofstream md(md_file), tsv(tsv_file);
+    md << "Seeds " << o.first_seed << "-" << o.first_seed + o.seeds - 1 << ", solver budget "
+       << solver::kDefaultNodes << " positions a deal.\n\n"
+       << "| level | deals | solver wins | 95 % interval | unknown | bot wins | 95 % interval | median moves "
+          "| "
+          "median draws | median positions |\n"
+       << "|---|---|---|---|---|---|---|---|---|---|\n";
+    tsv << "level\tarea\tdeals\tloaded\tsolver_won\tunknown\tbot_won\tsolver_low\tsolver_high\tbot_low\tbot_"
+           "high\n";
     int failed = 0;
-    char cell[64];
     for (const auto& [level, row] : rows) {
-        const bool ok = row.deals > 0 && row.loaded == row.deals && row.rate(row.won) >= kMinSolverRate;
+        const solver::Interval solver_i = solver::rate_interval(row.won, row.deals);
+        const bool loads = row.deals > 0 && row.loaded == row.deals;
+        const bool ok = loads && !solver::surely_under(row.won, row.deals, kMinSolverRate);
+        const std::string wins = "solver wins " + std::to_string(row.won) + " of " +
+                                 std::to_string(row.deals) + " (" + percent(row.rate(row.won)) +
+                                 ", 95 % interval " + interval_text(row.won, row.deals) + ")";
         if (!ok) {
             ++failed;
             std::fprintf(stderr, "pellavo: level %d: %s\n", level,
-                         row.loaded < row.deals || row.deals == 0
-                             ? "cannot be loaded"
-                             : ("solver wins " + std::to_string(row.won) + " of " + std::to_string(row.deals))
-                                   .c_str());
+                         loads ? (wins + ": surely under 90 %").c_str() : "cannot be loaded");
+        } else if (row.rate(row.won) < kMinSolverRate) {
+            std::fprintf(stderr, "pellavo: level %d: %s: under 90 %% on these deals, within chance\n", level,
+                         wins.c_str());
         }
-        std::snprintf(cell, sizeof cell, "%.0f %% | %.0f %% | %.0f %%", 100 * row.rate(row.won),
-                      100 * row.rate(row.unknown), 100 * row.rate(row.bot));
-        md << "| " << level << (ok ? "" : " (fails)") << " | " << row.deals << " | " << cell << " | "
-           << median(row.moves) << " | " << median(row.draws) << " | ";
-        std::snprintf(cell, sizeof cell, "%.2f", median(row.ms));
-        md << cell << " |\n";
+        md << "| " << level << (ok ? "" : " (fails)") << " | " << row.deals << " | "
+           << percent(row.rate(row.won)) << " | " << interval_text(row.won, row.deals) << " | "
+           << percent(row.rate(row.unknown)) << " | " << percent(row.rate(row.bot)) << " | "
+           << interval_text(row.bot, row.deals) << " | " << median(row.moves) << " | " << median(row.draws)
+           << " | " << median(row.nodes) << " |\n";
+        const solver::Interval bot_i = solver::rate_interval(row.bot, row.deals);
+        tsv << level << '\t' << area_of(level) << '\t' << row.deals << '\t' << row.loaded << '\t' << row.won
+            << '\t' << row.unknown << '\t' << row.bot << '\t' << solver_i.low << '\t' << solver_i.high << '\t'
+            << bot_i.low << '\t' << bot_i.high << '\n';
+    }
+    // The curve within each area: where the bot wins more than on the level before, and whether
+    // that rise is larger than the check's own noise (its 95 % interval lies above nothing).
+    md << "\n";
+    std::string summary;
+    for (int area = area_of(o.first); area <= area_of(o.last); ++area) {
+        int rises = 0;
+        std::string beyond;
+        const LevelRow* before = nullptr;
+        int before_level = 0;
+        for (const auto& [level, row] : rows) {
+            if (area_of(level) != area) continue;
+            if (before && row.rate(row.bot) > before->rate(before->bot)) {
+                ++rises;
+                if (solver::rise_interval(before->bot, before->deals, row.bot, row.deals).low > 0)
+                    beyond += " " + std::to_string(before_level) + "->" + std::to_string(level);
+            }
+            before = &row;
+            before_level = level;
+        }
+        const int n_beyond = static_cast<int>(std::count(beyond.begin(), beyond.end(), '>'));
+        const std::string line = "area " + std::to_string(area) + ": the bot's rate rises at " +
+                                 std::to_string(rises) + " step(s), " + std::to_string(n_beyond) +
+                                 " beyond the noise" + (beyond.empty() ? "" : " (" + beyond.substr(1) + ")");
+        md << "- " << line << "\n";
+        summary += line + "\n";
     }
     md.close();
-    if (!write_plot(fs::path(o.out) / "difficulty.png", rows)) {
-        std::fprintf(stderr, "pellavo: cannot write %s\n", (fs::path(o.out) / "difficulty.png").c_str());
+    tsv.close();
+    if (!md || !tsv) {
+        std::fprintf(stderr, "pellavo: cannot write %s\n", o.out.c_str());
         return 1;
     }
-    std::printf("checked %zu deals over %zu levels: %d level(s) fail; %s/levels.md, %s/difficulty.png\n",
-                results.size(), rows.size(), failed, o.out.c_str(), o.out.c_str());
+    std::printf("checked %zu deals over %zu levels (seeds %d-%d): %d level(s) fail; %s, %s\n%s",
+                results.size(), rows.size(), o.first_seed, o.first_seed + o.seeds - 1, failed,
+                md_file.c_str(), tsv_file.c_str(), summary.c_str());
     return failed ? 1 : 0;
 }
 

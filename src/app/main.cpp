@@ -56,9 +56,11 @@ constexpr const char* kUsage =
     "  --safe-area X,Y,W,H the screen's safe area in view points from its lower-left corner\n"
     "                      (default: the whole 1920x1080 view)\n"
     "  --check-levels      deal every level through the game headless, solve each deal and play\n"
-    "                      it with a greedy bot; write DIR/levels.md and DIR/difficulty.png;\n"
-    "                      exit 1 when a level's solver win rate is under 90 % or it cannot load\n"
+    "                      it with a greedy bot; write DIR/levels.md and DIR/levels.tsv;\n"
+    "                      exit 1 when a level cannot load or its solver win rate is surely\n"
+    "                      under 90 % (the top of its 95 % interval is)\n"
     "  --seeds N           deals per level for --check-levels (default 10, 1 to 10000)\n"
+    "  --first-seed S      the first of those seeds (default 1)\n"
     "  --levels A-B        levels for --check-levels (default 1-60)\n"
     "  --out DIR           where --check-levels writes (default level-check)\n"
     "  --jobs N            processes for --check-levels (default: one per core)\n"
@@ -119,6 +121,10 @@ std::string parse(int argc, char** argv, Options& o) {
         else if (a == "--seeds") {
             if (!value(v) || !parse_number(v, o.check.seeds) || o.check.seeds < 1 || o.check.seeds > 10000)
                 return "--seeds needs a whole number from 1 to 10000";
+        } else if (a == "--first-seed") {
+            if (!value(v) || !parse_number(v, o.check.first_seed) || o.check.first_seed < 1 ||
+                o.check.first_seed > 1000000)
+                return "--first-seed needs a whole number from 1 to 1000000";
         } else if (a == "--levels") {
             const auto dash = value(v) ? v.find('-') : std::string::npos;
             int first = 0, last = 0;
@@ -271,6 +277,8 @@ int run_desktop(const Options& o) {
     host.fullscreen = o.fullscreen;
     host.renderer = o.renderer;
     host.fit_display = !o.window_given;
+    // A size or full screen asked for on the command line wins over the remembered place.
+    host.remember_place = !o.window_given && !o.fullscreen && o.screenshot.empty();
     host.screenshot = o.screenshot;
     host.frames = o.frames;  // the host takes at least one frame for a screenshot
     if (!installed_share_dir().empty()) host.headless_command = "pellavo --headless";

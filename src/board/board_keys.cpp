@@ -108,12 +108,28 @@ std::size_t board_keys::board_signature() {
 double board_keys::update_due_in() const {
     // Work only follows a change of the board or a move of the mouse.
     if (dirty_ || board_signature() != seen_signature_) return 0;
+    if (!held_.empty()) return 0;
     const Vec2 p = input().pointer_position;
     if (p.x != last_pointer_.x || p.y != last_pointer_.y) return 0;
     return std::numeric_limits<double>::infinity();
 }
 
+void board_keys::play_held_keys() {
+    deck* d = deck::this_deck;
+    if (held_.empty()) return;
+    if (!d || !d->takes_moves() || !input_reaches(game_object())) {
+        held_.clear();
+        return;
+    }
+    // One a frame, once the last move has landed.
+    if (!d->player_can_move) return;
+    const std::string k = held_.front();
+    held_.erase(held_.begin());
+    play_key(k);
+}
+
 void board_keys::update() {
+    play_held_keys();
     const Vec2 p = input().pointer_position;
     const bool pointer_moved = p.x != last_pointer_.x || p.y != last_pointer_.y;
     last_pointer_ = p;
@@ -255,21 +271,30 @@ bool board_keys::on_key(const KeyPress& key) {
         place_ring();
         return true;
     }
-    if (plain(key) && (k == "enter" || k == "space")) {
-        keep_focus_valid();
-        ring_shown_ = true;
-        if (card* c = d->GetCardByIndex(focused_)) tap_object(c->game_object());
-        return true;
-    }
-    if (plain(key) && (k == "d" || k == "tab")) {
-        tap_object(d->game_object());
-        return true;
-    }
-    if (plain(key) && k == "p") {
-        if (SpriteRenderer* pile = d->target_new_card.get()) tap_object(pile->game_object());
-        return true;
+    if (plain(key) && (k == "enter" || k == "space" || k == "d" || k == "tab" || k == "p")) {
+        if (k == "enter" || k == "space") ring_shown_ = true;
+        // A move still landing: the key waits its turn.
+        if (!d->player_can_move || !held_.empty()) {
+            if (held_.size() < kMaxHeldKeys) held_.push_back(k);
+            return true;
+        }
+        return play_key(k);
     }
     return false;
+}
+
+bool board_keys::play_key(const std::string& k) {
+    deck* d = deck::this_deck;
+    if (!d) return false;
+    if (k == "enter" || k == "space") {
+        keep_focus_valid();
+        if (card* c = d->GetCardByIndex(focused_)) tap_object(c->game_object());
+    } else if (k == "d" || k == "tab") {
+        tap_object(d->game_object());
+    } else if (k == "p") {
+        if (SpriteRenderer* pile = d->target_new_card.get()) tap_object(pile->game_object());
+    }
+    return true;
 }
 
 board_keys* add_board_keys() {

@@ -3,6 +3,7 @@
 // by the arrow keys, keys that stand for the taps a finger makes, the lift of the free card under
 // the mouse, and the dimming of covered face-up cards.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/input.hpp"
@@ -45,8 +46,15 @@ class board_keys : public pellavo::Component, public pellavo::KeyHandler {
     int dimmed_count() const { return dimmed_; }
 
     static board_keys* in_scene();
+    // Plays (D, Tab, P, Enter, Space) pressed while a move is still running wait here, in order,
+    // and are played as soon as the board can move again: a quick player's keys are queued,
+    // never dropped. A layer over the board or the board's end lets them go.
+    static constexpr std::size_t kMaxHeldKeys = 8;
+    std::size_t held_keys() const { return held_.size(); }
 
   private:
+    bool play_key(const std::string& k);
+    void play_held_keys();
     void move_focus(focus_dir dir);
     void keep_focus_valid();
     void place_ring();
@@ -62,6 +70,7 @@ class board_keys : public pellavo::Component, public pellavo::KeyHandler {
     pellavo::Vec2 last_pointer_{};
     std::size_t seen_signature_ = 0;
     bool dirty_ = true;
+    std::vector<std::string> held_;
 };
 
 // Adds the keyboard and pointer aids to the play scene (an object of their own, made after the

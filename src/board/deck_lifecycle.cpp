@@ -7,10 +7,13 @@
 #include "board/board_sounds.hpp"
 #include "board/board_template.hpp"
 #include "board/deck.hpp"
+#include "board/play_scene.hpp"
 #include "frontend/motion_speed.hpp"
 #include "platform/kv_store.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
+#include "platform/render.hpp"
+#include "platform/screen.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/statistics.hpp"
@@ -314,6 +317,7 @@ void motion_part::end_move() {
     if (moves_running > 0) --moves_running;
     // Before the first flip nothing gives control: a move stopped by a restart ends here too.
     deck& d = self();
+    if (moves_running == 0) d.undo_landing = false;
     if (moves_running == 0 && d.game_started && !d.goals_window_is_open) d.player_can_move = true;
 }
 
@@ -337,11 +341,30 @@ card* deck::GetCardByIndex(int index) {
 
 void deck::RePostionWildCard() {
     GameObject* obj = wildCardObj.get();
-    RectTransform* ghost = wildCardGhost.get();
-    if (!obj || !ghost) return;
-    const Vec3 at = ghost->world_center();
-    const float z = obj->transform().position().z;
-    obj->transform().set_position({at.x, at.y, z});
+    if (RectTransform* ghost = wildCardGhost.get(); obj && ghost) {
+        const Vec3 at = ghost->world_center();
+        const float z = obj->transform().position().z;
+        obj->transform().set_position({at.x, at.y, z});
+        return;
+    }
+    // The bottom controls stay clear of the screen's cut-outs (a control under a notch cannot be
+    // pressed): the wild card and its row move right by the left cut-out, the booster bar left
+    // by the right one. 100 layout units make a world unit.
+    const float k = screen_width() > 0 ? Camera::kReferenceWidth / screen_width() : 1;
+    const Rect safe = screen_safe_area();
+    const float left = std::max(0.0f, safe.x * k);
+    const float right = std::max(0.0f, (screen_width() - (safe.x + safe.width)) * k);
+    auto move_x = [](GameObject* g, float x) {
+        if (!g) return;
+        const Vec3 p = g->transform().position();
+        g->transform().set_position({x, p.y, p.z});
+    };
+    move_x(obj, board::play_layout::wild_card.x + left / 100);
+    if (wild_card_deck* row = my_wild_card_deck.get())
+        move_x(&row->game_object(), board::play_layout::wild_row.x + left / 100);
+    if (GameObject* bar = bonus_container.get())
+        if (auto* rt = bar->get_component<RectTransform>())
+            rt->anchored_position = {board::play_layout::bonus_bar.x - right, rt->anchored_position.y};
 }
 
 void deck::ShowWildCard() {

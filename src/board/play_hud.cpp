@@ -122,9 +122,9 @@ play_hud build_play_hud(const scene_design& design) {
     hud.score_text = add_text(score, 40, true, Text::Align::left, Color::white());
     score->add_component<hud_fit_text>()->base_size = 40;
 
-    // Level, top centre: the area above, the level under it.
+    // Level, top centre: the area and its rule on the upper line, the level under them.
     GameObject* level = GameObject::create("level", &canvas->transform());
-    add_rect(level, {0.5f, 1}, {0.5f, 0.5f}, {0, pill_center_y}, {L::level_pill_width, L::pill_height});
+    add_rect(level, {0.5f, 1}, {0.5f, 0.5f}, {0, pill_center_y}, {L::level_pill_width, L::level_pill_height});
     add_pill(level);
 
     hud.area_text = nullptr;
@@ -133,29 +133,31 @@ play_hud build_play_hud(const scene_design& design) {
     auto* level_rt = level_line->add_component<RectTransform>();
     level_rt->stretch();
     if (!area.empty()) {
+        constexpr float kSplit = 0.5f;  // of the pill's height: the upper line above it
         GameObject* area_line = GameObject::create("area_text", &level->transform());
         auto* area_rt = area_line->add_component<RectTransform>();
         area_rt->stretch();
-        area_rt->anchor_min = {0, 0.62f};
-        area_rt->set_offset_max({0, -4});
-        hud.area_text = add_text(area_line, 20, true, Text::Align::center, kGold);
+        area_rt->anchor_min = {0, kSplit};
+        area_rt->anchor_max = {0.5f, 1};
+        area_rt->set_offset_min({10, 0});
+        area_rt->set_offset_max({-8, -6});
+        hud.area_text = add_text(area_line, 24, true, Text::Align::right, kGold);
         hud.area_text->text = area;
-        level_rt->anchor_max = {1, 0.62f};
-        level_rt->set_offset_min({0, 6});
-        // The rule's name under the area, so the player knows what this area asks.
-        area_rt->anchor_min = {0, 0.70f};
-        area_rt->set_offset_max({0, -2});
+        // The rule's name beside the area, so the player knows what this area asks.
         GameObject* rule_line = GameObject::create("rule_text", &level->transform());
         auto* rule_rt = rule_line->add_component<RectTransform>();
         rule_rt->stretch();
-        rule_rt->anchor_min = {0, 0.44f};
-        rule_rt->anchor_max = {1, 0.72f};
-        hud.rule_text = add_text(rule_line, 18, true, Text::Align::center, Color::rgb8(255, 236, 190));
+        rule_rt->anchor_min = {0.5f, kSplit};
+        rule_rt->anchor_max = {1, 1};
+        rule_rt->set_offset_min({8, 0});
+        rule_rt->set_offset_max({-10, -6});
+        hud.rule_text = add_text(rule_line, 24, true, Text::Align::left, Color::rgb8(255, 236, 190));
         hud.rule_text->text = frontend::rule_name(static_cast<int>(design.main_rule_selected));
-        level_rt->anchor_max = {1, 0.46f};
-        level_rt->set_offset_min({0, 2});
+        level_rt->anchor_max = {1, kSplit};
+        level_rt->set_offset_min({10, 4});
+        level_rt->set_offset_max({-10, 0});
     }
-    hud.level_text = add_text(level_line, area.empty() ? 36 : 28, true, Text::Align::center, Color::white());
+    hud.level_text = add_text(level_line, area.empty() ? 36 : 30, true, Text::Align::center, Color::white());
     // A stage board is no level of the areas: it names its stage.
     if (design.name.rfind("stage_", 0) == 0)
         hud.level_text->text = "Stage " + std::to_string(std::atoi(design.name.c_str() + 6) + 1);

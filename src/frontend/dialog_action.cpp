@@ -148,6 +148,12 @@ void DialogAction::MoveOut(GameObject* modelPanel, RectTransform* dialog, std::f
         if (action) action();
     });
     g_leaving.push_back({dialog_ref, seq, fade, layer});
+    // A slide stopped half way (its tweens killed) ends the dialog's hold on input all the same.
+    std::weak_ptr<Tween> slide = seq;
+    set_input_layer_alive_check(layer, [slide] {
+        auto t = slide.lock();
+        return t && t->alive();
+    });
 }
 
 bool DialogAction::PressedOutside(const GameObject* modelPanel, const RectTransform* dialog) {

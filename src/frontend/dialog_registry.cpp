@@ -57,6 +57,7 @@ bool DialogInfo::on_key(const KeyPress& key) {
         return on_escape && on_escape();
     }
     if (key.name == "enter" && !main.empty()) return press(main);
+    if (key.name != "escape" && key.name != "enter" && other_keys) return other_keys(key);
     return false;
 }
 

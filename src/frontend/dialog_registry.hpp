@@ -34,6 +34,9 @@ class DialogInfo : public pellavo::Component, public pellavo::KeyHandler {
     // Escape on a dialog with no back button: what it does instead (a loss that may be
     // cancelled); answers whether it acted.
     std::function<bool()> on_escape;
+    // Keys other than Escape and Enter while it is on top (a paged dialog's arrows); answers
+    // whether it took the key.
+    std::function<bool(const pellavo::KeyPress&)> other_keys;
 
     pellavo::Button* button(const std::string& button_name) const;
     // Clicks the named button as a tap would (false: no such button, or it is hidden).

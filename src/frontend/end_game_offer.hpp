@@ -22,7 +22,8 @@ class EndGame : public pellavo::Component {
 
     bool shown() const { return shown_; }
 
-    static constexpr float kShownY = 5.0f;
+    // Above the booster bar (whose buttons reach layout y 196 at the bottom right), not over it.
+    static constexpr float kShownY = 215.0f;
     static constexpr float kHiddenY = -120.0f;
 
   private:

@@ -203,7 +203,7 @@ void end_part::make_end_game_offers() {
         {"freeFiveCardButton", "+5 cards", "Textures/UI/button_green", 1, 4},
         {"freeThreeCardButton", "+3 cards", "Textures/UI/button_blue", 2, 2},
     };
-    const float xs[] = {330, 580, 830};
+    const float xs[] = {345, 585, 825};
     for (int k = 0; k < 3; ++k) {
         const Offer& s = offers[k];
         GameObject* b = GameObject::create(s.name, &canvas_obj->transform());

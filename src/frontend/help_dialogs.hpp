@@ -1,8 +1,8 @@
 #pragma once
 #include <functional>
-// The desktop's help: the How to play dialog of each rule (a picture and two lines) and the
-// Controls page listing the keys. Both are made on first use in a scene and slid in over
-// whatever shows.
+// The desktop's help: the How to play book (a page per rule with a picture and two lines, then
+// the obstacles, boosters and wild cards) and the Controls page listing the keys. Both are made
+// on first use in a scene and slid in over whatever shows.
 #include <string>
 
 namespace frontend {
@@ -17,7 +17,11 @@ std::string rule_name(int rule);
 // The rule played in an area (1, 2, 3), or -1.
 int rule_of_area(int area);
 
+// The help book: a page per rule (its number is its page), then one per obstacle, booster and
+// wild card, each with its picture; Previous and Next (or the arrows) turn the pages.
 void show_how_to_play(int rule);
+void show_help_page(int page);
+int help_page_count();
 // A How to play dialog is up: the tutorial waits with its first hint until it has gone.
 bool how_to_play_showing();
 // Called when a how-to-play dialog starts to close (the board waiting for it goes on).

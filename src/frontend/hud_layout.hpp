@@ -12,7 +12,9 @@ struct play_hud_layout {
     static constexpr float pill_height = 70;
     static constexpr float coin_pill_width = 300;
     static constexpr float coin_size = 84;
-    static constexpr float level_pill_width = 300;
+    // Two lines: the area and its rule side by side, the level under them.
+    static constexpr float level_pill_width = 340;
+    static constexpr float level_pill_height = 84;
     // Lowest layout y any piece of the bar reaches (the coin is the tallest piece).
     static constexpr float bottom = 1080 - top_margin - coin_size;
 };

@@ -15,6 +15,7 @@
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
+#include "platform/screen.hpp"
 #include "platform/tween.hpp"
 #include "profile/constants.hpp"
 #include "profile/data_manager.hpp"
@@ -31,7 +32,6 @@ namespace frontend {
 
 namespace {
 
-std::function<ScreenSafeArea()> g_safe_area;
 std::function<void()> g_shop;
 int g_shop_requests = 0;
 
@@ -135,9 +135,10 @@ Text* cost_group(GameObject* body, const std::string& name, const std::string& i
 
 // ---- safe area and shop hooks --------------------------------------------------------------------
 
-void set_safe_area_source(std::function<ScreenSafeArea()> source) { g_safe_area = std::move(source); }
-
-ScreenSafeArea screen_safe_area() { return g_safe_area ? g_safe_area() : ScreenSafeArea{}; }
+ScreenSafeArea screen_safe_area() {
+    // The engine core's screen: the desktop's --safe-area, the protocol's set_safe_area.
+    return {pellavo::screen_width(), pellavo::screen_safe_area().width};
+}
 
 float safe_area_cutout() {
     const ScreenSafeArea s = screen_safe_area();
@@ -280,7 +281,12 @@ void MainMenuScript::start() {
     UpdateBadge();
 }
 
-void MainMenuScript::update() { UpdateBadge(); }
+void MainMenuScript::update() {
+    UpdateBadge();
+    // The mouse leads again: the ring waits for the next key.
+    const Vec2 p = input().pointer_position;
+    if (focus_index_ >= 0 && (p.x != focus_pointer_.x || p.y != focus_pointer_.y)) hide_focus();
+}
 
 namespace {
 int badge_for(std::int64_t now) {
@@ -293,6 +299,8 @@ int badge_for(std::int64_t now) {
 }  // namespace
 
 double MainMenuScript::update_due_in() const {
+    const Vec2 p = input().pointer_position;
+    if (focus_index_ >= 0 && (p.x != focus_pointer_.x || p.y != focus_pointer_.y)) return 0;
     const std::int64_t now = Epoch::CurrentSeconds();
     if (badge_for(now) != badge_) return 0;
     double due = std::numeric_limits<double>::infinity();
@@ -327,12 +335,103 @@ void MainMenuScript::AfterClose() { load_scene("area_" + std::to_string(areaChoo
 bool MainMenuScript::on_key(const KeyPress& key) {
     if (!takes_input()) return true;
     if (DataManager::IsShowDialog() || key.ctrl || key.alt) return false;
-    if (key.name == "left") {
+    if (focus_key(key)) return true;
+    if (key.name == "left" || key.name == "pageup") {
         PageLeft();
         return true;
     }
-    if (key.name == "right") {
+    if (key.name == "right" || key.name == "pagedown") {
         PageRight();
+        return true;
+    }
+    return false;
+}
+
+LevelButtonScript* MainMenuScript::focus_button(int page, int index) const {
+    ScrollList* l = list.get();
+    GameObject* cell = l ? l->cell(page) : nullptr;
+    auto* area = cell ? cell->get_component<AreaCellScript>() : nullptr;
+    RectTransform* box = area ? area->container.get() : nullptr;
+    if (!box || index < 0 || index >= box->transform().child_count()) return nullptr;
+    return box->transform().child(index)->game_object().get_component<LevelButtonScript>();
+}
+
+int MainMenuScript::focused_level() const {
+    const GameObject* ring = focusRing.get();
+    if (!ring || !ring->active_in_hierarchy() || focus_index_ < 0 || !list || focus_page_ != list->page())
+        return 0;
+    const LevelButtonScript* b = focus_button(focus_page_, focus_index_);
+    return b ? b->level : 0;
+}
+
+void MainMenuScript::show_focus(int page, int index) {
+    LevelButtonScript* b = focus_button(page, index);
+    GameObject* ring = focusRing.get();
+    if (!b || !ring) return hide_focus();
+    focus_index_ = index;
+    focus_page_ = page;
+    focus_pointer_ = input().pointer_position;
+    ring->transform().set_parent(&b->transform(), false);
+    ring->set_active(true);
+}
+
+void MainMenuScript::hide_focus() {
+    if (GameObject* ring = focusRing.get()) {
+        ring->transform().set_parent(&game_object().transform(), false);
+        ring->set_active(false);
+    }
+    focus_index_ = -1;
+}
+
+bool MainMenuScript::focus_key(const KeyPress& key) {
+    ScrollList* l = list.get();
+    if (!l) return false;
+    const int page = l->page();
+    const bool shown = focused_level() > 0;
+    const int n = kLevelsPerCell;
+    if (!shown) {
+        if (key.name != "up" && key.name != "down") return false;
+        // The ring starts on the next level to play when this page has it, else on the first.
+        int start = 0;
+        for (int i = 0; i < n; ++i)
+            if (LevelButtonScript* b = focus_button(page, i); b && b->current) start = i;
+        show_focus(page, start);
+        return true;
+    }
+    const int row = focus_index_ / kLevelColumns;
+    if (key.name == "enter" || key.name == "space") {
+        if (LevelButtonScript* b = focus_button(page, focus_index_)) tap_object(b->game_object());
+        return true;
+    }
+    if (key.name == "up" || key.name == "down") {
+        const int to = focus_index_ + (key.name == "up" ? -kLevelColumns : kLevelColumns);
+        if (to >= 0 && to < n) show_focus(page, to);
+        return true;
+    }
+    if (key.name == "left" || key.name == "right") {
+        const bool left = key.name == "left";
+        const int to = focus_index_ + (left ? -1 : 1);
+        const bool in_row = to >= 0 && to < n && to / kLevelColumns == row;
+        if (in_row) {
+            show_focus(page, to);
+            return true;
+        }
+        // Off the grid's edge: the same row of the neighbouring area, if there is one.
+        const int next = page + (left ? -1 : 1);
+        if (next < 0 || next >= kMenuAreaCells) return true;
+        const int entry = std::min(row * kLevelColumns + (left ? kLevelColumns - 1 : 0), n - 1);
+        l->go_to_page(next);
+        show_focus(next, entry);
+        return true;
+    }
+    if (key.name == "pageup" || key.name == "pagedown") {
+        const int next = page + (key.name == "pageup" ? -1 : 1);
+        if (next < 0 || next >= l->item_count()) return true;
+        l->go_to_page(next);
+        if (next < kMenuAreaCells)
+            show_focus(next, focus_index_);
+        else
+            hide_focus();
         return true;
     }
     return false;
@@ -715,6 +814,18 @@ void build_main_menu_scene() {
     m->description = Ref<Text>(desc);
     m->list = Ref<ScrollList>(list);
     m->shopButton = Ref<GameObject>(&shop->game_object());
+    // The keyboard's focus ring: laid over the focused level button while the keys lead.
+    GameObject* ring = GameObject::create("focus_ring", &controller->transform());
+    auto* ring_rt = ring->add_component<RectTransform>();
+    ring_rt->stretch();
+    for (auto side : {&RectTransform::set_left, &RectTransform::set_right, &RectTransform::set_top,
+                      &RectTransform::set_bottom})
+        (ring_rt->*side)(-18);
+    Image* glow = add_image(ring, "Textures/UI/selection");
+    glow->type = Image::Type::sliced;
+    glow->slice_border = 60;
+    ring->set_active(false);
+    m->focusRing = Ref<GameObject>(ring);
 
     Ref<MainMenuScript> self(m);
     auto bind = [self](Button* b, void (MainMenuScript::*handler)()) {

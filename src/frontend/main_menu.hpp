@@ -4,8 +4,11 @@
 // unlocked level opens the play confirmation; Yes pays (a ticket first, else coins) and the
 // circle closes into the area's play scene.
 //
-// Keys: Left/Right page the list while no dialog is up; the dialogs answer Escape and Enter
-// (see dialog_registry.hpp).
+// Keys while no dialog is up: Up or Down shows a focus ring on the page's level buttons (on the
+// next level to play when it is there); the arrows then move it, Left and Right going on to the
+// neighbouring area at the grid's edge, and Enter or Space presses its button as a click would.
+// Without the ring Left and Right page the list; Page Up and Page Down always do. The ring hides
+// when the mouse moves. The dialogs answer Escape and Enter (see dialog_registry.hpp).
 #include <functional>
 #include <string>
 
@@ -25,13 +28,12 @@ inline constexpr int kMenuItems = kMenuAreaCells + 1;
 // The reference screen is this wide; cut-outs are measured in its units.
 inline constexpr float kMenuScreenUnits = 1920;
 
-// The screen and its safe area, in screen pixels (what the layout needs of a cut-out). The whole
-// screen unless a safe-area source says otherwise.
+// The screen and its safe area, in screen pixels (what the layout needs of a cut-out), as the
+// engine core's screen has them (platform/screen.hpp).
 struct ScreenSafeArea {
     float screen_width = kMenuScreenUnits;
     float safe_width = kMenuScreenUnits;
 };
-void set_safe_area_source(std::function<ScreenSafeArea()> source);
 ScreenSafeArea screen_safe_area();
 // 1920 / screen width x (screen width - safe width): the cut-out in reference units.
 float safe_area_cutout();
@@ -137,6 +139,7 @@ class MainMenuScript : public pellavo::Component, public pellavo::KeyHandler {
     pellavo::Ref<pellavo::ScrollList> list;
     // Beside the coins; shown only while a coin shop is installed.
     pellavo::Ref<pellavo::GameObject> shopButton;
+    pellavo::Ref<pellavo::GameObject> focusRing;
 
     void awake() override;
     void start() override;
@@ -167,6 +170,8 @@ class MainMenuScript : public pellavo::Component, public pellavo::KeyHandler {
 
     // Whether the scene takes taps and keys: not once its closing has begun.
     bool takes_input() const;
+    // The level the keyboard's focus ring is on, or 0 while it is hidden.
+    int focused_level() const;
     // The badge's count as the last frame worked it out.
     int badge_count() const { return badge_; }
 
@@ -185,6 +190,14 @@ class MainMenuScript : public pellavo::Component, public pellavo::KeyHandler {
     void StartToPlay();
     void ShowNotEnoughCoins();
     void UpdateBadge();
+    // The focus ring over the page's level buttons (see the keys above).
+    LevelButtonScript* focus_button(int page, int index) const;
+    bool focus_key(const pellavo::KeyPress& key);
+    void show_focus(int page, int index);
+    void hide_focus();
+    int focus_index_ = -1;
+    int focus_page_ = -1;
+    pellavo::Vec2 focus_pointer_{};
 
     int areaChoose = 0;
     int levelChoose = 0;

@@ -55,6 +55,7 @@ Json menu_state() {
     out["cells"] = cells;
     out["badge"] = m->badge_count();
     auto shown = [](const Ref<RectTransform>& r) { return r && r->game_object().active_in_hierarchy(); };
+    out["focus"] = m->focused_level() > 0 ? Json(m->focused_level()) : Json(nullptr);
     out["arrows"] = {{"left", shown(m->buttonLeft)}, {"right", shown(m->buttonRigh)}};
     if (dialog_is_up(m->dialogConfirm.get())) {
         Json cost = m->confirm_uses_ticket() ? Json{{"tickets", 1}} : Json{{"coins", m->confirm_cost()}};

@@ -77,8 +77,8 @@ std::string speed_label() { return frontend::fast_animations() ? "Animations: Fa
 
 // Normal keeps the design's timings; fast halves card flights and the deal from the next board on.
 void add_speed_button(built_dialog& d, float y) {
-    Button* b = add_dialog_button(d, "animation_speed", speed_label(), "Textures/UI/button_blue", {0, y},
-                                  {620, 90}, [] {});
+    Button* b = add_dialog_button(d, "animation_speed", speed_label(), "Textures/UI/button_blue", {-105, y},
+                                  {410, 90}, [] {});
     Text* label = b->game_object().transform().child(0)->game_object().get_component<Text>();
     label->font_size = 34;
     Ref<Text> ref(label);
@@ -171,12 +171,12 @@ void ShowOptions() {
         // Winnable deals: off by default, so the designed deal is what a player gets.
         add_setting_button(d, "winnable", "Winnable deals", -80, winnable_deals_on, set_winnable_deals);
         add_speed_button(d, -175);
-        add_dialog_button(d, "controls", "Controls", "Textures/UI/button_orange", {-250, -278}, {235, 90},
+        add_dialog_button(d, "controls", "Controls", "Textures/UI/button_orange", {-160, -278}, {300, 90},
                           [] { show_controls(); });
-        add_dialog_button(d, "how_to_play", "How to play", "Textures/UI/button_orange", {0, -278}, {235, 90},
-                          [] { show_current_rule(); });
+        add_dialog_button(d, "how_to_play", "How to play", "Textures/UI/button_orange", {160, -278},
+                          {300, 90}, [] { show_current_rule(); });
         Button* skins =
-            add_dialog_button(d, "skins", "Skins", "Textures/UI/button_orange", {250, -278}, {235, 90}, [] {
+            add_dialog_button(d, "skins", "Skins", "Textures/UI/button_orange", {215, -175}, {190, 90}, [] {
                 SoundManager::Instance().PlaySoundButton();
                 if (skin_opener) skin_opener();
             });

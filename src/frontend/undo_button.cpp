@@ -11,8 +11,9 @@ using namespace pellavo;
 namespace {
 
 constexpr int kCanvasOrder = 4;  // over the board and the top bar, under the offers and dialogs
-constexpr float kBoxX = 160;
-constexpr Vec2 kBoxSize{250, 120};
+constexpr float kBoxX = 172;
+constexpr Vec2 kBoxSize{280, 120};
+constexpr float kCoinSize = 34;
 constexpr Vec2 kButtonSize{104, 104};
 
 // The keyboard's way to the button: Ctrl+Z or U presses it as a finger would, so it does
@@ -69,8 +70,9 @@ void undo_part::make_undo_button() {
     GameObject* price = GameObject::create("undo_count_text", &box->transform());
     auto* price_rt = price->add_component<RectTransform>();
     price_rt->stretch();
-    price_rt->set_offset_min({kButtonSize.x + 8, 0});
-    price_rt->set_offset_max({-6, 0});
+    // The price leaves room on its left for the coin, which sits just outside its rectangle.
+    price_rt->set_offset_min({kButtonSize.x + 8 + kCoinSize + 6, 0});
+    price_rt->set_offset_max({-10, 0});
     auto* text = price->add_component<Text>();
     text->font_size = 28;
     text->bold = true;
@@ -79,7 +81,7 @@ void undo_part::make_undo_button() {
     text->raycast_target = false;
     // A price in coins shows the coin beside it ("Free" shows none).
     GameObject* coin = GameObject::create("coin", &price->transform());
-    coin->add_component<RectTransform>()->place({0, 0.5f}, {0, 0.5f}, {0, 0}, {34, 34});
+    coin->add_component<RectTransform>()->place({0, 0.5f}, {1, 0.5f}, {-6, 0}, {kCoinSize, kCoinSize});
     auto* coin_img = coin->add_component<Image>();
     coin_img->sprite = load_sprite("Textures/UI/coin");
     coin_img->preserve_aspect = true;

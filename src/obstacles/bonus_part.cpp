@@ -234,6 +234,14 @@ Routine bonus_part::Shuffle_board() {
         }
         co_return;
     }
+    if (!bonus_uses.empty() && bonus_uses.back().kind == bonus_type::shuffle) {
+        auto& covering = bonus_uses.back().covering;
+        covering.clear();
+        for (auto& r : d.cards_on_board) {
+            const card* c = r.get();
+            covering.push_back(c ? c->current_cards_over_me : card_transform_list{});
+        }
+    }
     shuffle_array = taking;
     for (auto& r : shuffle_array)
         if (card* c = r.get()) {
@@ -303,7 +311,12 @@ Routine bonus_part::Undo_shuffle() {
     co_await wait_seconds(std::max(d.animation_duration, d.rotation_duration));
     for (auto& r : use.cards)
         if (card* c = r.get()) c->transform().set_position(c->my_current_position);
-    refresh_all_covering();
+    if (use.covering.size() == d.cards_on_board.size()) {
+        for (std::size_t i = 0; i < use.covering.size(); ++i)
+            if (card* c = d.cards_on_board[i].get()) c->current_cards_over_me = use.covering[i];
+    } else {
+        refresh_all_covering();
+    }
     start_routine(d, d.Refresh_card_rotation());
     co_await wait_seconds(d.animation_duration);
 }
@@ -417,7 +430,8 @@ void bonus_part::Undo_use_bonus() {
                 d.current_total_card_on_board += 1;
             }
         }
-        refresh_all_covering();
+        // Nothing moved: every card's covering still holds, the cards gone from the board
+        // included (read again from the colliders, it would lose those).
         start_routine(d, d.Refresh_card_rotation());
     }
     Refresh_bonus_buttons();

@@ -87,6 +87,10 @@ class bonus_part : public deck_part<bonus_part>, public bonus_design {
         std::vector<pellavo::Quat> rotations;
         int web_hp = 0;
         int total_web_hp = 0;  // the board's web count before the use
+        // A shuffle: every board card's covering before it, in board order. Its undo puts these
+        // back: read again from the colliders, they would miss the cards gone from the board,
+        // which an older undo brings back.
+        std::vector<std::vector<pellavo::Ref<pellavo::Transform>>> covering;
     };
     std::vector<bonus_use> bonus_uses;
     const std::vector<pellavo::Ref<card>>& shuffle_cards() const { return shuffle_array; }

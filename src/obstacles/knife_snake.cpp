@@ -28,6 +28,9 @@ void obstacle_part::MoveTheCardToKillSnakeCard(card& theCard, int snakeIndex) {
 
 Routine obstacle_part::MoveKnifeToKillSnake(Ref<card> knifeCard, Ref<card> snakeCard) {
     deck& d = self();
+    // The board takes no undo, booster or wild card until the snake is hit: until then the knife
+    // is gone and the snake still on the board.
+    deck::move_hold hold(d);
     Transform* ghost = d.ghost_card.get();
     card* knife = knifeCard.get();
     if (!ghost || !knife || !snakeCard) co_return;

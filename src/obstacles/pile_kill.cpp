@@ -88,6 +88,9 @@ Routine obstacle_part::UpdateToThePreviousTargetDeck(bool hasPrevious) {
 
 Routine obstacle_part::MoveTargetDeskToKill(Ref<card> theCard) {
     deck& d = self();
+    // The board takes no undo, booster or wild card until the hit lands: until then the pile's
+    // card is off the pile and the web not yet hit.
+    deck::move_hold hold(d);
     Transform* ghost = d.ghost_card.get();
     SpriteRenderer* pile = d.target_new_card.get();
     if (ghost && pile && theCard) {

@@ -295,14 +295,14 @@ Json cmd_tap_point(const Json& req) {
 Json cmd_key(const Json& req) {
     KeyPress k;
     k.name = json_string(req, "key");
-    static const std::set<std::string> named = {"escape", "enter", "space", "tab",       "left",
-                                                "right",  "up",    "down",  "backspace", "f11"};
+    static const std::set<std::string> named = {"escape", "enter", "space",  "tab",      "left",      "right",
+                                                "up",     "down",  "pageup", "pagedown", "backspace", "f11"};
     const bool single = k.name.size() == 1 &&
                         ((k.name[0] >= 'a' && k.name[0] <= 'z') || (k.name[0] >= '0' && k.name[0] <= '9'));
     if (!single && !named.count(k.name))
         throw std::invalid_argument(
             "field 'key' must be a key name (escape, enter, space, tab, left, right, up, "
-            "down, backspace, f11, or a lower-case letter or digit), got " +
+            "down, pageup, pagedown, backspace, f11, or a lower-case letter or digit), got " +
             in_quotes(k.name));
     for (const char* mod : {"ctrl", "shift", "alt"}) {
         if (!req.contains(mod)) continue;

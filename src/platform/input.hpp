@@ -1,7 +1,9 @@
 #pragma once
 // Pointer input. Hosts feed pointer events in reference-screen points (origin top-left, y down);
 // the engine turns them into taps: a press on a world collider taps that object at once, a
-// release over a UI element taps it (UI gets the tap before world colliders under it).
+// release over a UI element taps it (UI gets the tap before world colliders under it). Every
+// press, release, key, wheel turn and drag passes the input router (input_router.hpp) first:
+// what lies under the top modal layer gets nothing.
 //
 // Drags: once a held pointer has moved more than kDragThreshold from its press, the press taps
 // nothing any more, and the drag goes to the nearest DragHandler on the UI element the press
@@ -31,7 +33,8 @@ struct InputState {
 };
 
 // A key that went down (not a repeat), by name: "escape", "enter", "space", "tab", "left",
-// "right", "up", "down", "backspace", "f11", or a lower-case letter or digit ("z", "u", "1").
+// "right", "up", "down", "pageup", "pagedown", "backspace", "f11", or a lower-case letter or
+// digit ("z", "u", "1").
 struct KeyPress {
     std::string name;
     bool ctrl = false;
@@ -51,9 +54,12 @@ class DragHandler {
     virtual void on_end_drag(Vec2 point) = 0;
 };
 
-// Components that answer keys. Each key goes to the enabled handlers on active objects, the
-// newest object first (a dialog made last answers before the screen under it), until one
-// returns true.
+// Components that answer keys. Each key goes to the enabled handlers on active objects that the
+// input router lets it reach (input_router.hpp: the top modal layer's objects, or the scene's and
+// a taking board's when no modal layer is up), the newest object first, until one returns true.
+// To take keys, a screen puts a KeyHandler on an object of its own layer (a dialog's, a window's)
+// or of the scene, and returns true only for the keys it acted on; it needs no check of what else
+// is on screen.
 class KeyHandler {
   public:
     virtual ~KeyHandler() = default;

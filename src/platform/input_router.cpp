@@ -11,6 +11,7 @@ struct Layer {
     std::vector<Ref<GameObject>> roots;
     bool had_roots = false;
     std::function<bool()> taking_check;
+    std::function<bool()> alive_check;
     bool taking() const { return taking_check ? taking_check() : info.taking; }
     InputLayerInfo view() const {
         InputLayerInfo v = info;
@@ -36,6 +37,7 @@ Router& router() {
 // Layers whose every root is gone went with their objects (a scene change).
 void forget_gone() {
     std::erase_if(router().stack, [](const Layer& l) {
+        if (l.alive_check && !l.alive_check()) return true;
         return l.had_roots && std::none_of(l.roots.begin(), l.roots.end(),
                                            [](const Ref<GameObject>& r) { return static_cast<bool>(r); });
     });
@@ -130,6 +132,10 @@ void set_input_layer_taking(InputLayerId id, bool taking) {
 
 void set_input_layer_taking_check(InputLayerId id, std::function<bool()> check) {
     if (Layer* l = find(id)) l->taking_check = std::move(check);
+}
+
+void set_input_layer_alive_check(InputLayerId id, std::function<bool()> alive) {
+    if (Layer* l = find(id)) l->alive_check = std::move(alive);
 }
 
 void set_input_layer_closing(InputLayerId id, bool closing) {

@@ -58,6 +58,9 @@ void set_input_layer_taking(InputLayerId id, bool taking);
 // whenever an input is routed.
 void set_input_layer_taking_check(InputLayerId id, std::function<bool()> check);
 void set_input_layer_closing(InputLayerId id, bool closing);
+// A layer whose end its owner cannot always announce (a slide-out tween that may be killed)
+// drops out as soon as this answers false.
+void set_input_layer_alive_check(InputLayerId id, std::function<bool()> alive);
 std::optional<InputLayerInfo> input_layer(InputLayerId id);
 
 // The stack, bottom first (the scene is not listed).

@@ -53,7 +53,8 @@ bool safe_path(const std::string& path) {
 // Card-sized art is drawn at a finer pixel density than screen art (see docs/art.md).
 bool uses_card_density(const std::string& path) {
     return path.rfind("Textures/Cards/", 0) == 0 || path.rfind("Textures/Obstacles/", 0) == 0 ||
-           path == "Textures/UI/selection" || path == "Textures/UI/stock" || path == "Textures/UI/pile_slot";
+           path == "Textures/UI/selection" || path == "Textures/UI/picked" || path == "Textures/UI/stock" ||
+           path == "Textures/UI/pile_slot";
 }
 
 void load_manifest(Resources& r) {

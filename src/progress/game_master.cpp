@@ -452,6 +452,8 @@ void GameMaster::Generate_stage_screen() {
                 b->stage_number_text = Ref<Text>(t->game_object().get_component<Text>());
             if (Transform* t = g->transform().find("progress"))
                 b->progress_text = Ref<Text>(t->game_object().get_component<Text>());
+            if (Transform* t = g->transform().find("completed"))
+                b->completed_mark = Ref<GameObject>(&t->game_object());
         }
         stageButton_array.emplace_back(b);
         return b;
@@ -465,6 +467,9 @@ void GameMaster::Generate_stage_screen() {
         for (int n = 0; n < max_stages; ++n)
             make_icon(n)->Update_me(n, at(current_board_in_this_stage, n), !at(padlock_open, n), 0);
     }
+    for (std::size_t n = 0; n < stageButton_array.size(); ++n)
+        if (stageButton* b = stageButton_array[n].get())
+            b->Update_completed(at(stage_solved, static_cast<int>(n)));
     if (total > 0) Unlock_this_stage_icon(0);
     Save_everything();
 }
@@ -484,6 +489,9 @@ void GameMaster::Stage_solved(int i) {
     log_debug("Stage_solved: " + s_(i));
     at(stage_solved, i) = true;
     prefs().set_int(keeper_keys::stage_solved(i), 1);
+    if (i < static_cast<int>(stageButton_array.size()))
+        if (stageButton* icon = stageButton_array[static_cast<std::size_t>(i)].get())
+            icon->Update_completed(true);
 }
 
 // ---- pause and sound ---------------------------------------------------------------------------
@@ -577,6 +585,11 @@ void stageButton::Update_progress(int my_progress) {
     progress = my_progress;
     if (Text* t = progress_text.get())
         t->text = std::to_string(progress) + "/" + std::to_string(total_boards_in_this_stage);
+}
+
+void stageButton::Update_completed(bool solved) {
+    completed = solved;
+    if (GameObject* m = completed_mark.get()) m->set_active(solved);
 }
 
 void stageButton::Click_me() {

@@ -175,12 +175,15 @@ class stageButton : public pellavo::Component {
     int total_boards_in_this_stage = 1;
     pellavo::Ref<pellavo::Text> stage_number_text, progress_text;
     pellavo::Ref<pellavo::Image> image;
+    pellavo::Ref<pellavo::GameObject> completed_mark;  // a tick on a stage (or board) solved
     bool padlock = true;
+    bool completed = false;
     pellavo::Sprite padlock_sprite, normal_sprite;
 
     void Update_me(int my_number, int my_progress, bool my_padlock, int stage_scene_number = 0);
     void Update_padlock(bool my_padlock = false);
     void Update_progress(int my_progress);
+    void Update_completed(bool solved);
     void Click_me();
     void on_tap() override { Click_me(); }
     std::unique_ptr<pellavo::Component> clone() const override {

@@ -51,6 +51,7 @@ json keeper_state() {
              {"progress", b->progress},
              {"total", b->total_boards_in_this_stage},
              {"locked", b->padlock},
+             {"marked", b->completed_mark && b->completed_mark->active_self()},
              {"solved", k->create_a_stage_icon_for_each_board
                             ? static_cast<bool>(k->stage_solved[static_cast<std::size_t>(b->number)])
                             : static_cast<bool>(k->stage_solved[static_cast<std::size_t>(b->stage_number)])},

@@ -10,6 +10,7 @@
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/stored_values.hpp"
+#include "progress/campaign_skins.hpp"
 #include "progress/game_master.hpp"
 #include "progress/skin_manager.hpp"
 
@@ -65,7 +66,9 @@ void keeper_part::keeper_store_win_condition_count() {
 
 bool keeper_part::apply_keeper_skin() {
     GameMaster* k = keeper();
-    SkinManager* skin = k ? k->skinManager.get() : nullptr;
+    // Campaign boards take the same stored choice.
+    if (!k) return progress::apply_campaign_skin(self());
+    SkinManager* skin = k->skinManager.get();
     if (!skin || !skin->enabled()) return false;
     deck& d = self();
     if (skin->player_can_choose_background && !skin->backgrounds.empty())

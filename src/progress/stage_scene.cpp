@@ -10,6 +10,7 @@
 #include "platform/resources.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui_build.hpp"
+#include "progress/campaign_skins.hpp"
 #include "progress/skin_manager.hpp"
 #include "services/sound_manager.hpp"
 
@@ -126,7 +127,10 @@ DeckSprites face_set(const std::string& folder, const deck& defaults) {
     return set;
 }
 
-void build_skin_manager(GameObject* root, GameObject* skin_screen, const stages_design& design) {
+}  // namespace
+
+SkinManager* build_skin_chooser(GameObject* root, GameObject* skin_screen, const stages_design& design,
+                                float top) {
     auto* sm = root->add_component<SkinManager>();
     sm->cardToShowInPreview = design.cardToShowInPreview;
     board::scene_design defaults_design;
@@ -156,9 +160,9 @@ void build_skin_manager(GameObject* root, GameObject* skin_screen, const stages_
         grid->child_alignment = {0, 0.5f};
         return c;
     };
-    GameObject* faces = section("faces", "Faces", -150, 270);
-    GameObject* backs = section("backs", "Backs", -440, 270);
-    GameObject* tables = section("tables", "Tables", -730, 200);
+    GameObject* faces = section("faces", "Faces", top, 270);
+    GameObject* backs = section("backs", "Backs", top - 290, 270);
+    GameObject* tables = section("tables", "Tables", top - 580, 200);
     tables->get_component<GridLayout>()->cell_size = {300, 170};
 
     auto toggle_template = [&](const std::string& name, Vec2 size) {
@@ -190,6 +194,15 @@ void build_skin_manager(GameObject* root, GameObject* skin_screen, const stages_
     sm->card_back_container = Ref<Transform>(&backs->transform());
     sm->background_container = Ref<Transform>(&tables->transform());
     sm->BK_container = Ref<GameObject>(&tables->transform().parent()->game_object());
+    return sm;
+}
+
+const stages_design* stage_design() { return g_design.face_sets.empty() ? nullptr : &g_design; }
+
+namespace {
+
+void build_skin_manager(GameObject* root, GameObject* skin_screen, const stages_design& design) {
+    build_skin_chooser(root, skin_screen, design, -150);
 
     button(skin_screen, "cancel", "Cancel", {190, -470},
            [] {
@@ -340,6 +353,11 @@ GameMaster* build_keeper(const stages_design& design) {
     GameObject* progress = GameObject::create("progress", &icon->transform());
     rect(progress, {0.5f, 0}, {0.5f, 0}, {0, 18}, {200, 60});
     sb->progress_text = Ref<Text>(text(progress, "", 40));
+    GameObject* done = GameObject::create("completed", &icon->transform());
+    rect(done, {1, 1}, {0.5f, 0.5f}, {-28, -28}, {76, 76});
+    image(done, "Textures/UI/goal_tick")->preserve_aspect = true;
+    done->set_active(false);
+    sb->completed_mark = Ref<GameObject>(done);
     icon->set_active(false);
 
     GameObject* loading = screen(root, "loading", false);
@@ -417,6 +435,7 @@ std::string register_stage_mode(const std::filesystem::path& content_dir) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return {};
     if (std::string error = load_stages_design(file, g_design); !error.empty()) return error;
+    register_campaign_skins();
     register_scene("stages", [] {
         // The menu's music gives way to the keeper's.
         SoundManager::Instance().StopMusic();

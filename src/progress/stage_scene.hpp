@@ -29,4 +29,11 @@ std::string register_stage_mode(const std::filesystem::path& content_dir);
 // no keeper is alive yet).
 GameMaster* build_keeper(const stages_design& design);
 
+// The design read by register_stage_mode, or null when the content has no stage mode.
+const stages_design* stage_design();
+// A skin chooser on `root` (its toggle templates too) with its three rows of toggles on `screen`,
+// the first row's top `top` below the screen's top edge; AwakeMe has not run yet.
+SkinManager* build_skin_chooser(pellavo::GameObject* root, pellavo::GameObject* screen,
+                                const stages_design& design, float top);
+
 }  // namespace progress

@@ -48,7 +48,7 @@ void card::on_tap() {
         d->EndTutorial();
     }
 
-    if (d->game_end || d->bomb_exploded || input().touch_count > 1) return;
+    if (d->game_end || d->bomb_exploded || d->undo_landing || input().touch_count > 1) return;
     // An armed booster takes the tap, covered card or not.
     if (d->current_bonus_selected != bonus_type::none) {
         d->Use_armed_bonus_on(*this);

@@ -63,7 +63,7 @@ void deck::find_target_deck() {
         auto* box = obj.add_component<BoxCollider2D>();
         box->size = {1.5f, 2.1f};
     }
-    if (!card_selected_sprite) card_selected_sprite = load_sprite("Textures/UI/selection");
+    if (!card_selected_sprite) card_selected_sprite = load_sprite("Textures/UI/picked");
     if (SpriteRenderer* marker = t->selected.get()) marker->sprite = card_selected_sprite;
     if (!ghost_gold) ghost_gold = make_coin_template(transform().parent());
     if (!addScoreText) addScoreText = make_score_text_template(transform().parent());

@@ -163,9 +163,10 @@ void scoring_part::make_combo_text() {
     GameObject* canvas = GameObject::create("combo_canvas");
     canvas->add_component<Canvas>()->sorting_order = 2;
     canvas->add_component<RectTransform>()->stretch();
-    // Right of the pile, clear of the out-of-moves offers that rise at the bottom right.
+    // Over the stock and the pile: clear of the booster bar's charge badges and of the
+    // out-of-moves offers, both at the bottom right.
     GameObject* g = GameObject::create("combo_text", &canvas->transform());
-    g->add_component<RectTransform>()->place({0.5f, 0}, {0.5f, 0.5f}, {360, 205}, {380, 70});
+    g->add_component<RectTransform>()->place({0.5f, 0}, {0.5f, 0.5f}, {60, 290}, {300, 70});
     auto* t = g->add_component<Text>();
     t->font_size = 46;
     t->bold = true;

@@ -233,6 +233,8 @@ void undo_part::Undo_last_move() {
         default:
             break;
     }
+    // Board cards wait for what the undo brings back to land (motion_part::end_move).
+    undo_landing = d.moves_running > 0;
 }
 
 // A lone King or a pair comes back: the fee bought the move back, so the board, the pile, the

@@ -59,12 +59,14 @@ class undo_part : public deck_part<undo_part> {
     int start_undo_charges = 0;
     bool restore_undo_charges_when_go_to_next_board = false;
     bool restore_undo_charges_when_retry = false;
+    // An undo's flights are landing: a card tap meanwhile would act on a card on its way back.
+    bool undo_landing = false;
     // Score and streak of the move being undone; a play onto the pile clears the score.
     int undo_previous_score = 0;
     int undo_previous_streak = 0;
 
     // Where the panel rests when undo is offered, and below the screen when it is not.
-    static constexpr float kShownY = -4.6f;
+    static constexpr float kShownY = 12.0f;  // all of the panel on screen, clear of the edge
     static constexpr float kHiddenY = -126.0f;
     static constexpr float kSlideSeconds = 0.5f;
 

@@ -108,6 +108,12 @@ Budget share(const Budget& b, int parts) {
 HintResult next_tap(deck& d, const Budget& budget) {
     HintResult h;
     const Position dropped = from_live(d);
+    // An ended board has no next move; neither has a cleared one whose end is still landing,
+    // and a "no line" message there would cover the result.
+    if (d.game_end || dropped.won()) {
+        h.ended = true;
+        return h;
+    }
     Budget rest = budget;
     if (!dropped.prefix.empty()) {
         // A pick, a marked pile or an armed booster stands: a line that spends it comes first, so
@@ -148,8 +154,9 @@ HintResult next_tap(deck& d, const Budget& budget) {
 
 HintResult show_hint(deck& d) {
     Budget b;
-    b.ms = kHintBudgetMs;
+    b.nodes = kHintBudgetNodes;
     const HintResult h = next_tap(d, b);
+    if (h.ended) return h;
     if (!h.found) {
         d.show_message("Hint", "No winning line found from here.");
         return h;

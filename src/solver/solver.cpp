@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -92,7 +93,7 @@ struct Search {
     bool spent() {
         if (out_of_budget) return true;
         if (nodes >= budget.nodes) return out_of_budget = true;
-        if ((nodes & 255) == 0) {
+        if ((nodes & 255) == 0 && budget.ms < std::numeric_limits<double>::infinity()) {
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             if (ms >= budget.ms) out_of_budget = true;
         }

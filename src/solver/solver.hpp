@@ -4,6 +4,7 @@
 // wild cards last). A board with boosters or wild cards is searched twice: first for a line that
 // spends none (half the budget), then with them.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,14 @@ namespace solver {
 enum class Verdict { won, lost, unknown };
 const char* verdict_name(Verdict v);
 
+// A search is bounded by the positions it visits, so a position gets the same answer on any
+// machine under any load. A wall-clock bound can be added on top (the protocol's `solve` offers
+// it); nothing in the game uses one.
+inline constexpr std::int64_t kDefaultNodes = 100'000;
+
 struct Budget {
-    std::int64_t nodes = 2'000'000;
-    double ms = 200.0;
+    std::int64_t nodes = kDefaultNodes;
+    double ms = std::numeric_limits<double>::infinity();
 };
 
 struct Result {

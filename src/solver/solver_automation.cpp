@@ -1,6 +1,8 @@
 #include "solver/solver_automation.hpp"
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "board/deck.hpp"
 #include "platform/automation.hpp"
@@ -17,6 +19,9 @@ json tap_json(const Tap& t) {
     if (t.kind == Tap::card) return t.index;
     return tap_name(t);
 }
+
+// Enough for any board we ship many times over; a bound keeps a typo from running for hours.
+constexpr std::int64_t kMaxNodes = 100'000'000;
 
 deck& live_deck() {
     deck* d = deck::this_deck;
@@ -71,6 +76,14 @@ void register_solver_automation() {
             b.ms = v.get<double>();
             b.nodes = INT64_MAX;
         }
+        if (req.contains("budget_nodes")) {
+            const auto& v = req["budget_nodes"];
+            if (!v.is_number_integer() || v.get<std::int64_t>() < 1 || v.get<std::int64_t>() > kMaxNodes)
+                throw std::invalid_argument(
+                    "field 'budget_nodes' must be a whole number of positions from 1 to " +
+                    std::to_string(kMaxNodes));
+            b.nodes = v.get<std::int64_t>();
+        }
         const Result r = solve(from_live(d), b);
         json line = json::array();
         for (const Tap& t : r.line) line.push_back(tap_json(t));
@@ -83,7 +96,7 @@ void register_solver_automation() {
         deck& d = live_deck();
         const HintResult h = show_hint(d);
         return json{{"ok", true},
-                    {"verdict", verdict_name(h.verdict)},
+                    {"verdict", h.ended ? "ended" : verdict_name(h.verdict)},
                     {"move", h.found ? tap_json(h.tap) : json(nullptr)}};
     });
 }

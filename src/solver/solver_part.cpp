@@ -1,6 +1,5 @@
 #include "solver/solver_part.hpp"
 
-#include <chrono>
 #include <string>
 
 #include "board/deck.hpp"
@@ -11,7 +10,7 @@
 
 bool solver_part::deal_won_by_solver(deck& d) {
     solver::Budget b;
-    b.ms = 15;
+    b.nodes = kJudgeNodes;
     return solver::solve(solver::from_live_before_first_draw(d), b).verdict == solver::Verdict::won;
 }
 
@@ -20,15 +19,11 @@ void solver_part::show_hint() { solver::show_hint(self()); }
 void solver_part::make_winnable_deal() {
     deals_made = 1;
     if (!deal_is_winnable || pellavo::prefs().get_int(kWinnableDealsKey, 0) == 0) return;
-    // Bounded twice: a few deals at most, and well under a frame's worth of noticeable wait.
-    constexpr int kMaxDeals = 8;
-    constexpr double kBudgetMs = 120.0;
-    const auto start = std::chrono::steady_clock::now();
+    // Every bound is a count, never a time: a seed gives the same deal on any machine.
     while (!deal_is_winnable(self())) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (deals_made >= kMaxDeals || ms >= kBudgetMs) {
-            pellavo::log_info("winnable deals: kept deal " + std::to_string(deals_made) + " undecided");
+        if (deals_made >= kMaxDeals) {
+            pellavo::log_warning("winnable deals: no win proved in " + std::to_string(deals_made) +
+                                 " deals; the last one is kept");
             return;
         }
         self().redeal_in_place();

@@ -19,7 +19,8 @@ class TutorialScript : public pellavo::Component {
     using TutorialStep = ::TutorialStep;
 
     // The bar's anchored y while shown and while hidden, and the slide between them.
-    static constexpr float kShownY = -8;
+    // Shown under the top bar's coins and level (which stay in view), over the board's top edge.
+    static constexpr float kShownY = -108;
     static constexpr float kHiddenY = 80;
     static constexpr float kSlideSeconds = 0.4f;
     // The marker's size, in sizes of what it marks.

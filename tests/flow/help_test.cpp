@@ -1,5 +1,7 @@
 // The desktop's help: How to play per rule (from the pause dialog and the options, and once on
 // an area's first level), the Controls page, and the option switches kept in the store.
+#include <set>
+
 #include "flow_support.hpp"
 #include "frontend/help_dialogs.hpp"
 #include "frontend/motion_speed.hpp"
@@ -92,6 +94,67 @@ TEST_F(HelpTest, PauseAndOptionsOpenTheRuleAndTheControlsOverThemselves) {
     run(1.1);
     EXPECT_FALSE(frontend::controls_showing());
     EXPECT_EQ(top_dialog()->name, "options");
+}
+
+// One page per rule, then each obstacle, booster and wild card, each with a picture that exists;
+// the ends of the book show no button past them, and the arrows turn pages too.
+TEST_F(HelpTest, TheHelpBookHasAPageForEachRuleObstacleBoosterAndWildCard) {
+    open_level(25);
+    board()->showPauseDialog();
+    run(1.1);
+    top_dialog()->press("how_to_play");
+    run(1.1);
+    ASSERT_EQ(top_name(), "how_to_play");
+    auto page = [] { return top_dialog()->describe(); };
+    // Sum 13 gives the card values and an example.
+    EXPECT_EQ(page()["page"], 2);
+    const std::string values =
+        page()["lines"][0].get<std::string>() + " " + page()["lines"][1].get<std::string>();
+    for (const char* v : {"A = 1", "J = 11", "Q = 12", "King goes alone", "6 + 7"})
+        EXPECT_NE(values.find(v), std::string::npos) << v << " in: " << values;
+
+    const int pages = page()["pages"].get<int>();
+    std::set<std::string> names;
+    input_key({"left"});
+    input_key({"left"});  // no page before the first
+    run(0.1);
+    for (int i = 1; i <= pages; ++i) {
+        const Json p = page();
+        SCOPED_TRACE(p.dump());
+        EXPECT_EQ(p["page"], i);
+        names.insert(p["rule"].get<std::string>());
+        const std::string pic = p["picture"].get<std::string>();
+        EXPECT_TRUE(fs::is_regular_file(fs::path(PELLAVO_ASSETS_DIR) / (pic + ".png"))) << pic;
+        EXPECT_EQ(p["lines"].size(), 2u);
+        const Json buttons = p["buttons"];
+        auto has = [&buttons](const char* b) {
+            return std::find(buttons.begin(), buttons.end(), b) != buttons.end();
+        };
+        EXPECT_EQ(has("previous"), i > 1);
+        EXPECT_EQ(has("next"), i < pages);
+        if (i < pages) {
+            if (i % 2)
+                top_dialog()->press("next");
+            else
+                input_key({"right"});
+            run(0.05);
+        }
+    }
+    for (const char* n :
+         {"Chain", "Sum 13", "Same rank", "Webs", "Bombs", "Up and down cards", "Snake and knife", "Target",
+          "Burst", "Key", "Shuffle", "Wild card", "Wild-card row"})
+        EXPECT_TRUE(names.count(n)) << n;
+    input_key({"escape"});
+    run(1.1);
+    EXPECT_EQ(top_name(), "pause");
+
+    // Controls lists every key, the hint's H among them.
+    int n = 0;
+    const char* const* lines = frontend::control_lines(n);
+    std::string all;
+    for (int i = 0; i < n; ++i) all += std::string(lines[i]) + "\n";
+    for (const char* k : {"H:", "Ctrl+Z", "D or Tab", "P:", "F11", "Ctrl+Q", "Page Up", "Escape"})
+        EXPECT_NE(all.find(k), std::string::npos) << k;
 }
 
 TEST_F(HelpTest, OptionSwitchesFlipTheirLabelAndAreKeptInTheStoreNotTheProfile) {

@@ -22,6 +22,7 @@
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/scene.hpp"
+#include "platform/screen.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/save/profile_file.hpp"
@@ -68,7 +69,7 @@ class MenuTest : public ::testing::Test {
         Engine::shutdown();
         detail::clear_scene_registry();
         frontend::set_shop_opener(nullptr);
-        frontend::set_safe_area_source(nullptr);
+        pellavo::reset_screen_area();
         set_analytics_service(nullptr);
         set_ads_service(nullptr);
         AnalyticsEvents::reset();
@@ -474,7 +475,7 @@ TEST_F(MenuTest, AreaCellLayoutForListSizesAndACutOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size.x) + " x " + std::to_string(c.size.y) + ", safe " +
                      std::to_string(c.safe));
-        frontend::set_safe_area_source([c] { return frontend::ScreenSafeArea{c.screen, c.safe}; });
+        set_screen_area({c.screen, {(c.screen - c.safe) / 2, 0, c.safe, 1080}});
         GameObject* holder = GameObject::create("holder", &menu()->list->game_object().transform());
         holder->add_component<RectTransform>()->stretch();
         auto* element = holder->add_component<frontend::LayoutElement>();
@@ -504,7 +505,7 @@ TEST_F(MenuTest, AreaCellLayoutForListSizesAndACutOut) {
         GameObject::destroy(holder);
     }
     // The paging buttons move inward by the cut-out when the menu starts.
-    frontend::set_safe_area_source([] { return frontend::ScreenSafeArea{2400, 2312}; });
+    set_screen_area({2400, {44, 0, 2312, 1080}});
     ASSERT_NE(open_menu(), nullptr);
     EXPECT_NEAR(menu()->buttonLeft->anchored_position.x, 70.4f, 1e-3);
     EXPECT_NEAR(menu()->buttonRigh->anchored_position.x, -70.4f, 1e-3);

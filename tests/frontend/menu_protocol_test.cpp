@@ -141,4 +141,61 @@ TEST_F(MenuProtocol, PagesPicksALevelAndPaysForIt) {
     EXPECT_EQ(a[29]["profile"]["Golds"], 12500) << "paid once";
 }
 
+// The menu by keys alone: the focus ring starts on the next level to play, crosses into the
+// neighbouring area at the grid's edge, pages with Page Up and Down, and Enter presses its button
+// as a click would (a locked one says so); a mouse move hides it.
+TEST_F(MenuProtocol, TheFocusRingPicksALevelByKeys) {
+    std::vector<Json> r = {
+        {{"cmd", "boot"}, {"data_dir", (dir / "data").string()}, {"scene", "MainMenu"}, {"now", 1700000000}},
+        advance(1.1),
+        state(),       // 2: no ring
+        key("down"),   // 3: on level 6, the next to play
+        key("right"),  // 4: 7
+        key("right"),  // 5: area 2, same row: 21
+        advance(0.5),
+        state(),      // 7
+        key("left"),  // 8: back to 7
+        advance(0.5),
+        key("down"),      // 10: 14
+        key("pagedown"),  // 11: 34
+        advance(0.5),
+        state(),        // 13
+        key("pageup"),  // 14: 14
+        advance(0.5),
+        key("down"),   // 16: no row under 14 past the last button: stays
+        key("enter"),  // 17: 14 is locked
+        advance(1.0),
+        state(),        // 19: the lock message
+        key("escape"),  // 20
+        advance(1.0),
+        key("up"),    // 22: 7
+        key("left"),  // 23: 6
+        key("enter"),
+        advance(1.0),
+        state(),  // 26: the confirmation for 6
+        key("escape"),
+        advance(1.0),
+        {{"cmd", "tap_point"}, {"x", 960}, {"y", 1060}},  // 29: the mouse leads again
+        advance(0.1),
+        state(),  // 31
+    };
+    auto a = run(r, {});
+    EXPECT_TRUE(a[2]["menu"]["focus"].is_null());
+    EXPECT_EQ(a[3]["ok"], true);
+    EXPECT_EQ(a[7]["menu"]["page"], 1);
+    EXPECT_EQ(a[7]["menu"]["focus"], 21);
+    EXPECT_EQ(a[13]["menu"]["page"], 1);
+    EXPECT_EQ(a[13]["menu"]["focus"], 34);
+    ASSERT_EQ(a[19]["dialogs"].size(), 1u);
+    EXPECT_EQ(a[19]["dialogs"][0]["name"], "message");
+    EXPECT_EQ(a[19]["dialogs"][0]["title"], " Level 14");
+    EXPECT_EQ(a[19]["menu"]["focus"], 14);
+    EXPECT_EQ(a[19]["menu"]["page"], 0);
+    ASSERT_EQ(a[26]["dialogs"].size(), 1u);
+    EXPECT_EQ(a[26]["menu"]["confirm"]["level"], 6);
+    EXPECT_TRUE(a[31]["menu"]["focus"].is_null());
+    EXPECT_EQ(a[31]["dialogs"], Json::array());
+    EXPECT_EQ(a[31]["profile"]["Golds"], 13000) << "nothing paid";
+}
+
 }  // namespace

@@ -165,3 +165,31 @@ TEST_F(Input, AdvanceByAnyPositiveTimeStepsOneFrame) {
 }
 
 }  // namespace input_test
+
+namespace input_test {
+
+TEST_F(Input, KeysArriveInOrderAndNoneIsDropped) {
+    // 36 presses of D, 0.45 s apart: 36 draws, each landing before the next key.
+    json s = play(3);
+    const int stock = s["board"]["stock_left"];
+    ASSERT_GT(stock, 36);
+    for (int i = 0; i < 36; ++i) {
+        EXPECT_EQ(ok({{"cmd", "key"}, {"key", "d"}})["taken"], true) << i;
+        advance(0.45);
+    }
+    advance(1.0);
+    EXPECT_EQ(state()["board"]["stock_left"], stock - 36);
+
+    // Faster than a draw lands: each waits its turn. Escape lets the waiting ones go.
+    s = play(3, {{"seed", 5}});
+    const int full = s["board"]["stock_left"];
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ok({{"cmd", "key"}, {"key", "d"}})["taken"], true) << i;
+    advance(3.0);
+    EXPECT_EQ(state()["board"]["stock_left"], full - 3);
+    for (int i = 0; i < 3; ++i) ok({{"cmd", "key"}, {"key", "d"}});
+    ok({{"cmd", "key"}, {"key", "escape"}});
+    advance(3.0);
+    EXPECT_EQ(state()["board"]["stock_left"], full - 4) << "one drawn, the others let go under the pause";
+}
+
+}  // namespace input_test

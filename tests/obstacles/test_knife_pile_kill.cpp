@@ -62,8 +62,11 @@ TEST_F(ObstacleTest, APileKillWithThreePileCardsTakesAHitAndItsUndoPutsTheCardBa
     EXPECT_EQ(flown->rank, 5);
     EXPECT_EQ(d->current_deck_card->rank, 8) << "the card below becomes current";
     EXPECT_EQ(d->target_deck_cards.size(), 2u);
-    EXPECT_TRUE(d->player_can_move) << "a pile-kill without a draw leaves control";
+    // Undo, boosters and wild cards wait for the hit: taken during the flight, they met a pile
+    // card in the air and a web not yet hit.
+    EXPECT_FALSE(d->player_can_move) << "control waits for the pile-kill to land";
     settle();
+    EXPECT_TRUE(d->player_can_move);
     EXPECT_EQ(planned_card(0).current_padlock_hp, 1);
     EXPECT_EQ(d->current_total_padlock_hp_on_board, 1);
     EXPECT_EQ(DataManager::Streak, streak + 1);

@@ -365,6 +365,10 @@ TEST_F(KeeperBoardTest, BoardStartStoresTheStageAndAWinMovesItOn) {
     EXPECT_TRUE(k->stage_solved[0]);
     EXPECT_TRUE(k->padlock_open[1]);
     EXPECT_EQ(prefs().get_int("padlock_1"), 1);
+    // The solved stage's icon carries its completed mark; the next one does not yet.
+    ASSERT_GE(k->stageButton_array.size(), 2u);
+    EXPECT_TRUE(k->stageButton_array[0]->completed);
+    EXPECT_FALSE(k->stageButton_array[1]->completed);
 }
 
 TEST_F(KeeperBoardTest, ClosePauseGivesBackWhatThePauseFound) {

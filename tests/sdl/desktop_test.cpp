@@ -330,6 +330,27 @@ TEST_F(Desktop, NoDisplaySaysSoInOneLineAndExitsTwo) {
     }
 }
 
+// The window opens where the last run left it; a size asked for on the command line wins.
+TEST_F(Desktop, TheWindowsSizeIsRememberedForTheNextStart) {
+    const std::string data = (dir / "data").string();
+    auto env = kOffscreen;
+    env["PELLAVO_VERBOSE"] = "1";
+    RunResult first = run_pellavo(
+        {"--scene", "demo", "--data-dir", data, "--window", "960x540", "--frames", "3"}, env, dir);
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_EQ(first.err.find("as the last run left it"), std::string::npos) << "the size was asked for";
+    RunResult second = run_pellavo({"--scene", "demo", "--data-dir", data, "--frames", "3"}, env, dir);
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_NE(second.err.find("960x540, as the last run left it"), std::string::npos) << second.err;
+    // A bigger one than the screen holds (the offscreen screen is smaller than 1920x1080).
+    RunResult big = run_pellavo(
+        {"--scene", "demo", "--data-dir", data, "--window", "1920x1080", "--frames", "3"}, env, dir);
+    ASSERT_EQ(big.exit_code, 0) << big.err;
+    RunResult fitted = run_pellavo({"--scene", "demo", "--data-dir", data, "--frames", "3"}, env, dir);
+    EXPECT_EQ(fitted.err.find("1920x1080, as the last run"), std::string::npos) << fitted.err;
+    EXPECT_NE(fitted.err.find("as the last run left it"), std::string::npos) << fitted.err;
+}
+
 TEST_F(Desktop, BadOptionsAreNamedAndRefused) {
     const std::vector<std::string> cases[] = {
         {"--frames", "zero"},         {"--frames", "0"}, {"--window", "12x"}, {"--seed", "-3"},

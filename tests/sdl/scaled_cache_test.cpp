@@ -65,7 +65,7 @@ TEST(ScaledCache, ForgetsUnusedEntriesAndEverythingAtRest) {
     Fixture f;
     f.draw(1, 1, 10, 1);
     f.draw(2, 1, 20, 200);
-    f.cache.forget_unused(200, 120);
+    EXPECT_EQ(f.cache.forget_unused(200, 120), 10u);
     EXPECT_EQ(f.destroyed, std::vector<SDL_Texture*>{fake(100 + 10 + 1)});
     EXPECT_EQ(f.cache.forget_all(), 20u);
     EXPECT_EQ(f.cache.bytes(), 0u);

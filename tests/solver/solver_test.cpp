@@ -3,16 +3,21 @@
 // animations.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "board/deck.hpp"
 #include "board/play_scene.hpp"
+#include "frontend/dialog_action.hpp"
 #include "platform/automation.hpp"
 #include "platform/engine.hpp"
 #include "platform/kv_store.hpp"
+#include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/scene.hpp"
 #include "profile/data_manager.hpp"
@@ -49,13 +54,11 @@ json settle() {
     return b;
 }
 
-void tap_now(const json& command) {
-    send_ok(command);
+void tap(const json& t) {
+    send_ok(solver::tap_command(t));
     // Cards spinning out still cover the ones under them: the line is replayed on a settled board.
     send_ok({{"cmd", "advance"}, {"seconds", 1.5}});
 }
-
-void tap(const json& t) { tap_now(solver::tap_command(t)); }
 
 class SolverGame : public ::testing::Test {
   protected:
@@ -173,6 +176,23 @@ TEST_F(SolverGame, AHintNamesTheFirstMoveOfAWinningLineAndPlaysNothing) {
     EXPECT_EQ(after["stock_left"], before["stock_left"]);
 }
 
+TEST_F(SolverGame, AHintOnAnEndedBoardSaysSoAndShowsNothing) {
+    boot(1, 1);
+    const json r = send_ok({{"cmd", "solve"}});
+    ASSERT_EQ(r["verdict"], "won");
+    ASSERT_TRUE(replay(r["line"]));
+    ASSERT_TRUE(board_now()["game_end"].get<bool>());
+    const int dialogs = DialogAction::NumDialogShown();
+    const json h = send_ok({{"cmd", "hint"}});
+    EXPECT_EQ(h["verdict"], "ended");
+    EXPECT_TRUE(h["move"].is_null());
+    EXPECT_EQ(DialogAction::NumDialogShown(), dialogs) << "no message over the result";
+    if (pellavo::Text* t = deck::this_deck->descriptionOK.get()) {
+        EXPECT_EQ(t->text.find("No winning"), std::string::npos);
+    }
+    for (const json& o : send_ok({{"cmd", "objects"}})["objects"]) EXPECT_NE(o["name"], "hint_marker");
+}
+
 TEST_F(SolverGame, ALineFromAPickAndAMarkedPileDropsThemFirstAndWins) {
     for (int level : {22, 42}) {
         boot(level, 2);
@@ -192,28 +212,24 @@ TEST_F(SolverGame, ALineFromAPickAndAMarkedPileDropsThemFirstAndWins) {
     }
 }
 
-// Hint, tap, hint: the hint alone plays each deal the solver wins to a win under every rule. A
-// standing pick or an armed booster the line uses is kept (tapping it away would have the next
-// hint pick it again, forever). The hint's search runs on a node budget here, so a loaded machine
-// gives the same taps.
+// Hint, tap, hint: the hint alone plays each deal the solver wins (at the hint's own budget) to a
+// win under every rule. A standing pick the line uses is kept: tapping it away would have the
+// next hint pick it again, forever.
 TEST_F(SolverGame, FollowingTheHintAloneWinsEachDealTheSolverWins) {
-    solver::Budget budget;
-    budget.nodes = 400'000;
-    budget.ms = 1e9;
     int won = 0;
     for (int level : {2, 13, 22, 33, 43, 53})  // chain, sum13 and same rank
         for (int seed = 1; seed <= 2; ++seed) {
             boot(level, seed);
-            const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 1500}});
+            const json r = send_ok({{"cmd", "solve"}, {"budget_nodes", solver::kHintBudgetNodes}});
             if (r["verdict"] != "won") continue;
             ++won;
             json b = board_now();
             std::string taps;
             for (int step = 0; step < 300 && !b["game_end"].get<bool>(); ++step) {
-                const solver::HintResult h = solver::next_tap(*deck::this_deck, budget);
-                ASSERT_TRUE(h.found) << "level " << level << " seed " << seed << " after" << taps;
-                taps += " " + solver::tap_name(h.tap);
-                tap_now(solver::tap_command(h.tap));
+                const json h = send_ok({{"cmd", "hint"}});
+                ASSERT_EQ(h["verdict"], "won") << "level " << level << " seed " << seed << " after" << taps;
+                taps += " " + h["move"].dump();
+                tap(h["move"]);
                 b = settle();
             }
             for (int i = 0; i < 100 && !b["game_end"].get<bool>(); ++i) {
@@ -228,23 +244,19 @@ TEST_F(SolverGame, FollowingTheHintAloneWinsEachDealTheSolverWins) {
 // With a card picked, the hint names the tap that completes the pair the line makes, not the
 // pick again.
 TEST_F(SolverGame, AHintAfterItsOwnPickNamesTheCardThatCompletesIt) {
-    solver::Budget budget;
-    budget.nodes = 400'000;
-    budget.ms = 1e9;
     for (int level : {22, 43}) {
         boot(level, 1);
         bool picked = false;
         for (int step = 0; step < 40 && !picked; ++step) {
-            const solver::HintResult h = solver::next_tap(*deck::this_deck, budget);
-            ASSERT_TRUE(h.found) << "level " << level;
-            tap_now(solver::tap_command(h.tap));
+            const json h = send_ok({{"cmd", "hint"}});
+            ASSERT_EQ(h["verdict"], "won") << "level " << level;
+            tap(h["move"]);
             settle();
             picked = !board_now()["selected"].is_null();
             if (!picked) continue;
-            const solver::HintResult next = solver::next_tap(*deck::this_deck, budget);
-            ASSERT_TRUE(next.found) << "level " << level;
-            EXPECT_FALSE(next.tap == h.tap)
-                << "level " << level << " names its pick again: " << solver::tap_name(h.tap);
+            const json next = send_ok({{"cmd", "hint"}});
+            ASSERT_EQ(next["verdict"], "won") << "level " << level;
+            EXPECT_NE(next["move"], h["move"]) << "level " << level << " names its pick again";
         }
         EXPECT_TRUE(picked) << "level " << level << ": no pick in the first hints";
     }
@@ -252,9 +264,23 @@ TEST_F(SolverGame, AHintAfterItsOwnPickNamesTheCardThatCompletesIt) {
 
 TEST_F(SolverGame, ABadBudgetIsRefusedNamingTheField) {
     boot(1, 1);
-    const std::string line = pellavo::Automation::handle_line(R"({"cmd":"solve","budget_ms":-3})");
-    EXPECT_NE(line.find("budget_ms"), std::string::npos) << line;
-    EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << line;
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"cmd":"solve","budget_ms":-3})", "budget_ms"},
+        {R"({"cmd":"solve","budget_nodes":0})", "budget_nodes"},
+        {R"({"cmd":"solve","budget_nodes":2.5})", "budget_nodes"},
+        {R"({"cmd":"solve","budget_nodes":"many"})", "budget_nodes"},
+        {R"({"cmd":"solve","budget_nodes":1000000000000})", "budget_nodes"},
+    };
+    for (const auto& [request, field] : bad) {
+        const std::string line = pellavo::Automation::handle_line(request);
+        EXPECT_NE(line.find(field), std::string::npos) << line;
+        EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << line;
+    }
+    // A node budget is a count: the same position gets the same answer every time.
+    const json a = send_ok({{"cmd", "solve"}, {"budget_nodes", 40}});
+    const json b = send_ok({{"cmd", "solve"}, {"budget_nodes", 40}});
+    EXPECT_EQ(a, b);
+    EXPECT_LE(a["nodes"].get<int>(), 40);
 }
 
 TEST_F(SolverGame, WinnableDealsGiveBoardsTheSolverWinsAndOffLeavesTheDesignedDeal) {
@@ -269,7 +295,7 @@ TEST_F(SolverGame, WinnableDealsGiveBoardsTheSolverWinsAndOffLeavesTheDesignedDe
             boot(level, seed, true);
             const int deals = deck::this_deck->deals_made;
             EXPECT_GE(deals, 1);
-            EXPECT_LE(deals, 8);
+            EXPECT_LE(deals, deck::kMaxDeals);
             const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 1000}});
             ASSERT_EQ(r["verdict"], "won") << "level " << level << " seed " << seed;
             EXPECT_TRUE(replay(r["line"])) << "level " << level << " seed " << seed;
@@ -293,6 +319,45 @@ TEST_F(SolverGame, ADealRefusedIsDealtAgainInPlaceAndTheNewDealPlaysAsSolved) {
         EXPECT_NE(board_now()["stock"], first["stock"]) << "a new deal, not the designed one";
     }
     deck::deal_is_winnable = solver_says;
+}
+
+TEST_F(SolverGame, AWinnableDealDependsOnTheSeedAloneNotOnHowLongTheJudgeTook) {
+    // The same judgements, once at once and once on a machine so loaded that each takes 40 ms:
+    // the same deals are made and the same one is kept.
+    const auto solver_says = deck::deal_is_winnable;
+    int asked = 0;
+    bool slow = false;
+    deck::deal_is_winnable = [&](deck& d) {
+        if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return ++asked > 4 && solver_says(d);
+    };
+    json kept[2];
+    int deals[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        slow = run == 1;
+        asked = 0;
+        boot(22, 5, true);
+        deals[run] = deck::this_deck->deals_made;
+        kept[run] = board_now()["stock"];
+    }
+    deck::deal_is_winnable = solver_says;
+    EXPECT_GE(deals[0], 5);
+    EXPECT_EQ(deals[1], deals[0]);
+    EXPECT_EQ(kept[1], kept[0]);
+}
+
+TEST_F(SolverGame, WithNoDealProvedTheLastOfTheBoundIsKeptAndTheLogSaysSo) {
+    const auto solver_says = deck::deal_is_winnable;
+    deck::deal_is_winnable = [](deck&) { return false; };
+    pellavo::start_log_capture();
+    boot(2, 1, true);
+    const std::vector<std::string> log = pellavo::stop_log_capture();
+    deck::deal_is_winnable = solver_says;
+    EXPECT_EQ(deck::this_deck->deals_made, deck::kMaxDeals);
+    int warned = 0;
+    for (const std::string& l : log) warned += l.find("no win proved in") != std::string::npos;
+    EXPECT_EQ(warned, 1);
+    EXPECT_TRUE(board_now()["player_can_move"].get<bool>()) << "the kept deal is played as usual";
 }
 
 TEST_F(SolverGame, SameSeedAndTapsGiveTheSameDrawsWhateverTheAnimationsDrew) {

@@ -25,11 +25,12 @@ inline void use_offscreen_desktop() {
 }
 
 // Boots the engine and a fresh profile in a data directory of its own, runs `start` (which sets
-// the profile up and loads the first scene), then `frames` frames at 1600 x 900 with `at` called
-// before each, and writes the last frame to `file`.
+// the profile up and loads the first scene), then `frames` frames at 1600 x 900 (or the size
+// given) with `at` called before each, and writes the last frame to `file`.
 inline std::filesystem::path shoot_game(const std::filesystem::path& file, int frames,
                                         const std::function<void()>& start,
-                                        std::function<void(int frame)> at = {}) {
+                                        std::function<void(int frame)> at = {}, int width = 1600,
+                                        int height = 900) {
     namespace fs = std::filesystem;
     const fs::path data = fs::temp_directory_path() /
                           ("pellavo-shot-data-" + std::to_string(getpid()) + "-" + file.stem().string());
@@ -38,8 +39,8 @@ inline std::filesystem::path shoot_game(const std::filesystem::path& file, int f
     fs::create_directories(file.parent_path());
     fs::remove(file);
     pellavo::sdl::HostOptions o;
-    o.width = 1600;
-    o.height = 900;
+    o.width = width;
+    o.height = height;
     o.fit_display = false;
     o.screenshot = file.string();
     o.frames = frames;

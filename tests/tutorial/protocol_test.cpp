@@ -73,7 +73,7 @@ TEST_F(TutorialProtocol, LevelOneShowsHowToPlayAgainAfterItsMarkedCardIsTapped) 
         if (first[6]["board"]["moves"].empty()) continue;
         ASSERT_EQ(t["step"], "HowToPlay") << first[6].dump();
         EXPECT_EQ(t["text"], "Tap on a card one digit higher or lower than the bottom card.");
-        EXPECT_EQ(t["bar_y"], -8);
+        EXPECT_EQ(t["bar_y"], -108) << "shown under the top bar";
         EXPECT_TRUE(t["ready"]);
         EXPECT_EQ(t["marked"], first[6]["board"]["moves"]);
         EXPECT_EQ(t["markers"], t["marked"]);

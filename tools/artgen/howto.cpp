@@ -46,13 +46,13 @@ Image chain() {
     return img;
 }
 
-// Sum 13: a 6 and a 7 leave together.
+// Sum 13: a 6 and a 7 leave together. The "+" stands in the gap between the two cards.
 Image sum13() {
     Image img = felt();
-    put_card(img, {Diamonds, 5, 85});
-    put_text(img, "+", 170);
-    put_card(img, {Clubs, 6, 255});
-    put_text(img, "= 13", 450, 70);
+    put_card(img, {Diamonds, 5, 80});
+    put_text(img, "+", 190, 56);
+    put_card(img, {Clubs, 6, 300});
+    put_text(img, "= 13", 485, 64);
     return img;
 }
 

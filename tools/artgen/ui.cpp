@@ -218,6 +218,21 @@ Image selection() {
     return img;
 }
 
+// A picked card: a thick amber frame with a dark rim and a warm tint over the face, so the pick
+// reads from across the table on any face or table.
+Image picked() {
+    const int W = kCardW + 32, H = kCardH + 32;
+    Image img(W, H);
+    img.fill(round_rect(16, 16, kCardW, kCardH, kCardR), hex(0xFFB020, 0.2f));
+    Image line(W, H);
+    line.fill(round_rect_ring(12, 12, kCardW + 8, kCardH + 8, kCardR + 4, 16), hex(0xFFA31A));
+    img.draw(line.shadow(6, hex(0xFF7A00)), 0, 0);
+    img.draw(line, 0, 0);
+    img.fill(round_rect_ring(4, 4, kCardW + 24, kCardH + 24, kCardR + 12, 2.5f), hex(0x5A2A00, 0.85f));
+    img.fill(round_rect_ring(21, 21, kCardW - 10, kCardH - 10, kCardR - 5, 3), hex(0xFFF4C0));
+    return img;
+}
+
 Paint gold_radial(float cx, float cy, float r) {
     return radial({cx - r * 0.35f, cy - r * 0.4f}, r * 1.7f,
                   {{0, hex(0xFFF3B0)}, {0.35f, hex(0xF6CD4E)}, {0.75f, hex(0xD89A22)}, {1, hex(0xA56A12)}});
@@ -644,6 +659,7 @@ void add_ui_jobs(std::vector<Job>& jobs) {
     jobs.push_back({"Textures/UI/panel.png", [] { return panel(); }});
     jobs.push_back({"Textures/UI/board_panel.png", [] { return board_panel(); }});
     jobs.push_back({"Textures/UI/selection.png", [] { return selection(); }});
+    jobs.push_back({"Textures/UI/picked.png", [] { return picked(); }});
     jobs.push_back({"Textures/UI/stock.png", [] { return stock_slot(); }});
     jobs.push_back({"Textures/UI/pile_slot.png", [] { return pile_slot(); }});
     jobs.push_back({"Textures/UI/coin.png", [] { return coin(); }});

@@ -1,12 +1,15 @@
 #include "platform/sdl/host_events.hpp"
 
 #include <string>
+#include <vector>
 
 #include "platform/input.hpp"
+#include "platform/kv_store.hpp"
 #include "platform/log.hpp"
 #include "platform/notifications.hpp"
 #include "platform/sdl/sdl_draw.hpp"
 #include "platform/sdl/view_math.hpp"
+#include "platform/sdl/window_place.hpp"
 
 namespace pellavo::sdl {
 
@@ -47,6 +50,12 @@ KeyPress key_press(const SDL_Keysym& k) {
         case SDLK_BACKSPACE:
             p.name = "backspace";
             break;
+        case SDLK_PAGEUP:
+            p.name = "pageup";
+            break;
+        case SDLK_PAGEDOWN:
+            p.name = "pagedown";
+            break;
         default:
             if ((k.sym >= SDLK_a && k.sym <= SDLK_z) || (k.sym >= SDLK_0 && k.sym <= SDLK_9))
                 p.name = std::string(1, static_cast<char>(k.sym));
@@ -72,6 +81,29 @@ struct WindowedPlace {
     int x = 0, y = 0, w = 0, h = 0;
 };
 WindowedPlace g_windowed;
+// The window's place and size the last time it was neither in full screen nor covering.
+WindowPlace g_last_windowed;
+
+bool full_screen_now(SDL_Window* window) {
+    return g_windowed.covering || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void note_windowed_place(SDL_Window* window) {
+    if (full_screen_now(window) || (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) return;
+    SDL_GetWindowPosition(window, &g_last_windowed.x, &g_last_windowed.y);
+    SDL_GetWindowSize(window, &g_last_windowed.w, &g_last_windowed.h);
+}
+
+std::vector<DisplayRect> screens_present() {
+    std::vector<DisplayRect> out;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+            out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
 
 void toggle_full_screen(SDL_Window* window) {
     if (g_windowed.covering) {
@@ -107,6 +139,33 @@ void toggle_full_screen(SDL_Window* window) {
 
 }  // namespace
 
+void restore_window_place(SDL_Window* window, bool restore) {
+    g_windowed = {};
+    note_windowed_place(window);
+    if (!restore) return;
+    WindowPlace place;
+    const bool known = read_window_place(prefs(), place);
+    if (known) {
+        place = fit_to_screens(place, screens_present());
+        SDL_SetWindowSize(window, place.w, place.h);
+        SDL_SetWindowPosition(window, place.x, place.y);
+        g_last_windowed = place;
+        log_debug("desktop: window at " + std::to_string(place.x) + "," + std::to_string(place.y) + " " +
+                  std::to_string(place.w) + "x" + std::to_string(place.h) +
+                  (place.fullscreen ? ", full screen" : "") + ", as the last run left it");
+    }
+    SDL_ShowWindow(window);
+    if (known && place.fullscreen && !full_screen_now(window)) toggle_full_screen(window);
+}
+
+void store_window_place(SDL_Window* window) {
+    WindowPlace p = g_windowed.covering
+                        ? WindowPlace{g_windowed.x, g_windowed.y, g_windowed.w, g_windowed.h, true}
+                        : g_last_windowed;
+    p.fullscreen = full_screen_now(window);
+    if (p.w > 0 && p.h > 0) write_window_place(prefs(), p);
+}
+
 bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer, const Drawer& drawer) {
     auto to_ref = [&](int x, int y) {
         return window_to_reference(drawer.viewport(), Vec2{static_cast<float>(x), static_cast<float>(y)},
@@ -121,6 +180,8 @@ bool handle_event(const SDL_Event& e, SDL_Window* window, SDL_Renderer* renderer
                 notify_focus(false);
                 return false;
             }
+            if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                note_windowed_place(window);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 notify_focus(false);
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)

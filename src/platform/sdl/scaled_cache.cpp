@@ -34,15 +34,18 @@ void ScaledCache::drop(Scaled& s) {
     s.bytes = 0;
 }
 
-void ScaledCache::forget_unused(std::uint64_t frame, std::uint64_t keep) {
+std::size_t ScaledCache::forget_unused(std::uint64_t frame, std::uint64_t keep) {
+    std::size_t freed = 0;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame - it->second.last_used > keep) {
+            freed += it->second.bytes;
             drop(it->second);
             it = entries_.erase(it);
         } else {
             ++it;
         }
     }
+    return freed;
 }
 
 std::size_t ScaledCache::forget_all() {

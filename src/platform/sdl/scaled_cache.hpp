@@ -54,8 +54,8 @@ class ScaledCache {
     void make_room(std::size_t bytes, std::uint64_t frame);
     // A copy was made for `entry` (or failed: tex null).
     void made(Scaled& entry, SDL_Texture* tex, std::size_t bytes);
-    // Copies and entries unused for more than `keep` frames.
-    void forget_unused(std::uint64_t frame, std::uint64_t keep);
+    // Copies and entries unused for more than `keep` frames; bytes freed.
+    std::size_t forget_unused(std::uint64_t frame, std::uint64_t keep);
     // Every copy; bytes freed.
     std::size_t forget_all();
 

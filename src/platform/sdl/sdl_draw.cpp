@@ -295,9 +295,12 @@ struct Drawer::Impl {
         return done;
     }
 
-    // At rest, every scaled copy (a deal's flights leave many sizes behind): a later draw
-    // makes the copy it needs again, the same pixels. Bytes freed.
-    std::size_t forget_scaled() { return scaled.forget_all(); }
+    // At rest, the scaled copies the last frame did not draw (a deal's flights leave many sizes
+    // behind): a later draw makes the copy it needs again, the same pixels. Those on screen stay:
+    // made again, the table's alone would cost the next tap a third of its CPU. Bytes freed.
+    std::size_t forget_scaled() { return scaled.forget_unused(drawn_frame, 0); }
+    // The last frame that drew anything (a frame whose primitives all stayed draws nothing).
+    std::uint64_t drawn_frame = 0;
 
     std::uint64_t serial(SDL_Texture* t) {
         if (!t) return 0;
@@ -817,6 +820,7 @@ struct Drawer::Impl {
     std::vector<SDL_Rect> dirty_rects() const { return changed_rects(prims, last_prims, clip_px); }
 
     void draw_scene(bool covered) {
+        drawn_frame = frame;
         if (!covered) {
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(r, kClear.r, kClear.g, kClear.b, kClear.a);

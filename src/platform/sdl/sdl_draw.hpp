@@ -29,8 +29,8 @@ class Drawer {
     void present();
     // The window's pixels are lost: draw the next frame whole.
     void invalidate();
-    // At rest: frees the scaled copies (made again when needed, the same pixels); returns the
-    // bytes.
+    // At rest: frees the scaled copies that are not on screen (made again when needed, the same
+    // pixels); returns the bytes.
     std::size_t let_go_at_rest();
     // Partial redraws on (the default where the renderer allows) or off (every frame whole).
     void set_partial(bool on);

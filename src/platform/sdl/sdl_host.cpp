@@ -15,6 +15,7 @@
 #include "platform/resources.hpp"
 #include "platform/sdl/frame_loop.hpp"
 #include "platform/sdl/host_clock.hpp"
+#include "platform/sdl/host_events.hpp"
 #include "platform/sdl/renderer_choice.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_draw.hpp"
@@ -161,6 +162,10 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         renderer == "software" || (env_driver && std::string_view(env_driver) == "software");
     if (!wants_software) flags |= SDL_WINDOW_OPENGL;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // A remembered place is known only once the game has opened its store: the window waits
+    // hidden until then.
+    const bool restore = options.remember_place && !shooting;
+    if (restore) flags |= SDL_WINDOW_HIDDEN;
     s.window =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!s.window) {
@@ -189,7 +194,11 @@ int run(const HostOptions& options, const std::function<void()>& start) {
         log_error(std::string("desktop: the game failed to start: ") + e.what());
         return kExitFailed;
     }
-    return FrameLoop(options, s.window, s.renderer, drawer).run();
+    restore_window_place(s.window, restore);
+    const int rc = FrameLoop(options, s.window, s.renderer, drawer).run();
+    // Where the window was is kept for the next start.
+    if (!shooting) store_window_place(s.window);
+    return rc;
 }
 
 std::string write_frame_png(const std::string& file, int width, int height) {

@@ -11,6 +11,10 @@ struct HostOptions {
     int height = 900;
     bool fit_display = true;  // shrink the size (keeping 16:9) when the desktop is smaller
     bool fullscreen = false;
+    // Open where the last run's window was (its size, place and full screen, from the
+    // key-value store, fitted to the screens present). Without a screenshot the window's place
+    // is stored at exit either way.
+    bool remember_place = false;
     std::string title = "Pellavo";
     // How this copy is started without a window, for the no-display message: a source tree has
     // its scripts, an installed copy only the program.

@@ -1,0 +1,182 @@
+// The real game in the desktop host (offscreen driver): a mouse click on the menu's gift opens the
+// bonus dialog, a press and release in one frame over the shop button (as touchpads send) opens
+// the shop and leaves it open, and Ctrl+Q quits from the launcher and the menu's opening circle.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_setup.hpp"
+#include "frontend/dialog_registry.hpp"
+#include "platform/engine.hpp"
+#include "platform/object.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl/sdl_host.hpp"
+#include "platform/sdl/view_math.hpp"
+#include "platform/ui.hpp"
+#include "profile/data_manager.hpp"
+
+using namespace pellavo;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 960, kHeight = 540;
+
+void push_button(Uint32 type, Vec2 px) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = static_cast<int>(px.x);
+    e.button.y = static_cast<int>(px.y);
+    SDL_PushEvent(&e);
+}
+
+void push_ctrl_q() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_q;
+    e.key.keysym.scancode = SDL_SCANCODE_Q;
+    e.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&e);
+}
+
+void quit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+// Where the window shows an object's rectangle.
+Vec2 pixel_of(const char* name) {
+    GameObject* g = GameObject::find(name);
+    auto* rt = g ? g->get_component<RectTransform>() : nullptr;
+    if (!rt) return {-1, -1};
+    return sdl::letterbox(kWidth, kHeight).to_pixels(layout_to_screen(rt->rect().center()));
+}
+
+std::string top_dialog_name() {
+    frontend::DialogInfo* d = frontend::top_dialog();
+    return d ? d->name : "";
+}
+
+class DesktopInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir = fs::temp_directory_path() / ("pellavo_desktop_input_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        Engine::shutdown();
+        detail::clear_scene_registry();
+        DataManager::reset();
+        fs::remove_all(dir);
+    }
+
+    // Runs the game from `scene`; `turn(i)` runs at the start of each turn of the loop (which
+    // turns at least every 1/60 s while it is set) and may push events.
+    int run(const std::string& scene, const std::function<void(int)>& turn, sdl::HostOptions::Stats* stats) {
+        sdl::HostOptions o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.fit_display = false;
+        o.seconds = 30;
+        o.stats = stats;
+        o.before_frame = [&](int i) {
+            if (Engine::booted()) turn(i);
+        };
+        return sdl::run(o, [&] {
+            app::register_game();
+            app::use_desktop_services();
+            EngineConfig config;
+            config.data_dir = dir / "data";
+            config.assets_dir = PELLAVO_ASSETS_DIR;
+            config.seed = 7;
+            Engine::boot(config);
+            app::game_boot(Json{{"scene", scene}, {"tutorials", Json(std::vector<bool>(12, true))}});
+            load_scene(scene);
+        });
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(DesktopInput, TheGiftTakesAClickAndAOneFrameClickOpensTheShopForGood) {
+    std::vector<std::string> seen;
+    int phase = 0, at = 0;
+    sdl::HostOptions::Stats stats;
+    const int rc = run(
+        "MainMenu",
+        [&](int i) {
+            // Each phase waits a second and a half of turns (the opening circle, a slide-in).
+            if (i - at < 90) return;
+            at = i;
+            switch (phase++) {
+                case 0:
+                    push_button(SDL_MOUSEBUTTONDOWN, pixel_of("bonus"));
+                    push_button(SDL_MOUSEBUTTONUP, pixel_of("bonus"));
+                    break;
+                case 1: {
+                    seen.push_back(top_dialog_name());
+                    SDL_Event esc{};
+                    esc.type = SDL_KEYDOWN;
+                    esc.key.keysym.sym = SDLK_ESCAPE;
+                    esc.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                    SDL_PushEvent(&esc);
+                    break;
+                }
+                case 2:
+                    seen.push_back(top_dialog_name());
+                    // Both in one turn: the host hands them to one engine frame.
+                    push_button(SDL_MOUSEBUTTONDOWN, pixel_of("shopButton"));
+                    push_button(SDL_MOUSEBUTTONUP, pixel_of("shopButton"));
+                    break;
+                case 3:
+                case 4:
+                    seen.push_back(top_dialog_name());
+                    break;
+                default:
+                    quit();
+            }
+        },
+        &stats);
+    EXPECT_EQ(rc, sdl::kExitOk);
+    EXPECT_EQ(seen, (std::vector<std::string>{"bonus", "", "shop", "shop"}));
+}
+
+TEST_F(DesktopInput, CtrlQQuitsAtOnceFromTheLauncherAndTheOpeningCircle) {
+    struct Case {
+        const char* scene;
+        int press_at;  // turns after start: inside the launcher's logo, the menu's circle
+    };
+    for (const Case c : {Case{"Launcher", 10}, Case{"MainMenu", 5}}) {
+        SCOPED_TRACE(c.scene);
+        sdl::HostOptions::Stats stats;
+        int pressed_at = -1;
+        const int rc = run(
+            c.scene,
+            [&](int i) {
+                if (i == c.press_at) {
+                    pressed_at = i;
+                    push_ctrl_q();
+                }
+            },
+            &stats);
+        EXPECT_EQ(rc, sdl::kExitOk);
+        ASSERT_GE(pressed_at, 0);
+        EXPECT_LE(stats.turns - pressed_at, 2) << "turns after Ctrl+Q";
+        Engine::shutdown();
+        detail::clear_scene_registry();
+    }
+}

@@ -3,7 +3,8 @@
 // counters give the verdicts and the time distribution (p50, p90, p99, max in milliseconds).
 // PELLAVO_SOLVE_DEALS sets the number of deals (default 1000); PELLAVO_SOLVE_CHARGES the charges
 // of each booster kind the boards carry (default 1; with any, destroy_one keeps a board from a
-// proved `lost`, since it is tried on free cards only).
+// proved `lost`, since it is tried on free cards only); PELLAVO_SOLVE_STOCK the stock's cards
+// (default 24; a short stock gives many lost deals, so the `lost` proofs show).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +30,8 @@ void run(benchmark::State& state, deck::main_rule rule) {
     const int deals = env ? std::max(1, std::atoi(env)) : 1000;
     const char* charges_env = std::getenv("PELLAVO_SOLVE_CHARGES");
     const int charges = charges_env ? std::max(0, std::atoi(charges_env)) : 1;
+    const char* stock_env = std::getenv("PELLAVO_SOLVE_STOCK");
+    const int stock = stock_env ? std::max(2, std::atoi(stock_env)) : 24;
     std::vector<double> ms;
     int won = 0, lost = 0, unknown = 0;
     std::int64_t won_nodes = 0, lost_nodes = 0, max_lost_nodes = 0;
@@ -45,7 +48,7 @@ void run(benchmark::State& state, deck::main_rule rule) {
             s->boards_to_use_selected = deck::boards_to_use::current_only;
             // 28 to 52 cards: four rows of 7 to 13.
             s->board = bench::dealt_row_board("bench_solve", 4, 7 + i % 7);
-            s->deck_card_left = 24;
+            s->deck_card_left = stock;
             s->current_bonus_quantity = {charges, charges, charges, charges};
             deck* d = board::build_play_scene(s);
             pellavo::Engine::advance(5.0);

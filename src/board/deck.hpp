@@ -205,7 +205,9 @@ class deck : public pellavo::Component,
     // ---- Drawing from the deck (board/deck_draw.cpp) ----
     // The stock tap (the controller's own object is the stock).
     void on_tap() override;
-    void Ask_new_card(bool allow_undo);
+    // `kept_by_a_kill`: the draw of a pile-kill that threw the pile's only card, whose own record
+    // takes the draw back; the history stays.
+    void Ask_new_card(bool allow_undo, bool kept_by_a_kill = false);
     void SetNewCurrentCard(card_record new_current_card);
     void NewCurrentDeckCard(last_move this_card_came_from, bool undo);
     void New_current_deck_card(card_record new_current_card, last_move this_card_came_from, bool undo);

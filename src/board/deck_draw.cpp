@@ -130,7 +130,7 @@ void deck::on_tap() {
     }
 }
 
-void deck::Ask_new_card(bool allow_undo) {
+void deck::Ask_new_card(bool allow_undo, bool kept_by_a_kill) {
     // A draw the player asked for is a move, even one the undo history cannot keep.
     if (allow_undo) profile::Statistics::board_moved(static_cast<int>(main_rule_selected));
     // The first draw of a board is where a winnable deal is chosen (the option is off by default).
@@ -162,6 +162,8 @@ void deck::Ask_new_card(bool allow_undo) {
     if (allow_undo && target_deck_cards.size() >= 2) {
         push_move(last_move::ask_new_card_from_deck, nullptr, DataManager::Streak);
         Update_undo_button(true);
+    } else if (kept_by_a_kill) {
+        // The pile-kill's record puts this card back into the stock when it is undone.
     } else {
         // A draw onto an empty pile has no card to go back to: older records would rewind the
         // stock past it, so the history goes with it.

@@ -410,11 +410,10 @@ void bonus_part::Undo_use_bonus() {
             const bool web_was_gone = c->current_padlock_hp <= 0;
             c->current_padlock_hp = use.web_hp;
             d.current_total_padlock_hp_on_board = use.total_web_hp;
-            if (web_was_gone) {
-                if (GameObject* canvas = c->padlockCanvas.get()) canvas->set_active(true);
-            }
             for (auto* t : {c->padlock_front_text.get(), c->padlock_back_text.get()})
                 if (t) t->text = std::to_string(use.web_hp);
+            // The last hit tore the web away, picture and number; they come back with it.
+            if (web_was_gone) c->Show_padlock();
         }
     } else {
         d.current_total_padlock_hp_on_board = use.total_web_hp;

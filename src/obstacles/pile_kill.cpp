@@ -79,7 +79,7 @@ Routine obstacle_part::UpdateToThePreviousTargetDeck(bool hasPrevious) {
     deck& d = self();
     co_await wait_seconds(0.05f);
     if (d.target_deck_cards.empty()) {
-        d.Ask_new_card(true);
+        d.Ask_new_card(true, true);
     } else if (SpriteRenderer* pile = d.target_new_card.get()) {
         pile->sprite = d.Assign_the_sprite_of_this_card(*d.current_deck_card);
         if (hasPrevious) pile->set_enabled(true);

@@ -1,8 +1,9 @@
 // The bonus dialog and the coin shop as the desktop host draws them (SDL's offscreen driver,
-// software renderer). The pictures stay in $TMPDIR/pellavo-bonus-shots for a look.
+// software renderer). The pictures stay in $TMPDIR/pellavo-bonus-shots-PID for a look.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,7 +40,7 @@ class BonusScreen : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         test_support::use_offscreen_desktop();
-        shots = fs::temp_directory_path() / "pellavo-bonus-shots";
+        shots = fs::temp_directory_path() / ("pellavo-bonus-shots-" + std::to_string(::getpid()));
         fs::create_directories(shots);
     }
     void TearDown() override {

@@ -1,8 +1,9 @@
 // Stage mode as the desktop host draws it: the stage screen with open and locked icons, the skin
-// screen, and a stage board in each face set. The pictures stay in $TMPDIR/pellavo-stage-shots.
+// screen, and a stage board in each face set. The pictures stay in $TMPDIR/pellavo-stage-shots-PID.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +35,7 @@ class StageScreen : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         test_support::use_offscreen_desktop();
-        shots = fs::temp_directory_path() / "pellavo-stage-shots";
+        shots = fs::temp_directory_path() / ("pellavo-stage-shots-" + std::to_string(::getpid()));
         fs::create_directories(shots);
     }
     void TearDown() override {

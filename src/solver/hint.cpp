@@ -148,6 +148,12 @@ HintResult next_tap(deck& d, const Budget& budget) {
     if (r.verdict == Verdict::won && !r.line.empty()) {
         h.found = true;
         h.tap = r.line.front();
+        // A line that drops the pick (or disarms the booster) only to take it again goes on from
+        // the board as it stands: name the tap after the two (playing on spends two taps' time
+        // less on the bombs than the line).
+        const std::size_t n = dropped.prefix.size();
+        if (n == 1 && dropped.prefix[0].kind != Tap::pile && r.line.size() > 2 && r.line[1] == r.line[0])
+            h.tap = r.line[2];
     }
     return h;
 }

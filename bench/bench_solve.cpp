@@ -63,7 +63,10 @@ void run(benchmark::State& state, deck::main_rule rule) {
                 return;
             }
             solver::Budget b;
+            // Bounded by time here, as the figures in the README are; the positions are not capped
+            // below what 50 ms can reach.
             b.ms = 50;
+            b.nodes = 2'000'000;
             const solver::Result r = solver::solve(solver::from_live(*d), b);
             ms.push_back(r.ms);
             if (r.verdict == solver::Verdict::won) won_nodes += r.nodes;

@@ -49,7 +49,7 @@ while (($#)); do
     --renderer) renderer="$2"; shift 2 ;;
     --settle) settle="$2"; shift 2 ;;
     --peer) [ -n "${2:-}" ] || { echo "desktop.sh: --peer needs a command" >&2; exit 2; }; peers+=("$2"); shift 2 ;;
-    -h|--help) sed -n 2,37p "$0"; exit 0 ;;
+    -h|--help) sed -n "2,$(($(grep -n "^set -euo" "$0" | cut -d: -f1) - 1))p" "$0"; exit 0 ;;
     *) echo "desktop.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -198,8 +198,14 @@ run_deal() {
   local out
   out=$(awk -v f="$frames" -v c="$cpu" -v x="$((x1 - x0))" -v hz="$tck" \
     'BEGIN {printf "%.2f %.2f %s", (f > 0 ? c / f : 0), (f > 0 ? 1000 * x / hz / f : 0), f}')
-  local win
-  win=$(DISPLAY="$display" xdotool search --pid "$game_pid" 2>/dev/null | head -1)
+  # The keys go to the focused window: find the game's (its id can take a moment to be listed).
+  local win="" tries=0
+  while [ -z "$win" ] && [ "$tries" -lt 100 ]; do
+    win=$(DISPLAY="$display" xdotool search --pid "$game_pid" 2>/dev/null | head -1 || true)
+    [ -n "$win" ] || sleep 0.05
+    tries=$((tries + 1))
+  done
+  [ -n "$win" ] || { echo "desktop.sh: cannot find the game's window" >&2; return 1; }
   DISPLAY="$display" xdotool windowfocus --sync "$win" 2>/dev/null || true
   # The help window, then the goals window, each answered by Enter.
   local rests=0

@@ -1,6 +1,10 @@
 // pellavo: the game in a window, or the automation protocol on stdin/stdout with --headless.
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -305,6 +309,11 @@ int run_desktop(const Options& o) {
         if (::access(dir.c_str(), W_OK | X_OK) != 0)
             report_not_saved("data directory " + dir.string() + " is not writable (" + std::strerror(errno) +
                              "): the profile and settings will not be saved");
+#ifdef __EMSCRIPTEN__
+        // The page could not read the stored folder back, so it writes nothing over it this run.
+        if (EM_ASM_INT({ return Module.pellavoSaves && !Module.pellavoSaves.loaded ? 1 : 0; }))
+            report_not_saved("the browser's storage cannot be read: progress is not saved");
+#endif
         EngineConfig config;
         config.data_dir = dir.string();
         config.assets_dir = o.assets_dir;
@@ -340,6 +349,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.safe_area) pellavo::set_default_screen_area({1920, *o.safe_area});
+#ifdef __EMSCRIPTEN__
+    // The page mounts the browser's storage here before the game starts.
+    if (o.data_dir.empty()) o.data_dir = "/data";
+#endif
     if (const std::filesystem::path share = installed_share_dir(); !share.empty()) {
         if (!o.assets_given) o.assets_dir = (share / "assets").string();
         board::set_content_dir(share / "content");

@@ -70,7 +70,15 @@ bool is_blocked_face_up(const card& c) {
 
 board_keys* board_keys::in_scene() { return g_keys.get(); }
 
+void board_keys::play_settings_changed() {
+    if (deck* d = deck::this_deck) d->Update_sprites_in_existing_cards();
+    update();
+}
+
+void board_keys::on_destroy() { frontend::remove_settings_listener(this); }
+
 void board_keys::awake() {
+    frontend::add_settings_listener(this);
     GameObject* g = GameObject::create("focus_ring", &game_object().transform());
     auto* sr = g->add_component<SpriteRenderer>();
     sr->sprite = load_sprite("Textures/UI/focus_ring");
@@ -301,10 +309,6 @@ board_keys* add_board_keys() {
     GameObject* g = GameObject::create("board_keys");
     auto* k = g->add_component<board_keys>();
     g_keys = k;
-    frontend::set_settings_listener([] {
-        if (deck* d = deck::this_deck) d->Update_sprites_in_existing_cards();
-        if (board_keys* b = g_keys.get()) b->update();
-    });
     return k;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/play_settings.hpp"
 #include "platform/input.hpp"
 #include "platform/math.hpp"
 #include "platform/object.hpp"
@@ -28,11 +29,14 @@ std::vector<int> free_card_indices(const deck& d);
 // A covered face-up card: it shows its face yet takes no play.
 bool is_blocked_face_up(const card& c);
 
-class board_keys : public pellavo::Component, public pellavo::KeyHandler {
+// Told when the play settings change (dimming, four-colour suits): the cards are drawn again.
+class board_keys : public pellavo::Component, public pellavo::KeyHandler, public frontend::SettingsListener {
   public:
     pellavo::Ref<pellavo::SpriteRenderer> ring;
 
     void awake() override;
+    void on_destroy() override;
+    void play_settings_changed() override;
     void update() override;
     double update_due_in() const override;
     bool on_key(const pellavo::KeyPress& key) override;

@@ -56,7 +56,7 @@ bool DialogInfo::on_key(const KeyPress& key) {
         if (!back.empty()) return press(back);
         return on_escape && on_escape();
     }
-    if (key.name == "enter" && !main.empty()) return press(main);
+    if ((key.name == "enter" || (space_is_main && key.name == "space")) && !main.empty()) return press(main);
     if (key.name != "escape" && key.name != "enter" && other_keys) return other_keys(key);
     return false;
 }

@@ -27,7 +27,8 @@ class DialogInfo : public pellavo::Component, public pellavo::KeyHandler {
     pellavo::Ref<pellavo::Text> title;
     pellavo::Ref<pellavo::Text> text;
     std::vector<Entry> buttons;
-    std::string main;  // "" = none
+    std::string main;            // "" = none
+    bool space_is_main = false;  // Space presses `main` as Enter does
     std::string back;
     // More fields for the state (icon paths, a version line); an object or null.
     std::function<pellavo::Json()> extra;

@@ -161,6 +161,7 @@ void goals_part::make_goals_screen() {
     info->title = Ref<Text>(title->get_component<Text>());
     info->buttons = {{"ok", Ref<Button>(button)}};
     info->main = info->back = "ok";
+    info->space_is_main = true;  // as the board's own Enter and Space did before play
     canvas->set_active(false);
 }
 

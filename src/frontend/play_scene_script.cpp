@@ -29,6 +29,19 @@ constexpr std::size_t kHowToPlayStep = 3;
 
 }  // namespace
 
+namespace {
+PlaySceneScript::TutorialHints* g_hints = nullptr;
+PlaySceneScript::MusicOwner* g_music_owner = nullptr;
+}  // namespace
+
+void PlaySceneScript::set_music_owner(MusicOwner* owner) { g_music_owner = owner; }
+void PlaySceneScript::release_music_owner(const MusicOwner* owner) {
+    if (g_music_owner == owner) g_music_owner = nullptr;
+}
+
+void PlaySceneScript::set_tutorial_hints(TutorialHints* hints) { g_hints = hints; }
+PlaySceneScript::TutorialHints* PlaySceneScript::tutorial_hints() { return g_hints; }
+
 void PlaySceneScript::awake() {
     DialogAction::ResetForNewScene();
     // The rule of a new area is read before the goals and the first card.
@@ -55,8 +68,9 @@ void PlaySceneScript::update() {
     if (lastUpdateTime >= 0 && now - lastUpdateTime - dt > 1e-6)
         dt = static_cast<float>(now - lastUpdateTime);
     lastUpdateTime = now;
-    if (!ReadyForCheckTutorial || !tutorial_check) return;
-    if (tutorial_showing && tutorial_showing()) return;
+    TutorialHints* hints = tutorial_hints();
+    if (!ReadyForCheckTutorial || !hints) return;
+    if (hints->showing()) return;
     // The rule's own dialog comes first: no hint points past it.
     if (how_to_play_showing()) return;
     elapsedTimeTutorial += dt;
@@ -64,12 +78,12 @@ void PlaySceneScript::update() {
     // to exactly 0.2f, so the check falls on the 13th frame.
     if (elapsedTimeTutorial <= tutorialInterval) return;
     elapsedTimeTutorial = 0;
-    tutorial_check();
+    hints->check();
 }
 
 double PlaySceneScript::update_due_in() const {
-    if (!ReadyForCheckTutorial || !tutorial_check || (tutorial_showing && tutorial_showing()) ||
-        how_to_play_showing())
+    const TutorialHints* hints = tutorial_hints();
+    if (!ReadyForCheckTutorial || !hints || hints->showing() || how_to_play_showing())
         return std::numeric_limits<double>::infinity();
     const float scale = time().time_scale;
     if (!(scale > 0)) return std::numeric_limits<double>::infinity();
@@ -96,7 +110,7 @@ void PlaySceneScript::AfterOpen() {
     // Open, the mask covers nothing, yet its canvas keeps every band it grew on the way (about
     // a thousand) and would lay them out every frame: put it to sleep until a closing wakes it.
     if (RectTransform* m = mask.get()) m->game_object().set_active(false);
-    if (music_elsewhere && music_elsewhere()) return;
+    if (g_music_owner) return;
     // The first level of an area says its rule once, before any tutorial hint.
     if (auto_how_to_play) show_how_to_play_once(DataManager::Data.CurrentLevel);
     const int area = DataManager::Data.currentArea;

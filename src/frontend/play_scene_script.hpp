@@ -24,8 +24,15 @@ class PlaySceneScript : public pellavo::Component, public pellavo::KeyHandler {
 
     // The circle mask of the play scene.
     pellavo::Ref<pellavo::RectTransform> mask;
-    // True when another owner (the progress keeper) plays this scene's music.
-    static inline std::function<bool()> music_elsewhere;
+    // Another owner of the scene's music (the progress keeper, src/progress/game_master.cpp,
+    // registers itself while it lives): while one is registered the area's music stays off.
+    class MusicOwner {
+      public:
+        virtual ~MusicOwner() = default;
+    };
+    static void set_music_owner(MusicOwner* owner);
+    // Unregisters the owner if it is the one registered.
+    static void release_music_owner(const MusicOwner* owner);
     // Period of the tutorial check and the time since the last one.
     float tutorialInterval = 0.2f;
     float elapsedTimeTutorial = 0;
@@ -34,10 +41,19 @@ class PlaySceneScript : public pellavo::Component, public pellavo::KeyHandler {
     // Engine time of the last update (time at rest passes without updates).
     double lastUpdateTime = -1;
 
-    // The tutorial check and whether a step is on screen (filled by the tutorial; unset, there is
-    // no step to check).
-    static inline std::function<void()> tutorial_check;
-    static inline std::function<bool()> tutorial_showing;
+    // The tutorial's hints, which this scene's controller checks for every tutorialInterval.
+    // The tutorial (src/tutorial/tutorial_part.cpp) registers them when a board builds its hint
+    // bar; with none registered there is nothing to check.
+    class TutorialHints {
+      public:
+        virtual ~TutorialHints() = default;
+        // Shows the next hint if one is due.
+        virtual void check() = 0;
+        // A hint is on screen (no check runs meanwhile).
+        virtual bool showing() const = 0;
+    };
+    static void set_tutorial_hints(TutorialHints* hints);
+    static TutorialHints* tutorial_hints();
     // Set by the board controller: its congratulation dialog (after the last level) and its
     // pause dialog (Escape in play).
     std::function<void()> show_congratulation;

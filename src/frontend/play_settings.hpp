@@ -13,8 +13,14 @@ void set_dim_blocked_cards(bool on);
 bool four_colour_suits();
 void set_four_colour_suits(bool on);
 
-// Called after either setting changes, so the board can redraw its cards (set by the board).
-using settings_listener = void (*)();
-void set_settings_listener(settings_listener l);
+// Told after either setting changes, so the board can redraw its cards: the board's keys and
+// pointer aids (src/board/board_keys.cpp) register while they live.
+class SettingsListener {
+  public:
+    virtual ~SettingsListener() = default;
+    virtual void play_settings_changed() = 0;
+};
+void add_settings_listener(SettingsListener* listener);
+void remove_settings_listener(SettingsListener* listener);
 
 }  // namespace frontend

@@ -517,11 +517,36 @@ void clear_automation_registry() { registry() = Registry{}; }
 
 double json_float(float f) {
     if (!std::isfinite(f)) return f;
+#ifdef __EMSCRIPTEN__
+    // The web build's library has no floating-point to_chars.
+    return std::strtod(detail::shortest_float_text(f).c_str(), nullptr);
+#else
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, f);
     *res.ptr = '\0';
     return std::strtod(buf, nullptr);
+#endif
 }
+
+namespace detail {
+std::string shortest_float_text(float f) {
+    // The fewest significant digits that read back as the same float (printf rounds to the
+    // nearest), in the shorter of the plain and the exponent form, plain on a tie.
+    char buf[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
+    std::string text = buf;
+    const auto e = text.find('e');
+    if (e != std::string::npos && text[e + 1] == '+' && std::floor(f) == f) {
+        // A whole number: its plain form carries every digit.
+        std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(f));
+        if (std::strlen(buf) <= text.size()) text = buf;
+    }
+    return text;
+}
+}  // namespace detail
 
 double json_number(const Json& req, const char* field) {
     if (!req.is_object() || !req.contains(field))

@@ -63,6 +63,9 @@ namespace detail {
 // Forgets registered commands, state sections and the boot hook, and clears the quit request
 // (tests).
 void clear_automation_registry();
+// The shortest decimal text that reads back as `f` (finite), without std::to_chars: what
+// json_float uses where the library has no floating-point to_chars.
+std::string shortest_float_text(float f);
 }  // namespace detail
 
 }  // namespace pellavo

@@ -9,6 +9,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/log.hpp"
 #include "platform/not_saved.hpp"
+#include "platform/save_flush.hpp"
 
 namespace pellavo {
 
@@ -259,7 +260,10 @@ struct KeyValueStore::Impl {
             const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
             sqlite3_reset(s);
             sqlite3_clear_bindings(s);
-            if (rc == SQLITE_DONE) return;
+            if (rc == SQLITE_DONE) {
+                if (transaction_depth == 0) flush_saves();
+                return;
+            }
             if (attempt == 0 && is_corruption(rc) && recover(error)) continue;
             log_error("key-value store " + name + ": cannot " + what + ": " + error);
             report_not_saved("settings, statistics and stage progress are not saved: " + name + ": " + error);
@@ -365,7 +369,10 @@ KeyValueStore::Transaction::Transaction(KeyValueStore& store) : store_(&store) {
 }
 
 KeyValueStore::Transaction::~Transaction() {
-    if (--store_->impl_->transaction_depth == 0) store_->impl_->exec("COMMIT");
+    if (--store_->impl_->transaction_depth == 0) {
+        store_->impl_->exec("COMMIT");
+        flush_saves();
+    }
 }
 
 bool KeyValueStore::in_transaction() const { return impl_->transaction_depth > 0; }

@@ -4,6 +4,7 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/log.hpp"
+#include "platform/save_flush.hpp"
 
 namespace pellavo {
 
@@ -56,7 +57,10 @@ void RecordingNotificationService::save() const {
     const std::string text =
         json{{"note", kNotificationsNote}, {"channel", ch}, {"pending", list}}.dump(2) + "\n";
     std::string error;
-    if (!write_file_atomically(file_, text, error)) log_warning("notifications: not recorded: " + error);
+    if (!write_file_atomically(file_, text, error))
+        log_warning("notifications: not recorded: " + error);
+    else
+        flush_saves();
 }
 
 NotificationService& notification_service() {

@@ -9,6 +9,7 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/log.hpp"
+#include "platform/save_flush.hpp"
 #include "platform/tween.hpp"
 
 namespace pellavo {
@@ -244,7 +245,10 @@ bool LocalPurchaseService::save_ledger() const {
     const std::string text =
         nlohmann::json{{"note", kStoreLedgerNote}, {"transactions", list}}.dump(2) + "\n";
     std::string error;
-    if (write_file_atomically(ledger_file_, text, error)) return true;
+    if (write_file_atomically(ledger_file_, text, error)) {
+        flush_saves();
+        return true;
+    }
     log_warning("store: the ledger is not saved: " + error);
     return false;
 }

@@ -8,10 +8,10 @@
 // resumed by the engine once per frame when what it waits for is done, after every update(). It
 // stops (its frame is destroyed) when the owner component's object is deactivated or destroyed,
 // or when stopped by hand.
-#include <coroutine>
 #include <cstdint>
 #include <memory>
 
+#include "platform/coroutine.hpp"
 #include "platform/object.hpp"
 
 namespace pellavo {

@@ -10,6 +10,7 @@
 #include "platform/input_router.hpp"
 #include "platform/log.hpp"
 #include "platform/not_saved.hpp"
+#include "platform/save_flush.hpp"
 #include "profile/epoch.hpp"
 #include "profile/save/profile_codec.hpp"
 #include "profile/save/profile_file.hpp"
@@ -206,6 +207,7 @@ bool DataManager::Save() {
         pellavo::report_not_saved("the profile is not saved: " + error);
         return false;
     }
+    pellavo::flush_saves();
     return true;
 }
 

@@ -118,12 +118,13 @@ void GameMaster::awake() {
     if (sfx_source) sfx_source->set_mute(!audio_on);
     if (music_source) music_source->set_mute(!audio_on);
     // The stage scenes play the keeper's music, not their area's.
-    frontend::PlaySceneScript::music_elsewhere = [] { return my_GameMaster.get() != nullptr; };
+    if (my_GameMaster.get() == this) frontend::PlaySceneScript::set_music_owner(this);
 }
 
 void GameMaster::on_destroy() {
     pop_input_layer(screen_layer_);
     if (my_GameMaster.get() == this) my_GameMaster = nullptr;
+    frontend::PlaySceneScript::release_music_owner(this);
 }
 
 void GameMaster::start() {
@@ -145,6 +146,7 @@ void GameMaster::end_stage_mode() {
     if (paused_) time().time_scale = pause_found_time_scale_ == 0 ? 1.0f : pause_found_time_scale_;
     paused_ = false;
     my_GameMaster = nullptr;
+    frontend::PlaySceneScript::release_music_owner(this);
     // The screens are children of the keeper's object and go with it.
     screens_array.clear();
     GameObject::destroy(&game_object());

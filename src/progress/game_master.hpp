@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/play_scene_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/input.hpp"
 #include "platform/input_router.hpp"
@@ -42,7 +43,10 @@ struct keeper_design {
     float show_logo_for_n_seconds = 0;
 };
 
-class GameMaster : public pellavo::Component, public pellavo::KeyHandler, public keeper_design {
+class GameMaster : public pellavo::Component,
+                   public pellavo::KeyHandler,
+                   public frontend::PlaySceneScript::MusicOwner,
+                   public keeper_design {
   public:
     enum class current_screen : std::int32_t {
         logo = 0,

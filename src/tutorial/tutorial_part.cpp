@@ -88,6 +88,20 @@ void tutorial_part::attach_undo_highlight() {
     t->highlightUndo = Ref<Image>(img);
 }
 
+namespace {
+// The play scene's hints are the live board's tutorial steps.
+class LiveBoardHints final : public frontend::PlaySceneScript::TutorialHints {
+  public:
+    void check() override {
+        if (deck* d = deck::this_deck) d->CheckTutorials();
+    }
+    bool showing() const override {
+        deck* d = deck::this_deck;
+        return d && d->IsTutorial() != TutorialStep::None;
+    }
+};
+}  // namespace
+
 void tutorial_part::build_tutorial(Vec2 card_size) {
     GameObject* canvas = GameObject::create("tutorial");
     canvas->add_component<Canvas>()->sorting_order = kCanvasOrder;
@@ -134,11 +148,6 @@ void tutorial_part::build_tutorial(Vec2 card_size) {
     tutorialScript = Ref<TutorialScript>(script);
 
     // The scene's check reaches whichever board is live.
-    frontend::PlaySceneScript::tutorial_check = [] {
-        if (deck* d = deck::this_deck) d->CheckTutorials();
-    };
-    frontend::PlaySceneScript::tutorial_showing = [] {
-        deck* d = deck::this_deck;
-        return d && d->IsTutorial() != TutorialStep::None;
-    };
+    static LiveBoardHints hints;
+    frontend::PlaySceneScript::set_tutorial_hints(&hints);
 }

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -576,6 +579,34 @@ TEST_F(AutomationTest, KeysGoToTheNewestHandlerThatTakesThem) {
         EXPECT_TRUE(a["error"].get<std::string>().find("key") != std::string::npos ||
                     a["error"].get<std::string>().find("ctrl") != std::string::npos)
             << a.dump();
+    }
+}
+
+// The shortest-form text without to_chars (the web build's path) against to_chars itself, over
+// the values that trip digit counting: powers of ten, neighbours of round numbers, the extremes
+// and a spread of random bit patterns.
+TEST(AutomationFloatText, ShortestTextMatchesToChars) {
+    std::vector<float> values = {0.f,           -0.f,       1.f,        -7.6f, 0.1f, 1e-45f, 1.17549435e-38f,
+                                 3.4028235e38f, 16777216.f, 16777217.f, 0.3f,  2.9f, 1e7f,   123456.79f};
+    for (float f : {1.f, 10.f, 1000.f, 0.001f}) {
+        values.push_back(std::nextafter(f, 0.f));
+        values.push_back(std::nextafter(f, 1e30f));
+    }
+    std::uint32_t bits = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        if (std::isfinite(f)) values.push_back(f);
+    }
+    for (float f : values) {
+        char buf[32];
+        auto res = std::to_chars(buf, buf + sizeof buf, f);
+        const std::string text = detail::shortest_float_text(f);
+        ASSERT_EQ(std::strtof(text.c_str(), nullptr), f) << text;
+        // The same digits: both forms read back as the same double.
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr), std::strtod(std::string(buf, res.ptr).c_str(), nullptr))
+            << text << " vs " << std::string(buf, res.ptr);
     }
 }
 

@@ -16,7 +16,7 @@ class HelpTest : public FlowTest {
   protected:
     void TearDown() override {
         frontend::auto_how_to_play = false;
-        frontend::PlaySceneScript::tutorial_check = nullptr;
+        frontend::PlaySceneScript::set_tutorial_hints(nullptr);
         FlowTest::TearDown();
     }
 };
@@ -53,8 +53,14 @@ TEST_F(HelpTest, NoTutorialCheckRunsWhileTheRuleIsShown) {
     frontend::auto_how_to_play = true;
     int checks = 0;
     open_level(21);
-    // After the scene is built: building it installs the tutorial's own check.
-    frontend::PlaySceneScript::tutorial_check = [&checks] { ++checks; };
+    // After the scene is built: building it registers the tutorial's own hints.
+    struct Counting : frontend::PlaySceneScript::TutorialHints {
+        int* checks;
+        explicit Counting(int* c) : checks(c) {}
+        void check() override { ++*checks; }
+        bool showing() const override { return false; }
+    } counting(&checks);
+    frontend::PlaySceneScript::set_tutorial_hints(&counting);
     ASSERT_TRUE(frontend::how_to_play_showing());
     script()->ReadyForCheckTutorial = true;
     run(1.0);
@@ -62,6 +68,7 @@ TEST_F(HelpTest, NoTutorialCheckRunsWhileTheRuleIsShown) {
     input_key({"enter"});
     run(1.5);
     EXPECT_GT(checks, 0);
+    frontend::PlaySceneScript::set_tutorial_hints(nullptr);
 }
 
 TEST_F(HelpTest, PauseAndOptionsOpenTheRuleAndTheControlsOverThemselves) {

@@ -87,8 +87,13 @@ TEST_F(Input, AFingerOnACardUnderAWindowTakesNothing) {
     tap_point(at);
     advance(0.5);
     EXPECT_EQ(board_digest(state()), before);
-    if (state()["goals"]["open"] == true) ok({{"cmd", "goals_ok"}});
+    // Space answers the window, as Enter does.
+    if (state()["goals"]["open"] != true) pellavo::start_routine(*d, d->Update_goals_window(0));
+    advance(0.1);
+    ASSERT_EQ(state()["goals"]["open"], true);
+    EXPECT_EQ(ok({{"cmd", "key"}, {"key", "space"}})["taken"], true);
     advance(0.2);
+    EXPECT_EQ(state()["goals"]["open"], false);
     EXPECT_EQ(ok({{"cmd", "tap_card"}, {"index", index}})["taken"], true);
     advance(1.0);
     EXPECT_EQ(state()["board"]["current_total_card_on_board"], before["cards"].get<int>() - 1);

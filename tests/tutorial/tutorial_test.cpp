@@ -339,13 +339,20 @@ TEST_F(Tutorial, TheCheckRunsOnTheThirteenthFrameAfterTheLast) {
     start(2, kBoardStepsDone, {at(0, 0, 9)}, {{0, 5}, {1, 2}, {2, 3}});
     int checks = 0;
     scene().ReadyForCheckTutorial = true;
-    frontend::PlaySceneScript::tutorial_check = [&] { ++checks; };
+    struct Counting : frontend::PlaySceneScript::TutorialHints {
+        int* checks;
+        explicit Counting(int* c) : checks(c) {}
+        void check() override { ++*checks; }
+        bool showing() const override { return false; }
+    } counting(&checks);
+    frontend::PlaySceneScript::TutorialHints* was = frontend::PlaySceneScript::tutorial_hints();
+    frontend::PlaySceneScript::set_tutorial_hints(&counting);
     scene().elapsedTimeTutorial = 0;
     RulesTest::step(12);
     EXPECT_EQ(checks, 0) << "twelve frames make exactly 0.2 s, which does not exceed it";
     RulesTest::step();
     EXPECT_EQ(checks, 1);
-    frontend::PlaySceneScript::tutorial_check = nullptr;
+    frontend::PlaySceneScript::set_tutorial_hints(was);
 }
 
 TEST_F(Tutorial, UndoHintWhenTheButtonFirstComesAndEndsWhenItGoes) {

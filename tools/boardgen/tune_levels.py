@@ -33,7 +33,10 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 TARGETS = {1: (0.98, 0.55), 2: (0.90, 0.45), 3: (0.88, 0.42)}
 MIN_SOLVER = 0.96
 # Levels whose stock stays as it is: a recorded replay plays their deal (tests/replays/).
-PINNED = {22: "tests/replays/sum13_pair_king_draw_and_undo.json"}
+PINNED = {
+    22: "tests/replays/sum13_pair_king_draw_and_undo.json",
+    45: "tests/replays/solver_line_after_board_wild_card_same_rank.json",
+}
 MIN_STOCK = 8
 # How much a level's fitted rate must stay under the one before, and how much a step up costs
 # against a miss of the target.

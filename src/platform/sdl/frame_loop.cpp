@@ -4,6 +4,9 @@
 #include <malloc.h>
 #endif
 #include <SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +84,19 @@ int FrameLoop::run() {
                 ++stats_.presents;
                 continue;
             }
+            const int presents = stats_.presents;
             draw_if_changed();
+#ifdef __EMSCRIPTEN__
+            // The page counts frames and their cost (the loading bar goes at the first).
+            if (stats_.presents != presents)
+                EM_ASM(
+                    {
+                        if (Module.pellavoFrame) Module.pellavoFrame($0);
+                    },
+                    seconds_since(now) * 1000.0);
+#else
+            (void)presents;
+#endif
             watch_rest(now);
             let_go_at_rest(now);
             if (options_.frames > 0 && stats_.turns + 1 >= options_.frames) break;
@@ -218,6 +233,11 @@ void FrameLoop::pace(Uint64 now) {
     const bool hidden = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
     const double left = (hidden ? kHiddenFrame : min_frame_) - spent;
     if (left > 0.002 && !was_idle_) SDL_Delay(static_cast<Uint32>(left * 1000));
+#ifdef __EMSCRIPTEN__
+    // The page shows a frame and passes input only while the loop gives way.
+    else if (!was_idle_)
+        emscripten_sleep(0);
+#endif
     // Frame rate now and then, for PELLAVO_VERBOSE=1 runs.
     if (frame_ % 600 == 0) {
         const double secs = seconds_since(rate_mark_);

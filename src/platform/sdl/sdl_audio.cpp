@@ -236,6 +236,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string* error) {
 }
 
 bool SdlAudioDevice::start_device(std::string* error) {
+    finish_closing();
     QuietStderr quiet;
     SDL_AudioSpec want{};
     want.freq = kRate;
@@ -266,12 +267,22 @@ bool SdlAudioDevice::start_device(std::string* error) {
 
 void SdlAudioDevice::stop_device() {
     if (!device_) return;
-    SDL_CloseAudioDevice(device_);  // waits for the audio thread to finish
+    // Once paused the callback never runs again, so the mixer's state is the main thread's alone
+    // while the close goes on beside it.
+    SDL_PauseAudioDevice(device_, 1);
+    finish_closing();
+    const SDL_AudioDeviceID closing = device_;
     device_ = 0;
+    closing_ = std::thread([closing] { SDL_CloseAudioDevice(closing); });
+}
+
+void SdlAudioDevice::finish_closing() {
+    if (closing_.joinable()) closing_.join();
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
     stop_device();
+    finish_closing();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.hpp"
@@ -127,6 +128,8 @@ class SdlAudioDevice final : public AudioDevice {
     static void callback(void* self, std::uint8_t* stream, int len);
     bool start_device(std::string* error);
     void stop_device();
+    // Waits for a close still under way on its own thread.
+    void finish_closing();
     // Anything that the device would make heard: a voice playing unmuted at some volume, or a
     // stopped sound still fading out.
     bool audible() const;
@@ -150,6 +153,9 @@ class SdlAudioDevice final : public AudioDevice {
         MixVoice voice;
     };
     std::uint32_t device_ = 0;
+    // Closing waits for the audio thread's period to end (a fifth of a second seen here): it
+    // runs on a thread of its own so that the frame loop never stalls when the game falls silent.
+    std::thread closing_;
     int rate_ = kRate;
     double silent_for_ = 0;       // seconds of update() with nothing heard
     bool reopen_failed_ = false;  // logged once

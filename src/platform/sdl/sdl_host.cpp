@@ -73,6 +73,9 @@ void set_window_icon(SDL_Window* window) {
 }  // namespace
 
 bool display_expected() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     return env_set("SDL_VIDEODRIVER") || env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
 }
 
@@ -95,12 +98,14 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     // and the game would run in a window nobody sees. Unless a driver is named, try only the
     // display systems the environment points at.
     const bool driver_named = env_set("SDL_VIDEODRIVER");
+#ifndef __EMSCRIPTEN__  // the page has one video driver
     if (!driver_named) {
         std::string drivers;
         if (env_set("WAYLAND_DISPLAY")) drivers = "wayland";
         if (env_set("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+#endif
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // When the software renderer draws, the window's pixels are plain memory shown as they
     // are, not a GL texture uploaded every frame (which on a software GL driver costs more
@@ -111,8 +116,13 @@ int run(const HostOptions& options, const std::function<void()>& start) {
     // without GL and the software renderer draws.
     std::string renderer = options.renderer, why_software;
     const char* video = std::getenv("SDL_VIDEODRIVER");
+#ifdef __EMSCRIPTEN__
+    const bool real_display = false;  // the page's GL is the browser's: nothing to probe
+    (void)video;
+#else
     const bool real_display =
         !video || (std::string_view(video) != "offscreen" && std::string_view(video) != "dummy");
+#endif
     if (renderer == "auto" && real_display && !env_set("SDL_RENDER_DRIVER")) {
         if (!gpu_device_present()) {
             renderer = "software";

@@ -3,7 +3,8 @@
 // counters give the verdicts and the time distribution (p50, p90, p99, max in milliseconds).
 // PELLAVO_SOLVE_DEALS sets the number of deals (default 1000); PELLAVO_SOLVE_CHARGES the charges
 // of each booster kind the boards carry (default 1; with any, destroy_one keeps a board from a
-// proved `lost`, since it is tried on free cards only).
+// proved `lost`, since it is tried on free cards only); PELLAVO_SOLVE_STOCK the stock's cards
+// (default 24; a short stock gives many lost deals, so the `lost` proofs show).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,8 +30,11 @@ void run(benchmark::State& state, deck::main_rule rule) {
     const int deals = env ? std::max(1, std::atoi(env)) : 1000;
     const char* charges_env = std::getenv("PELLAVO_SOLVE_CHARGES");
     const int charges = charges_env ? std::max(0, std::atoi(charges_env)) : 1;
+    const char* stock_env = std::getenv("PELLAVO_SOLVE_STOCK");
+    const int stock = stock_env ? std::max(2, std::atoi(stock_env)) : 24;
     std::vector<double> ms;
     int won = 0, lost = 0, unknown = 0;
+    std::int64_t won_nodes = 0, lost_nodes = 0, max_lost_nodes = 0;
     for (auto _ : state) {
         for (int i = 0; i < deals; ++i) {
             pellavo::EngineConfig config;
@@ -44,7 +48,7 @@ void run(benchmark::State& state, deck::main_rule rule) {
             s->boards_to_use_selected = deck::boards_to_use::current_only;
             // 28 to 52 cards: four rows of 7 to 13.
             s->board = bench::dealt_row_board("bench_solve", 4, 7 + i % 7);
-            s->deck_card_left = 24;
+            s->deck_card_left = stock;
             s->current_bonus_quantity = {charges, charges, charges, charges};
             deck* d = board::build_play_scene(s);
             pellavo::Engine::advance(5.0);
@@ -65,6 +69,11 @@ void run(benchmark::State& state, deck::main_rule rule) {
             b.nodes = 2'000'000;
             const solver::Result r = solver::solve(solver::from_live(*d), b);
             ms.push_back(r.ms);
+            if (r.verdict == solver::Verdict::won) won_nodes += r.nodes;
+            if (r.verdict == solver::Verdict::lost) {
+                lost_nodes += r.nodes;
+                max_lost_nodes = std::max(max_lost_nodes, r.nodes);
+            }
             (r.verdict == solver::Verdict::won    ? won
              : r.verdict == solver::Verdict::lost ? lost
                                                   : unknown) += 1;
@@ -76,6 +85,11 @@ void run(benchmark::State& state, deck::main_rule rule) {
     state.counters["won"] = won;
     state.counters["lost"] = lost;
     state.counters["unknown"] = unknown;
+    state.counters["unknown_share"] = static_cast<double>(unknown) / static_cast<double>(ms.size());
+    // Nodes per proof: the work a verdict took, apart for wins and for `lost` proofs.
+    state.counters["nodes_per_won"] = won ? static_cast<double>(won_nodes) / won : 0.0;
+    state.counters["nodes_per_lost"] = lost ? static_cast<double>(lost_nodes) / lost : 0.0;
+    state.counters["max_lost_nodes"] = static_cast<double>(max_lost_nodes);
     state.counters["p50_ms"] = at(0.5);
     state.counters["p90_ms"] = at(0.9);
     state.counters["p99_ms"] = at(0.99);

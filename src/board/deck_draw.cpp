@@ -23,6 +23,7 @@
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
 #include "services/sound_manager.hpp"
+#include "tutorial/tutorial_script.hpp"
 
 using namespace pellavo;
 
@@ -101,11 +102,18 @@ void deck::on_tap() {
     const TutorialStep step = IsTutorial();
     if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) {
         // These hints end on a marked card. With none left to tap (no move at all), the stock
-        // is the only way on: it ends the hint and draws, as under any other hint.
-        const bool marked = std::any_of(cards_on_board.begin(), cards_on_board.end(), [](const Ref<card>& c) {
-            return c && c->game_object().active_self() && c->isTutorialHighlight;
-        });
-        if (marked) return;
+        // is the only way on: it ends the hint and draws, as under any other hint. Only a card
+        // this showing marks holds the stock: a flag left from an earlier one has no marker.
+        TutorialScript* script = tutorialScript.get();
+        const bool marked =
+            std::any_of(cards_on_board.begin(), cards_on_board.end(), [&](const Ref<card>& c) {
+                return c && c->game_object().active_self() && c->isTutorialHighlight && script &&
+                       script->marks(c->game_object());
+            });
+        if (marked) {
+            script->pulse_markers();
+            return;
+        }
     }
     if (step != TutorialStep::None) EndTutorial();
     if (input().touch_count > 1) return;

@@ -1,5 +1,9 @@
 #include "solver/hint.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "platform/resources.hpp"
@@ -74,27 +78,95 @@ Vec3 where(deck& d, const Tap& t) {
     return at;
 }
 
+// Whether a tap spent the standing pick, marked pile or armed booster on the board (a pair, a hit,
+// a card destroyed), rather than dropping it or picking another card.
+bool spends(const model::Events& e) {
+    for (const model::Event& ev : e.list) switch (ev.kind) {
+            case model::Event::pair_removed:
+            case model::Event::king_removed:
+            case model::Event::web_hit:
+            case model::Event::bomb_hit:
+            case model::Event::played:
+            case model::Event::destroyed:
+            case model::Event::booster_used:
+                return true;
+            default:
+                break;
+        }
+    return false;
+}
+
+Budget share(const Budget& b, int parts) {
+    Budget s = b;
+    s.nodes = b.nodes / parts;
+    s.ms = b.ms / parts;
+    return s;
+}
+
 }  // namespace
 
-HintResult show_hint(deck& d) {
+HintResult next_tap(deck& d, const Budget& budget) {
     HintResult h;
-    const Position start = from_live(d);
+    const Position dropped = from_live(d);
     // An ended board has no next move; neither has a cleared one whose end is still landing,
     // and a "no line" message there would cover the result.
-    if (d.game_end || start.won()) {
+    if (d.game_end || dropped.won()) {
         h.ended = true;
         return h;
     }
+    Budget rest = budget;
+    if (!dropped.prefix.empty()) {
+        // A pick, a marked pile or an armed booster stands: a line that spends it comes first, so
+        // the hint goes on from what the player has begun instead of undoing it.
+        const Position now = as_it_stands(d);
+        std::vector<std::pair<Tap, model::Board>> spending;
+        for (int i = -1; i < static_cast<int>(now.board.cards.size()); ++i) {
+            const Tap t = i < 0 ? Tap{Tap::pile, -1} : Tap{Tap::card, i};
+            model::Board after = now.board;
+            model::Events ev;
+            if (model::apply(after, t, &ev) != model::Refusal::none || !spends(ev)) continue;
+            model::tick(after, static_cast<float>(now.tap_ms) / 1000.0f);
+            spending.emplace_back(t, std::move(after));
+        }
+        const Budget each = share(share(budget, 2), std::max<int>(1, static_cast<int>(spending.size())));
+        for (auto& [t, after] : spending) {
+            const bool over = after.won();
+            const Result r =
+                over ? Result{Verdict::won, {}, 0, 0} : solve(dropping(std::move(after), now.complete), each);
+            rest.nodes -= r.nodes;
+            rest.ms -= r.ms;
+            if (r.verdict == Verdict::won) {
+                h.found = true;
+                h.tap = t;
+                h.verdict = Verdict::won;
+                return h;
+            }
+        }
+    }
+    const Result r = solve(dropped, rest);
+    h.verdict = r.verdict;
+    if (r.verdict == Verdict::won && !r.line.empty()) {
+        h.found = true;
+        h.tap = r.line.front();
+        // A line that drops the pick (or disarms the booster) only to take it again goes on from
+        // the board as it stands: name the tap after the two (playing on spends two taps' time
+        // less on the bombs than the line).
+        const std::size_t n = dropped.prefix.size();
+        if (n == 1 && dropped.prefix[0].kind != Tap::pile && r.line.size() > 2 && r.line[1] == r.line[0])
+            h.tap = r.line[2];
+    }
+    return h;
+}
+
+HintResult show_hint(deck& d) {
     Budget b;
     b.nodes = kHintBudgetNodes;
-    const Result r = solve(start, b);
-    h.verdict = r.verdict;
-    if (r.verdict != Verdict::won || r.line.empty()) {
+    const HintResult h = next_tap(d, b);
+    if (h.ended) return h;
+    if (!h.found) {
         d.show_message("Hint", "No winning line found from here.");
         return h;
     }
-    h.found = true;
-    h.tap = r.line.front();
     place_marker(d, where(d, h.tap));
     return h;
 }

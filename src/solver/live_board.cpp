@@ -123,9 +123,16 @@ model::Board live_board(deck& d) {
     return board_of(d, complete);
 }
 
-Position from_live(deck& d) {
+Position as_it_stands(deck& d) {
     Position p;
     p.board = board_of(d, p.complete);
+    return p;
+}
+
+Position dropping(model::Board board, bool complete, bool pile_picked) {
+    Position p;
+    p.board = std::move(board);
+    p.complete = complete;
     model::Board& b = p.board;
     // An armed booster takes the next card tap: tapping its button again disarms it (and drops a
     // pick with it). A pick is dropped by tapping it again.
@@ -133,7 +140,7 @@ Position from_live(deck& d) {
         p.prefix.push_back({Tap::bonus, b.armed});
     } else if (b.pick >= 0) {
         p.prefix.push_back({Tap::card, b.pick});
-    } else if (rules::is_pairing(b.rule) && !d.selected_card->is_empty()) {
+    } else if (pile_picked) {
         p.prefix.push_back({Tap::pile, -1});
     }
     if (rules::is_pairing(b.rule) && b.armed < 0 && b.pile_marked) {
@@ -154,6 +161,14 @@ Position from_live(deck& d) {
         model::tick(b, seconds);
     }
     return p;
+}
+
+Position from_live(deck& d) {
+    bool complete = true;
+    model::Board b = board_of(d, complete);
+    // The pile's card picked with no board card: tapping the pile again drops it.
+    const bool pile_picked = rules::is_pairing(b.rule) && !d.selected_card->is_empty();
+    return dropping(std::move(b), complete, pile_picked);
 }
 
 Position from_live_before_first_draw(deck& d) {

@@ -10,6 +10,13 @@ namespace solver {
 // The live board as the model holds it (the pick, a marked pile and an armed booster included).
 model::Board live_board(deck& d);
 
+// The live board as it stands: the pick, a marked pile and an armed booster kept, no prefix.
+Position as_it_stands(deck& d);
+
+// The position after `b` drops its pick, unmarks its pile or disarms its booster (the taps that
+// do it are its prefix, already played). `pile_picked`: the live board has the pile's card picked.
+Position dropping(model::Board b, bool complete, bool pile_picked = false);
+
 // The position of the live board, after the taps that drop a pick or disarm a booster (listed in
 // its prefix).
 Position from_live(deck& d);

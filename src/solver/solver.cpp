@@ -1,8 +1,10 @@
 #include "solver/solver.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <limits>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace solver {
 
@@ -10,12 +12,82 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Positions searched to the end without a win, by key. Open addressing over a power-of-two table
+// that doubles as it fills, up to kLostTableBytes; once that full, a new key takes its home slot.
+// Forgetting a position only costs searching it again, so the bound never changes a verdict.
+class LostTable {
+  public:
+    static constexpr std::size_t kLostTableBytes = std::size_t{64} << 20;
+    static constexpr std::size_t kProbes = 8;
+
+    bool contains(std::uint64_t key) const {
+        if (slots_.empty()) return false;
+        key = nonzero(key);
+        for (std::size_t i = 0, at = home(key); i < kProbes; ++i, at = (at + 1) & mask_)
+            if (slots_[at] == key) return true;
+        return false;
+    }
+
+    void insert(std::uint64_t key) {
+        key = nonzero(key);
+        if (slots_.empty()) resize(std::size_t{1} << 12);
+        if (place(key)) return;
+        if (slots_.size() * sizeof(std::uint64_t) < kLostTableBytes) {
+            resize(slots_.size() * 2);
+            if (place(key)) return;
+        }
+        slots_[home(key)] = key;  // full at its bound: the newest position wins the slot
+    }
+
+  private:
+    std::vector<std::uint64_t> slots_;  // 0: empty
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+
+    static std::uint64_t nonzero(std::uint64_t k) { return k ? k : 1; }
+    std::size_t home(std::uint64_t k) const { return static_cast<std::size_t>(k ^ (k >> 29)) & mask_; }
+
+    bool place(std::uint64_t key) {
+        // Keep the table at most half full below its bound, so probes stay short.
+        if (2 * (used_ + 1) > slots_.size() && slots_.size() * sizeof(std::uint64_t) < kLostTableBytes)
+            return false;
+        for (std::size_t i = 0, at = home(key); i < kProbes; ++i, at = (at + 1) & mask_) {
+            if (slots_[at] == key) return true;
+            if (slots_[at] == 0) {
+                slots_[at] = key;
+                ++used_;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void resize(std::size_t size) {
+        std::vector<std::uint64_t> old = std::move(slots_);
+        slots_.assign(size, 0);
+        mask_ = size - 1;
+        used_ = 0;
+        for (std::uint64_t k : old)
+            if (k && !place(k)) slots_[home(k)] = k;
+    }
+};
+
+// Under chain the pile only ever shows its top card, unless a web can pull the top off (then the
+// card below shows again): with no web left, the cards below are dropped, so positions reached in
+// different orders meet in the table.
+void forget_buried_pile(model::Board& b) {
+    if (rules::is_pairing(b.rule) || b.pile.size() < 2) return;
+    for (const model::Card& c : b.cards)
+        if (c.active && c.padlock == rules::kWeb && c.hp > 0) return;
+    b.pile.erase(b.pile.begin(), b.pile.end() - 1);
+}
+
 struct Search {
     Budget budget;
     Clock::time_point start = Clock::now();
     std::int64_t nodes = 0;
     bool out_of_budget = false;
-    std::unordered_set<std::uint64_t> lost;  // positions fully searched without a win
+    LostTable lost;
     std::vector<Move> line;
 
     bool spent() {
@@ -28,17 +100,19 @@ struct Search {
         return out_of_budget;
     }
 
+    // A position found in the table still counts as a node: the budget counts lookups.
     bool dfs(const Position& p) {
         if (p.won()) return true;
         ++nodes;
         if (spent()) return false;
         const std::uint64_t h = p.hash();
-        if (lost.count(h)) return false;
+        if (lost.contains(h)) return false;
         std::vector<Move> ms;
         moves(p, ms);
         for (const Move& m : ms) {
             Position next = p;
             play(next, m);
+            forget_buried_pile(next.board);
             line.push_back(m);
             if (dfs(next)) return true;
             line.pop_back();
@@ -68,7 +142,9 @@ Result search(const Position& start, const Budget& budget) {
     Search s;
     s.budget = budget;
     Result r;
-    const bool won = s.dfs(start);
+    Position root = start;
+    forget_buried_pile(root.board);
+    const bool won = s.dfs(root);
     r.nodes = s.nodes;
     r.ms = std::chrono::duration<double, std::milli>(Clock::now() - s.start).count();
     if (won) {

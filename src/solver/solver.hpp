@@ -1,8 +1,9 @@
 #pragma once
 // Depth-first search over the board model with a transposition table of positions already
-// shown lost and the moves ordered best first (cards that free others, then draws, boosters and
-// wild cards last). A board with boosters or wild cards is searched twice: first for a line that
-// spends none (half the budget), then with them.
+// shown lost (at most 64 MB; a position found there counts as a node) and the moves ordered best
+// first (cards that free others, then draws, boosters and wild cards last). A board with boosters
+// or wild cards is searched twice: first for a line that spends none (half the budget), then
+// with them.
 #include <cstdint>
 #include <limits>
 #include <string>

@@ -200,6 +200,21 @@ void TutorialScript::highlight_object(GameObject& parent) {
     highlightList.emplace_back(copy);
 }
 
+bool TutorialScript::marks(const GameObject& g) const {
+    for (const auto& m : highlightList)
+        if (const GameObject* o = m.get(); o && o->transform().parent() == &g.transform()) return true;
+    return false;
+}
+
+void TutorialScript::pulse_markers() {
+    // The markers already swell and shrink while they show: a shake on top says "this first".
+    for (const auto& m : highlightList)
+        if (GameObject* o = m.get()) {
+            o->transform().set_local_position({0, 0, 0});
+            tween::shake_position(o->transform(), kRefusedShakeSeconds, kRefusedShakeStrength)->set_target(o);
+        }
+}
+
 void TutorialScript::show(TutorialStep step) {
     if (Text* t = tutorialText.get()) t->text = std::string(tutorialTexts[static_cast<std::size_t>(step)]);
     slide_bar(kShownY);

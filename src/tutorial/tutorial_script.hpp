@@ -25,6 +25,9 @@ class TutorialScript : public pellavo::Component {
     static constexpr float kSlideSeconds = 0.4f;
     // The marker's size, in sizes of what it marks.
     static constexpr float kMarkerScale = 1.45f;
+    // A tap the step refused shakes its markers this long and this far (world units).
+    static constexpr float kRefusedShakeSeconds = 0.35f;
+    static constexpr float kRefusedShakeStrength = 0.25f;
 
     pellavo::Ref<pellavo::RectTransform> tutorialBar;
     pellavo::Ref<pellavo::Text> tutorialText;
@@ -51,6 +54,11 @@ class TutorialScript : public pellavo::Component {
 
     // The step is showing but its ending has started.
     bool ending() const { return ending_step_ != TutorialStep::None && ending_step_ == TutorialIndex; }
+    // Whether one of the current step's markers sits on `g`: a flag left from an earlier showing
+    // has none, and holds nothing.
+    bool marks(const pellavo::GameObject& g) const;
+    // A tap the step refused: its markers shake, to show what it waits for.
+    void pulse_markers();
     // Marker copies of the current step, in the order they were made.
     const std::vector<pellavo::Ref<pellavo::GameObject>>& markers() const { return highlightList; }
 

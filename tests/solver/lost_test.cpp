@@ -209,3 +209,22 @@ TEST_F(LostBoards, ABoardOnlyABoosterWinsIsWonByItsLineAndTheHintNamesTheButton)
         EXPECT_TRUE(ask({{"cmd", "state"}})["board"]["player_win"].get<bool>()) << static_cast<int>(c.rule);
     }
 }
+
+// An armed booster the line spends is kept: the hint names the card it takes, not the button
+// that disarms it (which would have the next hint arm it again, forever).
+TEST_F(LostBoards, WithABoosterArmedTheHintNamesTheCardItTakes) {
+    using R = card::card_rank;
+    for (deck::main_rule rule :
+         {deck::main_rule::chain, deck::main_rule::sum13, deck::main_rule::matchSameRank}) {
+        auto s = fixture(rule, {R::_A, R::_5, R::_9});
+        s->current_bonus_quantity = {3, 0, 0, 0};
+        deck* d = deal(s, 1);
+        ASSERT_NE(d, nullptr);
+        ask({{"cmd", "tap_bonus"}, {"kind", "destroy_one"}});
+        ask({{"cmd", "advance"}, {"seconds", 0.1}});
+        ASSERT_NE(d->current_bonus_selected, bonus_type::none) << static_cast<int>(rule);
+        const solver::HintResult h = solver::show_hint(*d);
+        ASSERT_TRUE(h.found) << static_cast<int>(rule);
+        EXPECT_EQ(h.tap.kind, solver::Tap::card) << static_cast<int>(rule) << ": " << solver::tap_name(h.tap);
+    }
+}

@@ -24,6 +24,7 @@
 #include "rules/score_automation.hpp"
 #include "rules/target_deck.hpp"
 #include "services/sound_clips.hpp"
+#include "solver/hint.hpp"
 #include "solver/solver_automation.hpp"
 #include "support/game_env.hpp"
 #include "support/protocol_env.hpp"
@@ -208,6 +209,56 @@ TEST_F(SolverGame, ALineFromAPickAndAMarkedPileDropsThemFirstAndWins) {
         const json r = send_ok({{"cmd", "solve"}, {"budget_ms", 1000}});
         ASSERT_EQ(r["verdict"], "won") << "level " << level;
         EXPECT_TRUE(replay(r["line"])) << "level " << level << " line " << r["line"].dump();
+    }
+}
+
+// Hint, tap, hint: the hint alone plays each deal the solver wins (at the hint's own budget) to a
+// win under every rule. A standing pick the line uses is kept: tapping it away would have the
+// next hint pick it again, forever.
+TEST_F(SolverGame, FollowingTheHintAloneWinsEachDealTheSolverWins) {
+    int won = 0;
+    for (int level : {2, 13, 22, 33, 43, 53})  // chain, sum13 and same rank
+        for (int seed = 1; seed <= 2; ++seed) {
+            boot(level, seed);
+            const json r = send_ok({{"cmd", "solve"}, {"budget_nodes", solver::kHintBudgetNodes}});
+            if (r["verdict"] != "won") continue;
+            ++won;
+            json b = board_now();
+            std::string taps;
+            for (int step = 0; step < 300 && !b["game_end"].get<bool>(); ++step) {
+                const json h = send_ok({{"cmd", "hint"}});
+                ASSERT_EQ(h["verdict"], "won") << "level " << level << " seed " << seed << " after" << taps;
+                taps += " " + h["move"].dump();
+                tap(h["move"]);
+                b = settle();
+            }
+            for (int i = 0; i < 100 && !b["game_end"].get<bool>(); ++i) {
+                send_ok({{"cmd", "advance"}, {"seconds", 0.1}});
+                b = board_now();
+            }
+            EXPECT_TRUE(b["player_win"].get<bool>()) << "level " << level << " seed " << seed << ":" << taps;
+        }
+    EXPECT_GE(won, 9);
+}
+
+// With a card picked, the hint names the tap that completes the pair the line makes, not the
+// pick again.
+TEST_F(SolverGame, AHintAfterItsOwnPickNamesTheCardThatCompletesIt) {
+    for (int level : {22, 43}) {
+        boot(level, 1);
+        bool picked = false;
+        for (int step = 0; step < 40 && !picked; ++step) {
+            const json h = send_ok({{"cmd", "hint"}});
+            ASSERT_EQ(h["verdict"], "won") << "level " << level;
+            tap(h["move"]);
+            settle();
+            picked = !board_now()["selected"].is_null();
+            if (!picked) continue;
+            const json next = send_ok({{"cmd", "hint"}});
+            ASSERT_EQ(next["verdict"], "won") << "level " << level;
+            EXPECT_NE(next["move"], h["move"]) << "level " << level << " names its pick again";
+        }
+        EXPECT_TRUE(picked) << "level " << level << ": no pick in the first hints";
     }
 }
 

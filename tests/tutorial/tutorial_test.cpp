@@ -192,14 +192,41 @@ TEST_F(Tutorial, FromLevelTwoHowToWinFollowsEvenWithoutAMoveAndTheStockEndsIt) {
     EXPECT_FALSE(DataManager::Data.Tutorials[flag(Step::FlipDeck)]);
 }
 
+// The 4 keeps the flag of the first showing, untapped; "Keep going!" then marks nothing (no move),
+// so the stock is the way on and the old flag must not hold it.
+TEST_F(Tutorial, AFlagLeftFromAnEarlierShowingNeverHoldsTheStock) {
+    start(2, {}, {at(0, 0, 6), at(1, 1, 4), at(2, 2, 9)}, {{0, 5}, {1, 2}, {2, 3}});
+    ASSERT_GE(until_step(Step::HowToPlay), 0);
+    ASSERT_EQ(marked().size(), 2u);
+    tap_card(0);  // the 6: no move is left
+    ASSERT_GE(until_step(Step::HowToWin, 3), 0);
+    EXPECT_TRUE(moves().empty());
+    EXPECT_TRUE(script().markers().empty());
+    ASSERT_FALSE(marked().empty()) << "the 4 keeps its flag";
+    const int left = d->deck_card_left;
+    draw();
+    EXPECT_EQ(d->deck_card_left, left - 1);
+    EXPECT_TRUE(script().ending());
+}
+
 TEST_F(Tutorial, AStockTapDuringHowToPlayWithAMarkedCardIsIgnored) {
     start(2, {}, {at(0, 0, 6), at(1, 1, 9)}, {{0, 5}, {1, 2}, {2, 3}});
     ASSERT_GE(until_step(Step::HowToPlay), 0);
     const int left = d->deck_card_left;
     pellavo::tap_object(d->game_object());
+    // The refusal shows why: the marker on the 6 shakes, then comes back to its card.
+    ASSERT_EQ(script().markers().size(), 1u);
+    const pellavo::Transform& marker = script().markers()[0]->transform();
+    bool moved = false;
+    for (int i = 0; i < 12; ++i) {
+        RulesTest::step();
+        moved = moved || marker.local_position() != pellavo::Vec3{0, 0, 0};
+    }
+    EXPECT_TRUE(moved);
     settle();
     EXPECT_EQ(d->deck_card_left, left);
     EXPECT_EQ(step(), Step::HowToPlay);
+    EXPECT_EQ(marker.local_position(), (pellavo::Vec3{0, 0, 0})) << "and settles back";
 }
 
 TEST_F(Tutorial, TheLastStockCardBringsMoreCardNotFlipDeckAndItOutlastsTheEnding) {

@@ -182,7 +182,12 @@ async function main() {
     const menu = await until('the menu after the win', async () => {
       const s = await query(page, { cmd: 'state' });
       if (s.scene === 'MainMenu') return s;
-      if (!s.dialogs || !s.dialogs.length) await page.keyboard.press('Enter');
+      // The advert between boards goes when the player closes it, as a player would.
+      const layers = s.input_layers || [];
+      const top = layers.length ? layers[layers.length - 1] : null;
+      const close = top && top.kind === 'advert' ? await pointOf(page, 'PlaceholderAdvert/close') : null;
+      if (close) await clickAt(page, close);
+      else if (!s.dialogs || !s.dialogs.length) await page.keyboard.press('Enter');
       await sleep(500);
       return null;
     }, 60000);

@@ -60,7 +60,7 @@ TEST_F(FlowTest, AReadyInterstitialShowsBeforeTheHandOverAndNoneHandsOverAtOnce)
 TEST_F(FlowTest, OnlyTheNotEnoughCoinsOkOpensTheShop) {
     open_level(2);
     int shops = 0;
-    navigation_part::open_coin_shop = [&shops] { ++shops; };
+    navigation_part::set_coin_shop_opener([&shops] { ++shops; });
     struct Case {
         const char* title;
         const char* text;

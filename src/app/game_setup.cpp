@@ -109,7 +109,7 @@ void register_game() {
     });
     set_focus_listener([](bool has_focus) { NotiManager::Instance().OnApplicationFocus(has_focus); });
     frontend::set_shop_opener(open_coin_shop);
-    navigation_part::open_coin_shop = open_coin_shop;
+    navigation_part::set_coin_shop_opener(open_coin_shop);
     // First, so a run that names no scene starts in the launcher.
     frontend::register_launcher_scene();
     frontend::register_main_menu_scene();

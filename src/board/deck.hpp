@@ -161,10 +161,18 @@ class deck : public pellavo::Component,
     void Read_board();
     void Restart(bool after_reset);
     void OnAfterMovingInBoard();
-    // While this says so, the landed board waits before its goals window and first flip (a
-    // screen the player reads first, such as the rule of a new area); whoever holds it calls
-    // release_board_start when done.
-    static inline std::function<bool()> hold_board_start;
+    // Something the player reads before the board starts (the rule of a new area): while it
+    // holds, the landed board waits before its goals window and first flip, and whoever holds
+    // it calls release_board_start when done. The play scene's controller
+    // (src/frontend/play_scene_script.cpp) registers it: the board cannot see the scene's dialogs.
+    class StartHold {
+      public:
+        virtual ~StartHold() = default;
+        virtual bool holds_board_start() const = 0;
+    };
+    static void set_start_hold(const StartHold* hold);
+    // Unregisters the hold if it is the one registered.
+    static void release_start_hold(const StartHold* hold);
     void release_board_start();
     pellavo::Routine FlipTheFirstCard();
     void playFlip();

@@ -272,10 +272,19 @@ void deck::start_deal() {
 
 void deck::playFlip() { board_sounds::level_intro(); }
 
+namespace {
+const deck::StartHold* g_start_hold = nullptr;
+}  // namespace
+
+void deck::set_start_hold(const StartHold* hold) { g_start_hold = hold; }
+void deck::release_start_hold(const StartHold* hold) {
+    if (g_start_hold == hold) g_start_hold = nullptr;
+}
+
 void deck::OnAfterMovingInBoard() {
     if (AskFirstNewCard) return;
     AskFirstNewCard = true;
-    if (hold_board_start && hold_board_start()) {
+    if (g_start_hold && g_start_hold->holds_board_start()) {
         board_start_held_ = true;
         return;
     }

@@ -2,6 +2,7 @@
 #include "frontend/navigation_part.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "board/deck.hpp"
 #include "frontend/dialog_action.hpp"
@@ -129,8 +130,18 @@ void navigation_part::restart_board() {
 
 // ---- pause --------------------------------------------------------------------------------------
 
+namespace {
+std::function<void()> g_open_coin_shop;
+std::function<void()> g_open_keeper_pause;
+}  // namespace
+
+void navigation_part::set_coin_shop_opener(std::function<void()> open) { g_open_coin_shop = std::move(open); }
+void navigation_part::set_keeper_pause_opener(std::function<void()> open) {
+    g_open_keeper_pause = std::move(open);
+}
+
 void navigation_part::Pause_button() {
-    if (self().keeper_exists() && open_keeper_pause) open_keeper_pause();
+    if (self().keeper_exists() && g_open_keeper_pause) g_open_keeper_pause();
 }
 
 bool navigation_part::showPauseDialog() {
@@ -171,7 +182,7 @@ void navigation_part::OnOKButtonClicked() {
 }
 
 void navigation_part::ShowIAPDialog() {
-    if (open_coin_shop) open_coin_shop();
+    if (g_open_coin_shop) g_open_coin_shop();
 }
 
 // ---- congratulation -----------------------------------------------------------------------------

@@ -31,11 +31,14 @@ class navigation_part : public deck_part<navigation_part> {
     // The result dialog's slide-out (end_screen.hideMe): runs its action once the dialog has
     // gone. Set by the result screen; unset, the action runs at once.
     std::function<void(std::function<void()>)> hide_result_screen;
-    // Opens the coin shop (IAPManager.ShowMe on modelIAP). Filled by the shop; unset, there is no
-    // shop to open and the message just closes.
-    static inline std::function<void()> open_coin_shop;
-    // The progress keeper's pause screen (GameMaster.Open_pause), filled by the keeper.
-    static inline std::function<void()> open_keeper_pause;
+    // Opens the coin shop from the not-enough-coins message. The game's setup
+    // (src/app/game_setup.cpp) registers the shop's opener; without one there is no shop to open
+    // and the message just closes.
+    static void set_coin_shop_opener(std::function<void()> open);
+    // Opens the progress keeper's pause screen. The keeper (src/progress/game_master.cpp)
+    // registers it when it wakes, since the board cannot see the keeper; without one the pause
+    // button does nothing.
+    static void set_keeper_pause_opener(std::function<void()> open);
 
     // The result screen's buttons.
     void Quit();

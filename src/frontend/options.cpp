@@ -1,5 +1,8 @@
 #include "frontend/options.hpp"
 
+#include <functional>
+#include <utility>
+
 #include "board/deck.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/flow_dialog.hpp"
@@ -355,9 +358,17 @@ PauseScript* build_pause_dialog() {
 
 // ---- audio_ico -----------------------------------------------------------------------------
 
+namespace {
+std::function<bool(bool& audio_on)> g_keeper_audio;
+}  // namespace
+
+void audio_ico::set_keeper_audio(std::function<bool(bool& audio_on)> read) {
+    g_keeper_audio = std::move(read);
+}
+
 void audio_ico::Update_me() {
     bool on = false;
-    if (!keeper_audio_on || !keeper_audio_on(on)) return;
+    if (!g_keeper_audio || !g_keeper_audio(on)) return;
     if (Image* img = my_image.get()) img->fill_amount = on ? 1.0f : 0.5f;
 }
 

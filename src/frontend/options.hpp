@@ -78,8 +78,10 @@ class PauseScript : public pellavo::Component {
 class audio_ico : public pellavo::Component {
   public:
     pellavo::Ref<pellavo::Image> my_image;
-    // The keeper's audio_on, when a keeper exists (filled by the keeper; unset, there is none).
-    static inline std::function<bool(bool& audio_on)> keeper_audio_on;
+    // Reads the keeper's audio_on into audio_on and says whether a keeper exists. The keeper
+    // (src/progress/game_master.cpp) registers it when it wakes, since the options cannot see the
+    // keeper; without one the icon is left as it is.
+    static void set_keeper_audio(std::function<bool(bool& audio_on)> read);
 
     void start() override { Update_me(); }
     void Update_me();

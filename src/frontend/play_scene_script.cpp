@@ -32,6 +32,13 @@ constexpr std::size_t kHowToPlayStep = 3;
 namespace {
 PlaySceneScript::TutorialHints* g_hints = nullptr;
 PlaySceneScript::MusicOwner* g_music_owner = nullptr;
+
+// The rule of a new area is read before the goals and the first card.
+class AreaRuleHold : public deck::StartHold {
+  public:
+    bool holds_board_start() const override { return how_to_play_showing(); }
+};
+const AreaRuleHold g_area_rule_hold;
 }  // namespace
 
 void PlaySceneScript::set_music_owner(MusicOwner* owner) { g_music_owner = owner; }
@@ -44,8 +51,7 @@ PlaySceneScript::TutorialHints* PlaySceneScript::tutorial_hints() { return g_hin
 
 void PlaySceneScript::awake() {
     DialogAction::ResetForNewScene();
-    // The rule of a new area is read before the goals and the first card.
-    deck::hold_board_start = [] { return how_to_play_showing(); };
+    deck::set_start_hold(&g_area_rule_hold);
     on_how_to_play_closed = [] {
         if (deck* d = deck::this_deck) d->release_board_start();
     };

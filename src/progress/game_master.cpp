@@ -43,15 +43,15 @@ void GameMaster::awake() {
     }
     my_GameMaster = Ref<GameMaster>(this);
     GameObject::dont_destroy_on_load(&game_object());
-    navigation_part::open_keeper_pause = [] {
+    navigation_part::set_keeper_pause_opener([] {
         if (GameMaster* k = my_GameMaster.get()) k->Open_pause();
-    };
-    frontend::audio_ico::keeper_audio_on = [](bool& on) {
+    });
+    frontend::audio_ico::set_keeper_audio([](bool& on) {
         GameMaster* k = my_GameMaster.get();
         if (!k) return false;
         on = k->audio_on;
         return true;
-    };
+    });
 
     // 2.
     if (auto* skin = game_object().get_component<SkinManager>()) {

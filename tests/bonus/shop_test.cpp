@@ -40,12 +40,12 @@ class ShopTest : public ::testing::Test {
         set_boot_check([](const nlohmann::json& req) { return board::boot_level_scene(req); });
         DataManager::set_sound_loader([] {});
         frontend::set_shop_opener(open_coin_shop);
-        navigation_part::open_coin_shop = open_coin_shop;
+        navigation_part::set_coin_shop_opener(open_coin_shop);
         IAPManager::reset();
     }
     void TearDown() override {
         frontend::set_shop_opener(nullptr);
-        navigation_part::open_coin_shop = nullptr;
+        navigation_part::set_coin_shop_opener(nullptr);
         detail::clear_automation_registry();
         detail::clear_scene_registry();
         Engine::shutdown();

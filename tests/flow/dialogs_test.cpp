@@ -60,7 +60,7 @@ TEST_F(FlowTest, AReadyInterstitialShowsBeforeTheHandOverAndNoneHandsOverAtOnce)
 TEST_F(FlowTest, OnlyTheNotEnoughCoinsOkOpensTheShop) {
     open_level(2);
     int shops = 0;
-    navigation_part::open_coin_shop = [&shops] { ++shops; };
+    navigation_part::set_coin_shop_opener([&shops] { ++shops; });
     struct Case {
         const char* title;
         const char* text;
@@ -351,12 +351,12 @@ TEST(AudioIco, FollowsTheKeepersAudioAndDoesNothingWithoutOne) {
     const Case cases[] = {{false, false, 0.25f}, {true, true, 1.0f}, {true, false, 0.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keeper ? "keeper" : "no keeper") + (c.audio_on ? " on" : " off"));
-        frontend::audio_ico::keeper_audio_on = nullptr;
+        frontend::audio_ico::set_keeper_audio(nullptr);
         if (c.keeper)
-            frontend::audio_ico::keeper_audio_on = [on = c.audio_on](bool& audio_on) {
+            frontend::audio_ico::set_keeper_audio([on = c.audio_on](bool& audio_on) {
                 audio_on = on;
                 return true;
-            };
+            });
         GameObject* g = GameObject::create("audio_ico");
         auto* img = g->add_component<Image>();
         img->fill_amount = 0.25f;
@@ -365,7 +365,7 @@ TEST(AudioIco, FollowsTheKeepersAudioAndDoesNothingWithoutOne) {
         Engine::step(kFixedStep);  // it starts
         EXPECT_FLOAT_EQ(img->fill_amount, c.fill);
     }
-    frontend::audio_ico::keeper_audio_on = nullptr;
+    frontend::audio_ico::set_keeper_audio(nullptr);
     Engine::shutdown();
 }
 

@@ -41,7 +41,7 @@ class FlowTest : public ::testing::Test {
     void TearDown() override {
         Engine::shutdown();
         detail::clear_scene_registry();
-        navigation_part::open_coin_shop = nullptr;
+        navigation_part::set_coin_shop_opener(nullptr);
         reset_screen_area();
         DataManager::set_sound_loader({});
         DataManager::set_data_dir({});

@@ -34,6 +34,7 @@
 #include "platform/screen.hpp"
 #include "platform/sdl/sdl_host.hpp"
 #include "profile/constants.hpp"
+#include "progress/game_master.hpp"
 
 #ifndef PELLAVO_ASSETS_DIR
 #define PELLAVO_ASSETS_DIR "assets"
@@ -304,6 +305,8 @@ int run_desktop(const Options& o) {
         std::fprintf(stderr, "pellavo: %s\n", in_use.c_str());
         return kExitDataDirInUse;
     }
+    // The stage screens' Quit closes the window like its close button.
+    GameMaster::set_quit_handler(sdl::request_quit);
     return sdl::run(host, [&] {
         clear_not_saved_reports();
         if (::access(dir.c_str(), W_OK | X_OK) != 0)

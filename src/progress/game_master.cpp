@@ -526,10 +526,16 @@ void GameMaster::Retry() {
     if (deck* d = deck::this_deck) d->Retry();
 }
 
+namespace {
+std::function<void()> g_quit;
+}  // namespace
+
+void GameMaster::set_quit_handler(std::function<void()> quit) { g_quit = std::move(quit); }
+
 void GameMaster::Quit() {
     log_debug("Quit");
     Gui_sfx(tap_sfx);
-    if (quit_application) quit_application();
+    if (g_quit) g_quit();
 }
 
 void GameMaster::Sfx_on_off() {

@@ -110,8 +110,9 @@ class GameMaster : public pellavo::Component,
     current_screen screen_before_skin = current_screen::home;
     // The stage scenes' names are "stage_" + stage; false when the scene of a stage is missing.
     std::function<bool(const std::string&)> load_scene_hook;
-    // Ends the program (the desktop host fills it; headless there is nothing to quit).
-    static inline std::function<void()> quit_application;
+    // What Quit does: the desktop's main registers closing the window; headless there is
+    // nothing to quit, so nothing is registered and Quit only plays its sound.
+    static void set_quit_handler(std::function<void()> quit);
 
     // ---- creation and store ----
     void awake() override;

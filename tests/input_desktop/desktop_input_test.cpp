@@ -1,6 +1,7 @@
 // The real game in the desktop host (offscreen driver): a mouse click on the menu's gift opens the
 // bonus dialog, a press and release in one frame over the shop button (as touchpads send) opens
-// the shop and leaves it open, and Ctrl+Q quits from the launcher and the menu's opening circle.
+// the shop and leaves it open, and Ctrl+Q (or the Quit button's request) quits from the launcher and the
+// menu's opening circle.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -155,12 +156,15 @@ TEST_F(DesktopInput, TheGiftTakesAClickAndAOneFrameClickOpensTheShopForGood) {
     EXPECT_EQ(seen, (std::vector<std::string>{"bonus", "", "shop", "shop"}));
 }
 
-TEST_F(DesktopInput, CtrlQQuitsAtOnceFromTheLauncherAndTheOpeningCircle) {
+// The stage screens' Quit asks the host to close (sdl::request_quit): it goes as soon as Ctrl+Q.
+TEST_F(DesktopInput, CtrlQAndQuitGoAtOnceFromTheLauncherAndTheOpeningCircle) {
     struct Case {
         const char* scene;
         int press_at;  // turns after start: inside the launcher's logo, the menu's circle
+        void (*ask)();
     };
-    for (const Case c : {Case{"Launcher", 10}, Case{"MainMenu", 5}}) {
+    for (const Case c : {Case{"Launcher", 10, push_ctrl_q}, Case{"MainMenu", 5, push_ctrl_q},
+                         Case{"Launcher", 10, sdl::request_quit}}) {
         SCOPED_TRACE(c.scene);
         sdl::HostOptions::Stats stats;
         int pressed_at = -1;
@@ -169,7 +173,7 @@ TEST_F(DesktopInput, CtrlQQuitsAtOnceFromTheLauncherAndTheOpeningCircle) {
             [&](int i) {
                 if (i == c.press_at) {
                     pressed_at = i;
-                    push_ctrl_q();
+                    c.ask();
                 }
             },
             &stats);

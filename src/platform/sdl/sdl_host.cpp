@@ -238,4 +238,10 @@ std::string write_frame_png(const std::string& file, int width, int height) {
     return error;
 }
 
+void request_quit() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 }  // namespace pellavo::sdl

@@ -58,6 +58,9 @@ std::string no_display_message(const std::string& detail = {},
 // loads the first scene. Returns a process exit code (kExitNoDisplay without a display).
 int run(const HostOptions& options, const std::function<void()>& start);
 
+// Asks the running window to close, as its close button would.
+void request_quit();
+
 // Draws the current frame of the engine's world, whole, with the software renderer into a
 // width x height picture and writes it as PNG; needs no window. Returns "" or what went wrong.
 std::string write_frame_png(const std::string& file, int width, int height);

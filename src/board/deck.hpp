@@ -20,6 +20,7 @@
 #include "board/deck_part.hpp"
 #include "board/draw_part.hpp"
 #include "board/images_part.hpp"
+#include "board/input_part.hpp"
 #include "board/level_script.hpp"
 #include "board/motion_part.hpp"
 #include "frontend/navigation_part.hpp"
@@ -27,7 +28,6 @@
 #include "obstacles/bonus_part.hpp"
 #include "obstacles/obstacle_part.hpp"
 #include "obstacles/wild_part.hpp"
-#include "platform/input_router.hpp"
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/render.hpp"
@@ -62,6 +62,7 @@ class deck : public pellavo::Component,
              public composition_part,
              public draw_part,
              public motion_part,
+             public input_part,
              public match_part,
              public scoring_part,
              public goals_part,
@@ -119,15 +120,6 @@ class deck : public pellavo::Component,
     bool last_board = false;
     bool player_win = false;
     bool player_can_move = false;
-    // The board's layer of the input router (board/board_input.cpp): its cards, pile, boosters,
-    // wild cards, undo button and keys take input only while the board takes moves, from the
-    // first flip to the end of the board.
-    pellavo::InputLayerId board_layer = 0;
-    void join_input_router();
-    bool takes_moves() const;
-    // The board's stand-in for the stock and the pile when the router refuses them: the layer
-    // in the way, or "" when a tap would reach them.
-    std::string input_refused_by() const;
     // The board stream's seed of this deal, taken from the main source at board start.
     std::uint64_t board_seed = 0;
 

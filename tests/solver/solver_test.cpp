@@ -3,6 +3,7 @@
 // animations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "services/sound_clips.hpp"
 #include "solver/hint.hpp"
 #include "solver/solver_automation.hpp"
+#include "tutorial/tutorial_script.hpp"
 #include "support/game_env.hpp"
 #include "support/protocol_env.hpp"
 
@@ -239,6 +241,63 @@ TEST_F(SolverGame, FollowingTheHintAloneWinsEachDealTheSolverWins) {
             EXPECT_TRUE(b["player_win"].get<bool>()) << "level " << level << " seed " << seed << ":" << taps;
         }
     EXPECT_GE(won, 9);
+}
+
+// A new player's first two lessons hold the stock while a card they mark is on the board. The
+// solver and the hint see the hold: a line that draws under it taps a marked card first (which
+// ends the lesson), so no hinted tap is a stock tap the lesson refuses, and following the hint
+// wins each deal the solver wins. Taps come at two tempos, so the lessons show at different
+// moments of the line.
+TEST_F(SolverGame, ANewPlayersLessonsHoldTheStockAndFollowingTheHintStillWins) {
+    int won = 0, held = 0;
+    for (double wait : {1.5, 0.4})
+        for (int level = 6; level <= 10; ++level)
+            for (int seed = 1; seed <= 2; ++seed) {
+                boot(level, seed);  // a fresh profile: no lesson done
+                const json r = send_ok({{"cmd", "solve"}, {"budget_nodes", solver::kHintBudgetNodes}});
+                if (r["verdict"] != "won") continue;
+                ++won;
+                const std::string where = "level " + std::to_string(level) + " seed " + std::to_string(seed);
+                json b = board_now();
+                std::string taps;
+                for (int step = 0; step < 300 && !b["game_end"].get<bool>(); ++step) {
+                    const TutorialScript* lesson = deck::this_deck->tutorialScript.get();
+                    const bool holds = lesson && lesson->holds_stock();
+                    if (holds) {
+                        ++held;
+                        // The solver's own line from here ends the hold before its first draw.
+                        const std::vector<int> marked = solver::held_cards(*deck::this_deck);
+                        const json line = send_ok({{"cmd", "solve"}})["line"];
+                        for (const json& t : line) {
+                            if (t == "stock") {
+                                ADD_FAILURE() << where << ": a draw under the hold in " << line.dump();
+                                break;
+                            }
+                            if (t.is_number_integer() &&
+                                std::find(marked.begin(), marked.end(), t.get<int>()) != marked.end())
+                                break;
+                        }
+                    }
+                    const json h = send_ok({{"cmd", "hint"}});
+                    ASSERT_EQ(h["verdict"], "won") << where << " after" << taps;
+                    taps += " " + h["move"].dump();
+                    const int stock = b["stock_left"].get<int>();
+                    send_ok(solver::tap_command(h["move"]));
+                    send_ok({{"cmd", "advance"}, {"seconds", wait}});
+                    b = settle();
+                    if (h["move"] == "stock")
+                        ASSERT_TRUE(b["game_end"].get<bool>() || b["stock_left"].get<int>() < stock)
+                            << where << ": the hinted draw was refused after" << taps;
+                }
+                for (int i = 0; i < 100 && !b["game_end"].get<bool>(); ++i) {
+                    send_ok({{"cmd", "advance"}, {"seconds", 0.1}});
+                    b = board_now();
+                }
+                EXPECT_TRUE(b["player_win"].get<bool>()) << where << ":" << taps;
+            }
+    EXPECT_GE(won, 16);
+    // The lessons did hold the stock on the way.
+    EXPECT_GT(held, 0);
 }
 
 // With a card picked, the hint names the tap that completes the pair the line makes, not the

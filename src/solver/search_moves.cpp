@@ -327,7 +327,7 @@ model::Refusal play_tap(Position& p, const Tap& t, model::Events* out) {
             p.held.clear();
     }
     const model::Refusal r = t.kind == Tap::stock && p.stock_held() ? model::Refusal::nothing_to_do
-                                                                      : model::apply(p.board, t, out);
+                                                                    : model::apply(p.board, t, out);
     if (out && t.kind == Tap::stock && p.stock_held()) out->refused = r;
     model::tick(p.board, static_cast<float>(p.tap_ms) / 1000.0f);
     // A held card that left the board holds nothing.

@@ -27,9 +27,9 @@
 #include "services/sound_clips.hpp"
 #include "solver/hint.hpp"
 #include "solver/solver_automation.hpp"
-#include "tutorial/tutorial_script.hpp"
 #include "support/game_env.hpp"
 #include "support/protocol_env.hpp"
+#include "tutorial/tutorial_script.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -91,8 +91,7 @@ model::Board board_of(deck& d, bool& complete) {
     // destroy_one is tried on free cards only: a covered card it could take is left out.
     if (p.charges[model::kDestroyOne] > 0) complete = false;
     if (const pellavo::GameObject* w = d.wildCardObj.get())
-        p.wild_free = w->active_in_hierarchy() && !DataManager::Data.UsedFreeWildCard &&
-                      DataManager::Data.Tutorials[static_cast<std::size_t>(TutorialStep::Wild)];
+        p.wild_free = w->active_in_hierarchy() && d.wild_card_out && !DataManager::Data.UsedFreeWildCard;
     if (const wild_card_deck* row = d.my_wild_card_deck.get())
         for (int s = 0; s < row->current_wild_cards; ++s)
             if (const wild_card* w = row->slot(s)) {

@@ -29,6 +29,7 @@
 #include "solver/solver_automation.hpp"
 #include "support/game_env.hpp"
 #include "support/protocol_env.hpp"
+#include "tutorial/tutorial_automation.hpp"
 #include "tutorial/tutorial_script.hpp"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,11 @@ class SolverGame : public ::testing::Test {
         board::register_board_automation();
         rules::register_score_automation();
         solver::register_solver_automation();
-        pellavo::set_boot_hook([](const json& req) { return board::boot_with_level(req); });
+        pellavo::set_boot_hook([](const json& req) {
+            std::string scene = board::boot_with_level(req);
+            tutorial::apply_boot_tutorials(req);
+            return scene;
+        });
         pellavo::set_boot_check([](const json& req) { return board::boot_level_scene(req); });
     }
     void TearDown() override {
@@ -83,15 +88,18 @@ class SolverGame : public ::testing::Test {
         pellavo::set_boot_check(nullptr);
         test_support::end_fixture_game(dir);
     }
-    void boot(int level, int seed, bool winnable = false) {
+    // A new player's profile, or with `lessons_done` one past every lesson.
+    void boot(int level, int seed, bool winnable = false, bool lessons_done = false) {
         pellavo::Engine::shutdown();
         fs::remove_all(dir);
         fs::create_directories(dir);
-        send_ok({{"cmd", "boot"},
-                 {"data_dir", dir.string()},
-                 {"seed", seed},
-                 {"now", 1700000000},
-                 {"level", level}});
+        json req = {{"cmd", "boot"},
+                    {"data_dir", dir.string()},
+                    {"seed", seed},
+                    {"now", 1700000000},
+                    {"level", level}};
+        if (lessons_done) req["tutorials"] = std::vector<bool>(12, true);
+        send_ok(req);
         // Set before the deal lands, as the options switch would have been.
         if (winnable) pellavo::prefs().set_int(deck::kWinnableDealsKey, 1);
         settle();
@@ -140,8 +148,7 @@ TEST_F(SolverGame, AfterTheBoardWildCardTheLinesWinWhenReplayed) {
     int won = 0;
     for (int level : {21, 45})
         for (int seed = 1; seed <= 4; ++seed) {
-            boot(level, seed);
-            DataManager::Data.Tutorials.fill(true);
+            boot(level, seed, false, true);
             DataManager::Data.UsedFreeWildCard = false;
             send_ok({{"cmd", "tap_wild_card"}});
             const json b = settle();

@@ -23,46 +23,15 @@
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
 #include "services/ads_manager.hpp"
+#include "support/desktop_events.hpp"
 
 using namespace pellavo;
+using namespace test_support;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kWidth = 960, kHeight = 540;
-
-void push_button(Uint32 type, Vec2 px) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<int>(px.x);
-    e.button.y = static_cast<int>(px.y);
-    SDL_PushEvent(&e);
-}
-
-void push_ctrl_q() {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_q;
-    e.key.keysym.scancode = SDL_SCANCODE_Q;
-    e.key.keysym.mod = KMOD_LCTRL;
-    SDL_PushEvent(&e);
-}
-
-void push_enter() {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_RETURN;
-    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
-    SDL_PushEvent(&e);
-}
-
-void quit() {
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
-}
 
 // Where the window shows an object's rectangle.
 Vec2 pixel_of(const char* name) {
@@ -80,9 +49,7 @@ std::string top_dialog_name() {
 class DesktopInput : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        test_support::use_offscreen_desktop();
         dir = fs::temp_directory_path() / ("pellavo_desktop_input_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -141,15 +108,10 @@ TEST_F(DesktopInput, TheGiftTakesAClickAndAOneFrameClickOpensTheShopForGood) {
                     push_button(SDL_MOUSEBUTTONDOWN, pixel_of("bonus"));
                     push_button(SDL_MOUSEBUTTONUP, pixel_of("bonus"));
                     break;
-                case 1: {
+                case 1:
                     seen.push_back(top_dialog_name());
-                    SDL_Event esc{};
-                    esc.type = SDL_KEYDOWN;
-                    esc.key.keysym.sym = SDLK_ESCAPE;
-                    esc.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-                    SDL_PushEvent(&esc);
+                    push_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
                     break;
-                }
                 case 2:
                     seen.push_back(top_dialog_name());
                     // Both in one turn: the host hands them to one engine frame.
@@ -161,7 +123,7 @@ TEST_F(DesktopInput, TheGiftTakesAClickAndAOneFrameClickOpensTheShopForGood) {
                     seen.push_back(top_dialog_name());
                     break;
                 default:
-                    quit();
+                    push_quit();
             }
         },
         &stats);
@@ -176,7 +138,8 @@ TEST_F(DesktopInput, CtrlQAndQuitGoAtOnceFromTheLauncherAndTheOpeningCircle) {
         int press_at;  // turns after start: inside the launcher's logo, the menu's circle
         void (*ask)();
     };
-    for (const Case c : {Case{"Launcher", 10, push_ctrl_q}, Case{"MainMenu", 5, push_ctrl_q},
+    const auto push_ctrl_q = [] { push_key(SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL); };
+    for (const Case c : {Case{"Launcher", 10, +push_ctrl_q}, Case{"MainMenu", 5, +push_ctrl_q},
                          Case{"Launcher", 10, sdl::request_quit}}) {
         SCOPED_TRACE(c.scene);
         sdl::HostOptions::Stats stats;
@@ -217,12 +180,13 @@ TEST_F(DesktopInput, AfterAWinTheAdvertBetweenBoardsClosesAtTheEndOfItsCountdown
                         start_routine(*d, d->You_win());
                         phase = 1;
                     } else if (i % 60 == 0) {
-                        push_enter();  // the lesson and the goals window wait for a press
+                        push_key(SDLK_RETURN,
+                                 SDL_SCANCODE_RETURN);  // the lesson and the goals window wait for a press
                     }
                     break;
                 case 1:
                     if (top_dialog_name() == "result" && i % 60 == 0) {
-                        push_enter();
+                        push_key(SDLK_RETURN, SDL_SCANCODE_RETURN);
                         phase = 2;
                     }
                     break;
@@ -237,11 +201,11 @@ TEST_F(DesktopInput, AfterAWinTheAdvertBetweenBoardsClosesAtTheEndOfItsCountdown
                         closed_at = SDL_GetTicks64();
                         phase = 4;
                     } else if (SDL_GetTicks64() - shown_at > 15000) {
-                        quit();
+                        push_quit();
                     }
                     break;
                 default:
-                    quit();
+                    push_quit();
             }
         },
         &stats, Json{{"level", 1}});

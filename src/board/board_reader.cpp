@@ -59,8 +59,7 @@ model::Board read_live_board(deck& d) {
         p.undoable[k] = d.this_bonus_allows_undo[k];
     p.destroy_some_quantity = d.destroy_some_card_quantity;
     if (const pellavo::GameObject* w = d.wildCardObj.get())
-        p.wild_free = w->active_in_hierarchy() && !DataManager::Data.UsedFreeWildCard &&
-                      DataManager::Data.Tutorials[static_cast<std::size_t>(TutorialStep::Wild)];
+        p.wild_free = w->active_in_hierarchy() && d.wild_card_out && !DataManager::Data.UsedFreeWildCard;
     if (const wild_card_deck* row = d.my_wild_card_deck.get())
         for (int s = 0; s < row->current_wild_cards; ++s)
             if (const wild_card* w = row->slot(s)) {

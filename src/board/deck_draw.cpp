@@ -99,20 +99,12 @@ void deck::show_deck_card_left() {
 // ends with the tap. True when the tap stops here.
 bool deck::stock_held_by_lesson() {
     const TutorialStep step = IsTutorial();
-    if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) {
-        // These hints end on a marked card. With none left to tap (no move at all), the stock
-        // is the only way on: it ends the hint and draws, as under any other hint. Only a card
-        // this showing marks holds the stock: a flag left from an earlier one has no marker.
-        TutorialScript* script = tutorialScript.get();
-        const bool marked =
-            std::any_of(cards_on_board.begin(), cards_on_board.end(), [&](const Ref<card>& c) {
-                return c && c->game_object().active_self() && c->isTutorialHighlight && script &&
-                       script->marks(c->game_object());
-            });
-        if (marked) {
-            script->pulse_markers();
-            return true;
-        }
+    // The first two lessons end on a marked card and hold the stock until then. With none left
+    // to tap (no move at all), the stock is the only way on: it ends the lesson and draws, as
+    // under any other lesson.
+    if (TutorialScript* script = tutorialScript.get(); script && script->holds_stock()) {
+        script->pulse_markers();
+        return true;
     }
     if (step != TutorialStep::None) EndTutorial();
     return false;

@@ -1,7 +1,7 @@
 // The real game in the desktop host (offscreen driver): a mouse click on the menu's gift opens the
 // bonus dialog, a press and release in one frame over the shop button (as touchpads send) opens
 // the shop and leaves it open, and Ctrl+Q (or the Quit button's request) quits from the launcher and the
-// menu's opening circle.
+// menu's opening circle; the advert between boards closes at the end of its countdown.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/game_setup.hpp"
+#include "board/deck.hpp"
 #include "frontend/dialog_registry.hpp"
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
@@ -21,38 +22,16 @@
 #include "platform/sdl/view_math.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
+#include "services/ads_manager.hpp"
+#include "support/desktop_events.hpp"
 
 using namespace pellavo;
+using namespace test_support;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kWidth = 960, kHeight = 540;
-
-void push_button(Uint32 type, Vec2 px) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<int>(px.x);
-    e.button.y = static_cast<int>(px.y);
-    SDL_PushEvent(&e);
-}
-
-void push_ctrl_q() {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_q;
-    e.key.keysym.scancode = SDL_SCANCODE_Q;
-    e.key.keysym.mod = KMOD_LCTRL;
-    SDL_PushEvent(&e);
-}
-
-void quit() {
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
-}
 
 // Where the window shows an object's rectangle.
 Vec2 pixel_of(const char* name) {
@@ -70,9 +49,7 @@ std::string top_dialog_name() {
 class DesktopInput : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        test_support::use_offscreen_desktop();
         dir = fs::temp_directory_path() / ("pellavo_desktop_input_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -86,7 +63,8 @@ class DesktopInput : public ::testing::Test {
 
     // Runs the game from `scene`; `turn(i)` runs at the start of each turn of the loop (which
     // turns at least every 1/60 s while it is set) and may push events.
-    int run(const std::string& scene, const std::function<void(int)>& turn, sdl::HostOptions::Stats* stats) {
+    int run(const std::string& scene, const std::function<void(int)>& turn, sdl::HostOptions::Stats* stats,
+            Json request = Json::object()) {
         sdl::HostOptions o;
         o.width = kWidth;
         o.height = kHeight;
@@ -104,7 +82,9 @@ class DesktopInput : public ::testing::Test {
             config.assets_dir = PELLAVO_ASSETS_DIR;
             config.seed = 7;
             Engine::boot(config);
-            app::game_boot(Json{{"scene", scene}, {"tutorials", Json(std::vector<bool>(12, true))}});
+            request["scene"] = scene;
+            request["tutorials"] = Json(std::vector<bool>(12, true));
+            app::game_boot(request);
             load_scene(scene);
         });
     }
@@ -128,15 +108,10 @@ TEST_F(DesktopInput, TheGiftTakesAClickAndAOneFrameClickOpensTheShopForGood) {
                     push_button(SDL_MOUSEBUTTONDOWN, pixel_of("bonus"));
                     push_button(SDL_MOUSEBUTTONUP, pixel_of("bonus"));
                     break;
-                case 1: {
+                case 1:
                     seen.push_back(top_dialog_name());
-                    SDL_Event esc{};
-                    esc.type = SDL_KEYDOWN;
-                    esc.key.keysym.sym = SDLK_ESCAPE;
-                    esc.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-                    SDL_PushEvent(&esc);
+                    push_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
                     break;
-                }
                 case 2:
                     seen.push_back(top_dialog_name());
                     // Both in one turn: the host hands them to one engine frame.
@@ -148,7 +123,7 @@ TEST_F(DesktopInput, TheGiftTakesAClickAndAOneFrameClickOpensTheShopForGood) {
                     seen.push_back(top_dialog_name());
                     break;
                 default:
-                    quit();
+                    push_quit();
             }
         },
         &stats);
@@ -163,7 +138,8 @@ TEST_F(DesktopInput, CtrlQAndQuitGoAtOnceFromTheLauncherAndTheOpeningCircle) {
         int press_at;  // turns after start: inside the launcher's logo, the menu's circle
         void (*ask)();
     };
-    for (const Case c : {Case{"Launcher", 10, push_ctrl_q}, Case{"MainMenu", 5, push_ctrl_q},
+    const auto push_ctrl_q = [] { push_key(SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL); };
+    for (const Case c : {Case{"Launcher", 10, +push_ctrl_q}, Case{"MainMenu", 5, +push_ctrl_q},
                          Case{"Launcher", 10, sdl::request_quit}}) {
         SCOPED_TRACE(c.scene);
         sdl::HostOptions::Stats stats;
@@ -183,4 +159,57 @@ TEST_F(DesktopInput, CtrlQAndQuitGoAtOnceFromTheLauncherAndTheOpeningCircle) {
         Engine::shutdown();
         detail::clear_scene_registry();
     }
+}
+
+// After a won board, the placeholder advert between boards closes by itself at the end of its
+// countdown, and the game goes on.
+TEST_F(DesktopInput, AfterAWinTheAdvertBetweenBoardsClosesAtTheEndOfItsCountdown) {
+    int phase = 0;
+    Uint64 shown_at = 0, closed_at = 0;
+    std::string after;
+    sdl::HostOptions::Stats stats;
+    const int rc = run(
+        "area_1",
+        [&](int i) {
+            deck* d = deck::this_deck;
+            const std::string showing = ads_service().showing();
+            switch (phase) {
+                case 0:
+                    if (d && d->game_started && AdsManager::Existing() &&
+                        AdsManager::Existing()->IsInterstitialLoaded()) {
+                        start_routine(*d, d->You_win());
+                        phase = 1;
+                    } else if (i % 60 == 0) {
+                        push_key(SDLK_RETURN,
+                                 SDL_SCANCODE_RETURN);  // the lesson and the goals window wait for a press
+                    }
+                    break;
+                case 1:
+                    if (top_dialog_name() == "result" && i % 60 == 0) {
+                        push_key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+                        phase = 2;
+                    }
+                    break;
+                case 2:
+                    if (!showing.empty()) {
+                        shown_at = SDL_GetTicks64();
+                        phase = 3;
+                    }
+                    break;
+                case 3:
+                    if (showing.empty()) {
+                        closed_at = SDL_GetTicks64();
+                        phase = 4;
+                    } else if (SDL_GetTicks64() - shown_at > 15000) {
+                        push_quit();
+                    }
+                    break;
+                default:
+                    push_quit();
+            }
+        },
+        &stats, Json{{"level", 1}});
+    EXPECT_EQ(rc, sdl::kExitOk);
+    EXPECT_EQ(phase, 4);
+    EXPECT_LT(closed_at - shown_at, 7000u);
 }

@@ -213,6 +213,18 @@ void register_board_automation() {
     register_booster_commands();
 }
 
+void check_boot_board_model(const json& request) {
+    if (request.contains("board_model") && !request["board_model"].is_boolean())
+        throw std::invalid_argument("field 'board_model' must be true or false");
+}
+
+void apply_boot_board_model(const json& request) {
+    if (request.contains("board_model"))
+        model_part::set_drives_input(request["board_model"].get<bool>());
+    else
+        model_part::reset_drives_input();
+}
+
 void check_boot_level(const json& request) {
     if (!request.contains("level")) return;
     const int level = json_int(request, "level");

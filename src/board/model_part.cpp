@@ -41,6 +41,8 @@ bool model_part::drives_input() {
 
 void model_part::set_drives_input(bool on) { g_drives = on ? 1 : 0; }
 
+void model_part::reset_drives_input() { g_drives = -1; }
+
 model_part::settle_hold::settle_hold(deck& d) : d_(&d) { ++d.settling; }
 
 model_part::settle_hold::~settle_hold() {

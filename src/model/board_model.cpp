@@ -723,8 +723,17 @@ Events apply(Model& m, const Input& in) {
             return e;
         }
         const int coins = m.board.coins;
-        m.board = std::move(m.history.back());
+        Board back = std::move(m.history.back());
         m.history.pop_back();
+        // A bomb brought back onto the board starts its count again; time is not undone.
+        for (std::size_t i = 0; i < back.cards.size() && i < m.board.cards.size(); ++i) {
+            Card& c = back.cards[i];
+            if (c.padlock == rules::kBomb && c.active && !m.board.cards[i].active) {
+                c.hp = c.start_hp;
+                c.bomb_time = 0;
+            }
+        }
+        m.board = std::move(back);
         m.board.pick = -1;
         m.board.pile_marked = false;
         m.board.armed = -1;

@@ -32,6 +32,7 @@ struct Card {
     rules::face f;
     int padlock = rules::kNoPadlock;
     int hp = 0;              // web hit points, or the bomb's counter
+    int start_hp = 0;        // the bomb's counter as dealt: a bomb an undo brings back starts again
     float bomb_time = 0;     // bomb: seconds gathered (while free) towards the next step
     bool active = false;     // on the board
     bool face_up = false;    // shown face up (free cards are)

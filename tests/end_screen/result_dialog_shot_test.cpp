@@ -21,6 +21,7 @@
 #include "profile/data_manager.hpp"
 #include "profile/tutorial_step.hpp"
 #include "services/sound_clips.hpp"
+#include "support/desktop_events.hpp"
 
 using namespace pellavo;
 namespace fs = std::filesystem;
@@ -94,9 +95,7 @@ fs::path render(const fs::path& dir, Show what, int frames_after) {
 }  // namespace
 
 TEST(ResultDialogShot, AWinALossAndAMessageDrawOverADimmedTable) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_support::use_offscreen_desktop();
     const fs::path dir = fs::temp_directory_path() / ("pellavo_result_shot_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     for (Show what : {Show::win, Show::loss, Show::message}) {

@@ -15,6 +15,7 @@
 #include "platform/sdl/view_math.hpp"
 #include "profile/data_manager.hpp"
 #include "rules/rules_support.hpp"
+#include "support/desktop_events.hpp"
 
 using namespace pellavo;
 namespace fs = std::filesystem;
@@ -23,9 +24,7 @@ TEST(GoalsWindowScreen, ShowsItsLinesWithTheMetGoalTicked) {
     const fs::path dir = fs::temp_directory_path() / ("pellavo_goals_screen_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_support::use_offscreen_desktop();
     const fs::path shot =
         std::getenv("PELLAVO_KEEP_SHOT") ? fs::path(std::getenv("PELLAVO_KEEP_SHOT")) : dir / "shot.png";
     deck* d = nullptr;

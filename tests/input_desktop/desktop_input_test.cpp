@@ -21,38 +21,15 @@
 #include "platform/sdl/view_math.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
+#include "support/desktop_events.hpp"
 
 using namespace pellavo;
+using namespace test_support;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kWidth = 960, kHeight = 540;
-
-void push_button(Uint32 type, Vec2 px) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<int>(px.x);
-    e.button.y = static_cast<int>(px.y);
-    SDL_PushEvent(&e);
-}
-
-void push_ctrl_q() {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_q;
-    e.key.keysym.scancode = SDL_SCANCODE_Q;
-    e.key.keysym.mod = KMOD_LCTRL;
-    SDL_PushEvent(&e);
-}
-
-void quit() {
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
-}
 
 // Where the window shows an object's rectangle.
 Vec2 pixel_of(const char* name) {
@@ -70,9 +47,7 @@ std::string top_dialog_name() {
 class DesktopInput : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        test_support::use_offscreen_desktop();
         dir = fs::temp_directory_path() / ("pellavo_desktop_input_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -128,15 +103,10 @@ TEST_F(DesktopInput, TheGiftTakesAClickAndAOneFrameClickOpensTheShopForGood) {
                     push_button(SDL_MOUSEBUTTONDOWN, pixel_of("bonus"));
                     push_button(SDL_MOUSEBUTTONUP, pixel_of("bonus"));
                     break;
-                case 1: {
+                case 1:
                     seen.push_back(top_dialog_name());
-                    SDL_Event esc{};
-                    esc.type = SDL_KEYDOWN;
-                    esc.key.keysym.sym = SDLK_ESCAPE;
-                    esc.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-                    SDL_PushEvent(&esc);
+                    push_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
                     break;
-                }
                 case 2:
                     seen.push_back(top_dialog_name());
                     // Both in one turn: the host hands them to one engine frame.
@@ -148,7 +118,7 @@ TEST_F(DesktopInput, TheGiftTakesAClickAndAOneFrameClickOpensTheShopForGood) {
                     seen.push_back(top_dialog_name());
                     break;
                 default:
-                    quit();
+                    push_quit();
             }
         },
         &stats);
@@ -163,7 +133,8 @@ TEST_F(DesktopInput, CtrlQAndQuitGoAtOnceFromTheLauncherAndTheOpeningCircle) {
         int press_at;  // turns after start: inside the launcher's logo, the menu's circle
         void (*ask)();
     };
-    for (const Case c : {Case{"Launcher", 10, push_ctrl_q}, Case{"MainMenu", 5, push_ctrl_q},
+    const auto push_ctrl_q = [] { push_key(SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL); };
+    for (const Case c : {Case{"Launcher", 10, +push_ctrl_q}, Case{"MainMenu", 5, +push_ctrl_q},
                          Case{"Launcher", 10, sdl::request_quit}}) {
         SCOPED_TRACE(c.scene);
         sdl::HostOptions::Stats stats;

@@ -11,29 +11,15 @@ with the record of the payment: paid with its mark, or neither.
 Usage: kill_protocol.py PELLAVO_BINARY CONTENT_DIR"""
 import concurrent.futures, json, os, shutil, subprocess, sys, tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from easy_content import easy_content  # noqa: E402
+
 BIN, CONTENT = sys.argv[1], sys.argv[2]
 if not shutil.which("strace"):
     print("strace is not installed (scripts/setup installs it)")
     sys.exit(1)
 work = tempfile.mkdtemp(prefix="pellavo-kill-")
-content = os.path.join(work, "content")
-shutil.copytree(CONTENT, content)
-# Boards anyone wins with four taps: four free jokers (a joker plays on anything).
-card = json.load(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "boards",
-                                   "small_pyramid.json")))["cards"][0]
-card.update({"y": 0, "joker_type_selected": "normal", "overlap_small": []})
-cards = [dict(card, name="j%d" % i, x=-4.5 + 3 * i) for i in range(4)]
-json.dump({"description": "Four free jokers.",
-           "level_script": {"totalCard": 12, "maxUselessCard": 3, "firstCardAlwaysUsual": True,
-                            "neverSameCardRankTwiceInARow": True, "allowCheatWhenGiveANewCard": True,
-                            "useMinimumAmountOfDecksToFillBoardAndBottomDeck": False},
-           "cards": cards}, open(os.path.join(content, "boards", "easy.json"), "w"))
-for name in ("area_1", "stage_0"):
-    path = os.path.join(content, "scenes", name + ".json")
-    scene = json.load(open(path))
-    scene["deck"]["board_array"] = ["easy"] * len(scene["deck"]["board_array"])
-    scene["reward_offer"].update({"chance_to_show_me": 0})
-    json.dump(scene, open(path, "w"))
+content = easy_content(CONTENT, work, "easy", ("area_1", "stage_0"), {"chance_to_show_me": 0})
 NOW = 1700000000
 SYSCALLS = ("rename,renameat,renameat2", "fsync", "fdatasync")
 failures = []

@@ -21,8 +21,10 @@
 #include "platform/sdl/view_math.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
+#include "support/desktop_events.hpp"
 
 using namespace pellavo;
+using namespace test_support;
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,16 +35,6 @@ constexpr int kWidth = 960, kHeight = 540;
 constexpr double kQuiet = 0.5, kWatch = 2.0, kSettleLimit = 15.0;
 
 double now_s() { return SDL_GetTicks64() / 1000.0; }
-
-void push_button(Uint32 type, Vec2 px) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<int>(px.x);
-    e.button.y = static_cast<int>(px.y);
-    SDL_PushEvent(&e);
-}
 
 // One watch at rest: how many frames were drawn over kWatch seconds, and what kept the engine
 // busy if it never rested.
@@ -55,9 +47,7 @@ struct Watch {
 class GameRest : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        test_support::use_offscreen_desktop();
         dir = fs::temp_directory_path() / ("pellavo_game_rest_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -110,9 +100,7 @@ class GameRest : public ::testing::Test {
                 return;
             }
             done = true;
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            push_quit();
         };
         const int rc = sdl::run(o, [&] {
             app::register_game();

@@ -15,8 +15,10 @@
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/sdl/view_math.hpp"
 #include "platform/ui.hpp"
+#include "support/desktop_events.hpp"
 
 using namespace pellavo;
+using namespace test_support;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,30 +28,10 @@ struct TapCounter : Component {
     void on_tap() override { ++taps; }
 };
 
-void push_button(Uint32 type, Vec2 px) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<int>(px.x);
-    e.button.y = static_cast<int>(px.y);
-    SDL_PushEvent(&e);
-}
-
-void push_motion(Vec2 px) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = static_cast<int>(px.x);
-    e.motion.y = static_cast<int>(px.y);
-    SDL_PushEvent(&e);
-}
-
 class HostInput : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        test_support::use_offscreen_desktop();
         dir = fs::temp_directory_path() / ("pellavo_host_input_" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }

@@ -21,8 +21,10 @@
 #include "platform/time.hpp"
 #include "platform/tween.hpp"
 #include "platform/ui.hpp"
+#include "support/desktop_events.hpp"
 
 using namespace pellavo;
+using namespace test_support;
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,16 +43,6 @@ struct Later {
         id = SDL_AddTimer(ms, &Later::fire, this);
     }
 };
-
-SDL_Event button_event(Uint32 type, Vec2 px) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<int>(px.x);
-    e.button.y = static_cast<int>(px.y);
-    return e;
-}
 
 struct Recolor : Component {
     Ref<Image> target;
@@ -96,9 +88,7 @@ struct Glide : Component {
 class IdleDraw : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        test_support::use_offscreen_desktop();
         dir = fs::temp_directory_path() / ("pellavo_idle_draw_" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }

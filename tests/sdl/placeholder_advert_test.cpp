@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/sdl/view_math.hpp"
 #include "platform/ui.hpp"
+#include "support/desktop_events.hpp"
 
 using namespace pellavo;
 namespace fs = std::filesystem;
@@ -22,9 +23,7 @@ namespace fs = std::filesystem;
 TEST(PlaceholderAdvert, DrawsItsOverlayNoticeAndCloseButton) {
     const fs::path dir = fs::temp_directory_path() / ("pellavo_placeholder_ad_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_support::use_offscreen_desktop();
     const fs::path shot =
         std::getenv("PELLAVO_KEEP_SHOT") ? fs::path(std::getenv("PELLAVO_KEEP_SHOT")) : dir / "shot.png";
     sdl::HostOptions o;

@@ -17,6 +17,7 @@
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/sdl/view_math.hpp"
 #include "platform/ui.hpp"
+#include "support/desktop_events.hpp"
 
 using namespace pellavo;
 namespace fs = std::filesystem;
@@ -94,9 +95,7 @@ struct Scratch {
 
 // Boots the engine in a 960x540 offscreen window, builds the scene and shoots the second frame.
 void render(const Scratch& scratch, const std::function<void()>& build) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_support::use_offscreen_desktop();
     sdl::HostOptions o;
     o.width = 960;
     o.height = 540;
@@ -119,9 +118,7 @@ void turn(GameObject* g, float z_degrees) { g->transform().set_local_euler_angle
 }  // namespace
 
 TEST(UiDraw, RectsFillsCanvasesAndTextsLandWhereTheLayoutSays) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_support::use_offscreen_desktop();
     const fs::path dir = fs::temp_directory_path() / ("pellavo_ui_draw_" + std::to_string(::getpid()));
     fs::create_directories(dir);
 

@@ -8,22 +8,14 @@ Runs on a copy of the game's content whose stage_0 boards are easy to win (free 
 reward offer always gives wild cards."""
 import json, os, shutil, sqlite3, subprocess, sys, tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from easy_content import easy_content  # noqa: E402
+
 BIN, CONTENT = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp(prefix="pellavo-stage-proto-")
-content = os.path.join(work, "content")
-shutil.copytree(CONTENT, content)
-# Free jokers: a normal joker plays on anything, and on a joker anything plays.
-card = json.load(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "boards",
-                                   "small_pyramid.json")))["cards"][0]
-card.update({"y": 0, "joker_type_selected": "normal", "overlap_small": []})
-cards = [dict(card, name="j%d" % i, x=-4.5 + 3 * i) for i in range(4)]
-json.dump({"description": "Four free jokers.", "level_script": {"totalCard": 12, "maxUselessCard": 3, "firstCardAlwaysUsual": True, "neverSameCardRankTwiceInARow": True, "allowCheatWhenGiveANewCard": True, "useMinimumAmountOfDecksToFillBoardAndBottomDeck": False}, "cards": cards},
-          open(os.path.join(content, "boards", "stage_easy.json"), "w"))
-scene_file = os.path.join(content, "scenes", "stage_0.json")
-scene = json.load(open(scene_file))
-scene["deck"]["board_array"] = ["stage_easy"] * 3
-scene["reward_offer"].update({"chance_to_show_me": 100, "bonusChances": 0, "minimum_time_interval_between_ads": 0})
-json.dump(scene, open(scene_file, "w"))
+content = easy_content(CONTENT, work, "stage_easy", ("stage_0",),
+                       {"chance_to_show_me": 100, "bonusChances": 0, "minimum_time_interval_between_ads": 0},
+                       boards_per_scene=3)
 data = os.path.join(work, "data")
 failures = []
 

@@ -13,16 +13,9 @@
 #include "platform/sdl/sdl_host.hpp"
 #include "profile/data_manager.hpp"
 #include "services/sound_clips.hpp"
+#include "support/desktop_events.hpp"
 
 namespace test_support {
-
-// The software renderer gives the same pixels on every machine; nothing needs a display or a
-// sound card.
-inline void use_offscreen_desktop() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-}
 
 // Boots the engine and a fresh profile in a data directory of its own, runs `start` (which sets
 // the profile up and loads the first scene), then `frames` frames at 1600 x 900 (or the size

@@ -16,6 +16,7 @@
 #include "platform/sdl/view_math.hpp"
 #include "profile/data_manager.hpp"
 #include "rules/rules_support.hpp"
+#include "support/desktop_events.hpp"
 #include "tutorial/tutorial_script.hpp"
 
 using namespace pellavo;
@@ -43,9 +44,7 @@ TEST_P(TutorialScreen, DrawsTheBarAtTheTop) {
         fs::temp_directory_path() / ("pellavo_tutorial_screen_" + std::to_string(::getpid()) + "_" + c.name);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_support::use_offscreen_desktop();
     const char* keep = std::getenv("PELLAVO_KEEP_SHOT_DIR");
     const fs::path shot = keep ? fs::path(keep) / (std::string(c.name) + ".png") : dir / "shot.png";
     deck* d = nullptr;

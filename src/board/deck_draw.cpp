@@ -100,20 +100,12 @@ void deck::on_tap() {
     // first flip draws from position 0.
     if (DataManager::IsShowDialog() || game_end || bomb_exploded || !game_started || !player_can_move) return;
     const TutorialStep step = IsTutorial();
-    if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) {
-        // These hints end on a marked card. With none left to tap (no move at all), the stock
-        // is the only way on: it ends the hint and draws, as under any other hint. Only a card
-        // this showing marks holds the stock: a flag left from an earlier one has no marker.
-        TutorialScript* script = tutorialScript.get();
-        const bool marked =
-            std::any_of(cards_on_board.begin(), cards_on_board.end(), [&](const Ref<card>& c) {
-                return c && c->game_object().active_self() && c->isTutorialHighlight && script &&
-                       script->marks(c->game_object());
-            });
-        if (marked) {
-            script->pulse_markers();
-            return;
-        }
+    // The first two lessons end on a marked card and hold the stock until then. With none left
+    // to tap (no move at all), the stock is the only way on: it ends the lesson and draws, as
+    // under any other lesson.
+    if (TutorialScript* script = tutorialScript.get(); script && script->holds_stock()) {
+        script->pulse_markers();
+        return;
     }
     if (step != TutorialStep::None) EndTutorial();
     if (input().touch_count > 1) return;

@@ -350,12 +350,6 @@ card* deck::GetCardByIndex(int index) {
 
 void deck::RePostionWildCard() {
     GameObject* obj = wildCardObj.get();
-    if (RectTransform* ghost = wildCardGhost.get(); obj && ghost) {
-        const Vec3 at = ghost->world_center();
-        const float z = obj->transform().position().z;
-        obj->transform().set_position({at.x, at.y, z});
-        return;
-    }
     // The bottom controls stay clear of the screen's cut-outs (a control under a notch cannot be
     // pressed): the wild card and its row move right by the left cut-out, the booster bar left
     // by the right one. 100 layout units make a world unit.
@@ -368,7 +362,8 @@ void deck::RePostionWildCard() {
         const Vec3 p = g->transform().position();
         g->transform().set_position({x, p.y, p.z});
     };
-    move_x(obj, board::play_layout::wild_card.x + left / 100);
+    // The wild card sits under its spot in its box (wild_part); with no box, beside the board.
+    if (!place_wild_card(left)) move_x(obj, board::play_layout::wild_card.x + left / 100);
     if (wild_card_deck* row = my_wild_card_deck.get())
         move_x(&row->game_object(), board::play_layout::wild_row.x + left / 100);
     if (GameObject* bar = bonus_container.get())
@@ -376,13 +371,4 @@ void deck::RePostionWildCard() {
             rt->anchored_position = {board::play_layout::bonus_bar.x - right, rt->anchored_position.y};
 }
 
-void deck::ShowWildCard() {
-    if (RectTransform* box = wildCardBox.get()) {
-        auto t = tween::move_anchored(*box, {box->anchored_position.x, -4.0f}, 0.5f);
-        t->set_target(&box->game_object());
-    }
-    if (GameObject* obj = wildCardObj.get()) {
-        auto t = tween::move_y(obj->transform(), -1.62f, 0.5f);
-        t->set_target(obj);
-    }
-}
+void deck::ShowWildCard() { show_wild_card(); }

@@ -11,6 +11,8 @@
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/purchase.hpp"
+#include "platform/render.hpp"
+#include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/tutorial_step.hpp"
 #include "services/iap_manager.hpp"
@@ -186,6 +188,48 @@ void wild_part::restart_wild_card_row() {
     if (!row->saved_deck_array.empty()) row->Ripristinate_wild_cards();
 }
 
+void wild_part::build_wild_card_box(Vec3 shown_at) {
+    deck& d = self();
+    GameObject* canvas = GameObject::create("wildCardCanvas");
+    canvas->add_component<Canvas>();
+    canvas->add_component<RectTransform>()->stretch();
+    // From the middle of the screen's left edge, in layout units (100 to a world unit).
+    wild_box_x_ = (shown_at.x + Camera::kReferenceWidth / 200) * 100;
+    wild_shown_y_ = shown_at.y;
+    GameObject* box = GameObject::create("wildCardBox", &canvas->transform());
+    auto* box_rt = box->add_component<RectTransform>();
+    // It frames nothing it draws itself: it only carries the spot.
+    box_rt->place({0, 0.5f}, {0.5f, 0.5f}, {wild_box_x_, kWildBoxHiddenY}, {120, 170});
+    GameObject* ghost = GameObject::create("wildCardGhost", &box->transform());
+    ghost->add_component<RectTransform>()->place({0.5f, 0.5f}, {0.5f, 0.5f},
+                                                 {0, shown_at.y * 100 - kWildBoxShownY}, {0, 0});
+    d.wildCardBox = Ref<RectTransform>(box_rt);
+    d.wildCardGhost = Ref<RectTransform>(ghost->get_component<RectTransform>());
+}
+
+bool wild_part::place_wild_card(float left) {
+    deck& d = self();
+    RectTransform* box = d.wildCardBox.get();
+    RectTransform* ghost = d.wildCardGhost.get();
+    if (!box || !ghost) return false;
+    box->anchored_position.x = wild_box_x_ + left;
+    if (GameObject* obj = d.wildCardObj.get()) {
+        const Vec3 at = ghost->world_center();
+        obj->transform().set_position({at.x, at.y, obj->transform().position().z});
+    }
+    return true;
+}
+
+void wild_part::show_wild_card() {
+    deck& d = self();
+    wild_card_out = true;
+    if (RectTransform* box = d.wildCardBox.get())
+        tween::move_anchored(*box, {box->anchored_position.x, kWildBoxShownY}, kWildSlideSeconds)
+            ->set_target(&box->game_object());
+    if (GameObject* obj = d.wildCardObj.get())
+        tween::move_y(obj->transform(), wild_shown_y_, kWildSlideSeconds)->set_target(obj);
+}
+
 void wild_part::update_wild_card_row_sprites() {
     if (wild_card_deck* row = my_wild_card_deck.get()) row->Update_sprites();
 }
@@ -318,6 +362,8 @@ void WildCard::on_destroy() {
 void WildCard::on_tap() {
     deck* d = deck::this_deck;
     if (!d || DataManager::IsShowDialog() || d->game_end || !d->player_can_move || !d->game_started) return;
+    // Below the screen until its lesson slides it in.
+    if (!d->wild_card_out) return;
     if (DataManager::Data.UsedFreeWildCard) {
         PurchaseService& s = purchase_service();
         if (!s.initialized()) {

@@ -8,6 +8,7 @@
 #include "profile/tutorial_step.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
+#include "tutorial/tutorial_script.hpp"
 
 namespace solver {
 
@@ -90,8 +91,7 @@ model::Board board_of(deck& d, bool& complete) {
     // destroy_one is tried on free cards only: a covered card it could take is left out.
     if (p.charges[model::kDestroyOne] > 0) complete = false;
     if (const pellavo::GameObject* w = d.wildCardObj.get())
-        p.wild_free = w->active_in_hierarchy() && !DataManager::Data.UsedFreeWildCard &&
-                      DataManager::Data.Tutorials[static_cast<std::size_t>(TutorialStep::Wild)];
+        p.wild_free = w->active_in_hierarchy() && d.wild_card_out && !DataManager::Data.UsedFreeWildCard;
     if (const wild_card_deck* row = d.my_wild_card_deck.get())
         for (int s = 0; s < row->current_wild_cards; ++s)
             if (const wild_card* w = row->slot(s)) {
@@ -123,16 +123,25 @@ model::Board live_board(deck& d) {
     return board_of(d, complete);
 }
 
+std::vector<int> held_cards(deck& d) {
+    std::vector<int> out;
+    const TutorialScript* t = d.tutorialScript.get();
+    if (!t) return out;
+    for (const card* c : t->stock_holders())
+        for (std::size_t i = 0; i < d.cards_on_board.size(); ++i)
+            if (d.cards_on_board[i].get() == c) out.push_back(static_cast<int>(i));
+    return out;
+}
+
 Position as_it_stands(deck& d) {
     Position p;
     p.board = board_of(d, p.complete);
+    p.held = held_cards(d);
     return p;
 }
 
-Position dropping(model::Board board, bool complete, bool pile_picked) {
-    Position p;
-    p.board = std::move(board);
-    p.complete = complete;
+Position dropping(Position p, bool pile_picked) {
+    p.prefix.clear();
     model::Board& b = p.board;
     // An armed booster takes the next card tap: tapping its button again disarms it (and drops a
     // pick with it). A pick is dropped by tapping it again.
@@ -154,21 +163,18 @@ Position dropping(model::Board board, bool complete, bool pile_picked) {
                 break;
             }
     }
-    // The prefix's taps go through the model and take their time too.
-    const float seconds = static_cast<float>(p.tap_ms) / 1000.0f;
-    for (const Tap& t : p.prefix) {
-        model::apply(b, t, nullptr);
-        model::tick(b, seconds);
-    }
+    // The prefix's taps go through the model and take their time too (and a tap on a card a
+    // lesson marks ends its hold).
+    const std::vector<Tap> prefix = p.prefix;
+    for (const Tap& t : prefix) play_tap(p, t);
     return p;
 }
 
 Position from_live(deck& d) {
-    bool complete = true;
-    model::Board b = board_of(d, complete);
+    Position p = as_it_stands(d);
     // The pile's card picked with no board card: tapping the pile again drops it.
-    const bool pile_picked = rules::is_pairing(b.rule) && !d.selected_card->is_empty();
-    return dropping(std::move(b), complete, pile_picked);
+    const bool pile_picked = rules::is_pairing(p.board.rule) && !d.selected_card->is_empty();
+    return dropping(std::move(p), pile_picked);
 }
 
 Position from_live_before_first_draw(deck& d) {

@@ -109,6 +109,11 @@ std::vector<card*> TutorialScript::current_moves() {
 }
 
 bool TutorialScript::IsTriggerHowToPlay() {
+    // Its text teaches the chain rule: a pairing board (a level started straight from the
+    // command line on a new profile) would show it over cards it does not describe, and hold the
+    // stock meanwhile.
+    deck* d = deck::this_deck;
+    if (!d || d->main_rule_selected != deck::main_rule::chain) return false;
     const std::vector<card*> moves = current_moves();
     if (moves.empty()) return false;
     hightlightCardList(moves);
@@ -204,6 +209,19 @@ bool TutorialScript::marks(const GameObject& g) const {
     for (const auto& m : highlightList)
         if (const GameObject* o = m.get(); o && o->transform().parent() == &g.transform()) return true;
     return false;
+}
+
+std::vector<const card*> TutorialScript::stock_holders() const {
+    std::vector<const card*> out;
+    if (TutorialIndex != TutorialStep::HowToPlay && TutorialIndex != TutorialStep::HowToWin) return out;
+    deck* d = deck::this_deck;
+    if (!d) return out;
+    // Only a card this showing marks holds: a flag left from an earlier one has no marker.
+    for (const auto& r : d->GetCardsOnBoard())
+        if (const card* c = r.get();
+            c && c->game_object().active_self() && c->isTutorialHighlight && marks(c->game_object()))
+            out.push_back(c);
+    return out;
 }
 
 void TutorialScript::pulse_markers() {

@@ -787,6 +787,26 @@ bool has_card_move(const Board& b) {
     return has_moves(b, t, t, {});
 }
 
+std::vector<int> card_moves(const Board& b) {
+    std::vector<int> out;
+    const auto e = entries(b);
+    const rules::face t = top_face(b);
+    if (pairing(b)) {
+        const rules::face sel = b.pick >= 0 ? b.cards[at(b.pick)].f : rules::face{};
+        rules::pairing_moves(b.rule, e, sel, b.pick, t, out);
+    } else {
+        rules::chain_moves(e, t, t, out);
+    }
+    return out;
+}
+
+int cards_and_webs_left(const Board& b) {
+    int n = 0;
+    for (const Card& c : b.cards)
+        if (c.active) n += 1 + (c.padlock == rules::kWeb ? std::max(0, c.hp) : 0);
+    return n;
+}
+
 std::string input_name(const Input& in) {
     switch (in.kind) {
         case Input::stock:

@@ -170,6 +170,10 @@ inline void tick(Model& m, float dt, Events* out = nullptr) { tick(m.board, dt, 
 
 // Whether any card move is open now (draws, boosters and wild cards aside).
 bool has_card_move(const Board& b);
+// The cards a tap plays or pairs now, for the pick (the game's move list), ascending.
+std::vector<int> card_moves(const Board& b);
+// The count that ends the board at 0: the cards on it and the hit points of their webs.
+int cards_and_webs_left(const Board& b);
 
 // Covering from the spots after cards changed spots (the shuffle).
 void recompute_covering(Board& b);

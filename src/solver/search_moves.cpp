@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "solver/prune.hpp"
+
 namespace solver {
 
 namespace {
@@ -271,10 +273,14 @@ void hold_draw(const Position& p, std::vector<Move>& out) {
 void moves(const Position& p, std::vector<Move>& out) {
     moves_of(p.board, out);
     if (p.stock_held()) hold_draw(p, out);
+    if (const int f = forced_move(p.board, out); f >= 0) {
+        const Move m = out[static_cast<std::size_t>(f)];
+        out.assign(1, m);
+    }
 }
 
 std::uint64_t Position::hash() const {
-    std::uint64_t h = board.hash();
+    std::uint64_t h = held.empty() ? position_key(board) : board.hash();
     for (int i : held) h = (h ^ static_cast<std::uint64_t>(i + 1)) * 0x9E3779B97F4A7C15ull;
     return h;
 }

@@ -54,71 +54,7 @@ bool pile_card_can_leave(const model::Board& b, const rules::face& f) {
     return false;
 }
 
-// Whether card `top` lies on card `under`, directly or through other cards still on the board.
-bool lies_on(const model::Board& b, int top, int under) {
-    std::vector<int> todo{under};
-    std::vector<bool> seen(b.cards.size(), false);
-    while (!todo.empty()) {
-        const int u = todo.back();
-        todo.pop_back();
-        for (int o : (*b.covered_by)[static_cast<std::size_t>(u)]) {
-            if (!b.cards[static_cast<std::size_t>(o)].active || seen[static_cast<std::size_t>(o)]) continue;
-            if (o == top) return true;
-            seen[static_cast<std::size_t>(o)] = true;
-            todo.push_back(o);
-        }
-    }
-    return false;
-}
-
-// With no draw left: two cards that can only pair with each other, one lying on the other.
-bool pair_locked(const model::Board& b, const std::array<int, rules::kRankCount>& board,
-                 const std::array<int, rules::kRankCount>& piled) {
-    if (!b.covered_by) return false;
-    auto locked = [&](int r, int s) {
-        int x = -1, y = -1;
-        for (std::size_t i = 0; i < b.cards.size(); ++i) {
-            const model::Card& c = b.cards[i];
-            if (!c.active || (c.f.rank != r && c.f.rank != s)) continue;
-            (x < 0 ? x : y) = static_cast<int>(i);
-        }
-        return x >= 0 && y >= 0 && (lies_on(b, x, y) || lies_on(b, y, x));
-    };
-    for (int r = 0; r < rules::kRankCount; ++r) {
-        const auto a = static_cast<std::size_t>(r);
-        if (b.rule == rules::kMatchSameRank) {
-            if (board[a] == 2 && piled[a] == 0 && locked(r, r)) return true;
-        } else if (r <= 5) {
-            const auto p = static_cast<std::size_t>(11 - r);
-            if (board[a] == 1 && board[p] == 1 && piled[a] == 0 && piled[p] == 0 && locked(r, 11 - r))
-                return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
-
-std::uint64_t position_key(const model::Board& b) {
-    if (draws_left(b) > 0 || !b.covered_by || !only_plain_cards(b)) return b.hash();
-    std::vector<bool> under(b.cards.size(), false);  // some card on the board lies on it
-    for (std::size_t k = 0; k < b.cards.size(); ++k)
-        if (b.cards[k].active)
-            for (int o : (*b.covered_by)[k]) under[static_cast<std::size_t>(o)] = true;
-    model::Board rest = b;
-    std::array<std::uint64_t, rules::kRankCount> loose{};
-    bool any = false;
-    for (std::size_t i = 0; i < b.cards.size(); ++i)
-        if (b.cards[i].active && !under[i] && b.free(static_cast<int>(i))) {
-            ++loose[static_cast<std::size_t>(b.cards[i].f.rank)];
-            rest.cards[i].active = false;
-            any = true;
-        }
-    if (!any) return b.hash();
-    std::uint64_t h = rest.hash() ^ 0xA5A5A5A5ull;
-    for (std::uint64_t n : loose) h = (h ^ (n + 1)) * 0x9E3779B97F4A7C15ull;
-    return h;
-}
 
 void fold(model::Board& b) {
     if (!rules::is_pairing(b.rule)) {
@@ -145,7 +81,7 @@ void fold(model::Board& b) {
 
 bool hopeless(const model::Board& b) {
     if (b.exploded) return true;
-    if (!only_plain_cards(b) || stock_may_change(b)) return false;
+    if (stock_may_change(b) || !only_plain_cards(b)) return false;
     // The ranks still to come, and on the pile (a card under others may come back to the top).
     std::array<int, rules::kRankCount> board{}, source{};
     for (const model::Card& c : b.cards)
@@ -170,13 +106,11 @@ bool hopeless(const model::Board& b) {
         }
         return false;
     }
-    std::array<int, rules::kRankCount> piled{};
     for (const rules::face& f : b.pile) {
         if (!plain(f)) return false;
         ++source[static_cast<std::size_t>(f.rank)];
-        ++piled[static_cast<std::size_t>(f.rank)];
     }
-    if (draws_left(b) == 0 && pair_locked(b, board, piled)) return true;
+
     if (b.rule == rules::kMatchSameRank) {
         // An odd count of a rank on the board needs one from the pile or the stock.
         for (std::size_t r = 0; r < board.size(); ++r)
@@ -191,51 +125,6 @@ bool hopeless(const model::Board& b) {
         if (board[a] > board[p] + source[p] || board[p] > board[a] + source[a]) return true;
     }
     return false;
-}
-
-int forced_move(const model::Board& b, const std::vector<Move>& moves) {
-    if (!rules::is_pairing(b.rule) || draws_left(b) > 0 || !only_plain_cards(b)) return -1;
-    std::array<int, rules::kRankCount> count{}, on_pile{};
-    for (const model::Card& c : b.cards)
-        if (c.active) ++count[static_cast<std::size_t>(c.f.rank)];
-    for (const rules::face& f : b.pile) {
-        if (!plain(f)) return -1;
-        ++on_pile[static_cast<std::size_t>(f.rank)];
-    }
-    const bool sum13 = b.rule == rules::kSum13;
-    auto cnt = [&](int r) { return count[static_cast<std::size_t>(r)]; };
-    auto piled = [&](int r) { return on_pile[static_cast<std::size_t>(r)]; };
-    auto rank = [&](int i) { return b.cards[static_cast<std::size_t>(i)].f.rank; };
-    const rules::face* top = b.top();
-    for (std::size_t k = 0; k < moves.size(); ++k) {
-        const Move& m = moves[k];
-        switch (m.kind) {
-            case Move::king:
-            case Move::pile_king:
-                // A King goes alone and takes nothing from any other card.
-                return static_cast<int>(k);
-            case Move::pair: {
-                // Under no draw the pile gains nothing: two cards whose rank (or ranks) nothing
-                // else on the board or the pile shares can only go together.
-                const int r = rank(m.a), s = rank(m.b);
-                if (sum13 ? cnt(r) == 1 && cnt(s) == 1 && piled(r) == 0 && piled(s) == 0
-                          : cnt(r) == 2 && piled(r) == 0)
-                    return static_cast<int>(k);
-                break;
-            }
-            case Move::pile_pair: {
-                // The only card that can take the pile's top, and it can take nothing else: the
-                // top shuts every other pile card away until it goes.
-                if (!top) break;
-                const int r = rank(m.a);
-                if (sum13 ? cnt(r) == 1 && cnt(top->rank) == 0 : cnt(r) == 1) return static_cast<int>(k);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-    return -1;
 }
 
 }  // namespace solver

@@ -117,7 +117,7 @@ solver::Position random_board(int rule, int n, int draws, bool guarantees, std::
 }  // namespace
 
 // The solver's verdict on small boards of each rule against every single-tap sequence the model
-// allows: the table, the folding of the pile and the stock, the bound and the forced moves never
+// allows: the table, the folding of the pile and the stock and the bound never
 // turn a won board into a lost one, nor the other way.
 TEST(SearchPruning, VerdictsMatchAnExhaustiveSearchOfEveryTap) {
     int lost = 0, won = 0;

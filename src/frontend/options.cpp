@@ -256,43 +256,44 @@ void PauseScript::OnContinueClicked() {
     DialogAction::MoveOut(modelPause.get(), dialogPause.get());
 }
 
-void PauseScript::OnQuitButtonClicked() {
-    if (!shown_) return;
+void PauseScript::ask(question q) {
+    if (!shown_ || asking_ != question::none) return;
     shown_ = false;
-    Ref<PauseScript> self(this);
-    DialogAction::MoveOut(modelPause.get(), dialogPause.get(), [self] {
-        if (self && self->end_board) self->end_board();
-    });
-}
-
-void PauseScript::OnRestartClicked() {
-    if (!shown_) return;
-    shown_ = false;
-    asking_ = true;
+    asking_ = q;
     SoundManager::Instance().PlaySoundButton();
     Ref<PauseScript> self(this);
-    DialogAction::MoveOut(modelPause.get(), dialogPause.get(), [self] {
-        if (self) DialogAction::MoveIn(self->modelRestart.get(), self->dialogRestart.get());
+    DialogAction::MoveOut(modelPause.get(), dialogPause.get(), [self, q] {
+        if (!self) return;
+        if (q == question::restart)
+            DialogAction::MoveIn(self->modelRestart.get(), self->dialogRestart.get());
+        else
+            DialogAction::MoveIn(self->modelQuit.get(), self->dialogQuit.get());
     });
 }
 
-void PauseScript::OnRestartConfirmed() {
-    if (!asking_) return;
-    asking_ = false;
+void PauseScript::answer(question q, bool yes) {
+    if (asking_ != q) return;
+    asking_ = question::none;
     Ref<PauseScript> self(this);
-    DialogAction::MoveOut(modelRestart.get(), dialogRestart.get(), [self] {
-        if (self && self->restart_board) self->restart_board();
+    GameObject* model = q == question::restart ? modelRestart.get() : modelQuit.get();
+    RectTransform* dialog = q == question::restart ? dialogRestart.get() : dialogQuit.get();
+    DialogAction::MoveOut(model, dialog, [self, q, yes] {
+        if (!self) return;
+        if (!yes)
+            self->showMe();
+        else if (q == question::restart && self->restart_board)
+            self->restart_board();
+        else if (q == question::quit && self->end_board)
+            self->end_board();
     });
 }
 
-void PauseScript::OnRestartCancelled() {
-    if (!asking_) return;
-    asking_ = false;
-    Ref<PauseScript> self(this);
-    DialogAction::MoveOut(modelRestart.get(), dialogRestart.get(), [self] {
-        if (self) self->showMe();
-    });
-}
+void PauseScript::OnRestartClicked() { ask(question::restart); }
+void PauseScript::OnRestartConfirmed() { answer(question::restart, true); }
+void PauseScript::OnRestartCancelled() { answer(question::restart, false); }
+void PauseScript::OnQuitButtonClicked() { ask(question::quit); }
+void PauseScript::OnQuitConfirmed() { answer(question::quit, true); }
+void PauseScript::OnQuitCancelled() { answer(question::quit, false); }
 
 PauseScript* build_pause_dialog() {
     built_dialog d = make_dialog("pause", {760, 860});
@@ -347,6 +348,20 @@ PauseScript* build_pause_dialog() {
     ask.info->back = "no";
     script->modelRestart = ask.modelPanel;
     script->dialogRestart = ask.dialog;
+
+    built_dialog quit = make_dialog("quit", {800, 540});
+    quit.title->text = "QUIT?";
+    quit.text->text = "End this board now?\nIt counts as a lost board.";
+    add_dialog_button(quit, "yes", "Quit", "Textures/UI/button_orange", {150, -165}, {260, 100}, [ref] {
+        if (ref) ref->OnQuitConfirmed();
+    });
+    add_dialog_button(quit, "no", "Cancel", "Textures/UI/button_green", {-150, -165}, {260, 100}, [ref] {
+        if (ref) ref->OnQuitCancelled();
+    });
+    quit.info->main = "yes";
+    quit.info->back = "no";
+    script->modelQuit = quit.modelPanel;
+    script->dialogQuit = quit.dialog;
     d.info->extra = [ref]() {
         Json out = Json::object();
         if (!ref) return out;

@@ -53,25 +53,33 @@ class PauseScript : public pellavo::Component {
     std::function<void()> restart_board;
     pellavo::Ref<pellavo::GameObject> modelRestart;
     pellavo::Ref<pellavo::RectTransform> dialogRestart;
+    pellavo::Ref<pellavo::GameObject> modelQuit;
+    pellavo::Ref<pellavo::RectTransform> dialogQuit;
 
     void start() override;
     void showMe();
     void OnSoundButtonClicked();
     void OnMusicButtonClicked();
-    void OnQuitButtonClicked();
     void OnContinueClicked();
-    // Restart asks first: Yes restarts, No goes back to the pause dialog.
+    // Restart and Quit ask first (both count the board as lost): Yes goes on, No goes back to
+    // the pause dialog.
     void OnRestartClicked();
     void OnRestartConfirmed();
     void OnRestartCancelled();
+    void OnQuitButtonClicked();
+    void OnQuitConfirmed();
+    void OnQuitCancelled();
 
     bool shown() const { return shown_; }
 
   private:
     void UpdateSoundIcon();
     void UpdateMusicIcon();
-    bool shown_ = false;   // Continue and Quit act once per showing
-    bool asking_ = false;  // the restart question is up
+    enum class question { none, restart, quit };
+    void ask(question q);
+    void answer(question q, bool yes);
+    bool shown_ = false;                // Continue, Restart and Quit act once per showing
+    question asking_ = question::none;  // the question that is up
 };
 
 // The stage screen's sound icon: full when the keeper's audio is on, half when off.

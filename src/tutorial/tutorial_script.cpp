@@ -109,6 +109,11 @@ std::vector<card*> TutorialScript::current_moves() {
 }
 
 bool TutorialScript::IsTriggerHowToPlay() {
+    // Its text teaches the chain rule: a pairing board (a level started straight from the
+    // command line on a new profile) would show it over cards it does not describe, and hold the
+    // stock meanwhile.
+    deck* d = deck::this_deck;
+    if (!d || d->main_rule_selected != deck::main_rule::chain) return false;
     const std::vector<card*> moves = current_moves();
     if (moves.empty()) return false;
     hightlightCardList(moves);

@@ -161,7 +161,7 @@ TEST_F(FlowTest, EachDialogAnswersEnterAndEscape) {
     }
 }
 
-TEST_F(FlowTest, PauseQuitEndsTheBoardOnceTheDialogHasGoneAndContinueResumes) {
+TEST_F(FlowTest, PauseQuitAsksFirstAndEndsTheBoardOnlyOnceConfirmed) {
     open_level(3);
     int ended = 0;
     ASSERT_NE(board()->pauseDialog.get(), nullptr);
@@ -182,9 +182,32 @@ TEST_F(FlowTest, PauseQuitEndsTheBoardOnceTheDialogHasGoneAndContinueResumes) {
     EXPECT_EQ(top_dialog()->describe()["buttons"],
               nlohmann::json::array(
                   {"sound", "music", "how_to_play", "statistics", "restart", "continue", "hint", "quit"}));
+
+    // Cancel (or Escape) goes back to the pause dialog and ends nothing.
+    for (const char* answer : {"no", "escape"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(top_dialog()->press("quit"));
+        run(1.1);
+        ASSERT_EQ(top_name(), "quit");
+        EXPECT_NE(top_dialog()->describe()["text"].get<std::string>().find("lost"), std::string::npos);
+        if (std::string(answer) == "escape")
+            key("escape");
+        else
+            ASSERT_TRUE(top_dialog()->press("no"));
+        run(1.1);
+        EXPECT_EQ(top_name(), "pause");
+        EXPECT_EQ(ended, 0);
+    }
+
+    // Quit pressed twice, and again from code, asks once; Yes ends the board once the
+    // question has gone.
     top_dialog()->press("quit");
     top_dialog() && top_dialog()->press("quit");
     board()->pauseDialog->OnQuitButtonClicked();
+    run(1.1);
+    ASSERT_EQ(top_name(), "quit");
+    ASSERT_TRUE(top_dialog()->press("yes"));
+    board()->pauseDialog->OnQuitConfirmed();
     EXPECT_EQ(ended, 0) << "after the slide";
     run(0.4);
     EXPECT_EQ(ended, 1);
@@ -226,6 +249,8 @@ TEST_F(FlowTest, ABoardGivenUpThroughThePauseDialogCountsAsAbandoned) {
     board()->showPauseDialog();
     run(1.1);
     ASSERT_TRUE(top_dialog()->press("quit"));
+    run(1.1);
+    key("enter");  // Yes
     run(2);
     ASSERT_TRUE(board()->game_end);
     EXPECT_FALSE(board()->player_win);

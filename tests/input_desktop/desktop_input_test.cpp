@@ -1,7 +1,7 @@
 // The real game in the desktop host (offscreen driver): a mouse click on the menu's gift opens the
 // bonus dialog, a press and release in one frame over the shop button (as touchpads send) opens
 // the shop and leaves it open, and Ctrl+Q (or the Quit button's request) quits from the launcher and the
-// menu's opening circle.
+// menu's opening circle; the advert between boards closes at the end of its countdown.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/game_setup.hpp"
+#include "board/deck.hpp"
 #include "frontend/dialog_registry.hpp"
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
@@ -21,6 +22,7 @@
 #include "platform/sdl/view_math.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
+#include "services/ads_manager.hpp"
 #include "support/desktop_events.hpp"
 
 using namespace pellavo;
@@ -61,7 +63,8 @@ class DesktopInput : public ::testing::Test {
 
     // Runs the game from `scene`; `turn(i)` runs at the start of each turn of the loop (which
     // turns at least every 1/60 s while it is set) and may push events.
-    int run(const std::string& scene, const std::function<void(int)>& turn, sdl::HostOptions::Stats* stats) {
+    int run(const std::string& scene, const std::function<void(int)>& turn, sdl::HostOptions::Stats* stats,
+            Json request = Json::object()) {
         sdl::HostOptions o;
         o.width = kWidth;
         o.height = kHeight;
@@ -79,7 +82,9 @@ class DesktopInput : public ::testing::Test {
             config.assets_dir = PELLAVO_ASSETS_DIR;
             config.seed = 7;
             Engine::boot(config);
-            app::game_boot(Json{{"scene", scene}, {"tutorials", Json(std::vector<bool>(12, true))}});
+            request["scene"] = scene;
+            request["tutorials"] = Json(std::vector<bool>(12, true));
+            app::game_boot(request);
             load_scene(scene);
         });
     }
@@ -154,4 +159,57 @@ TEST_F(DesktopInput, CtrlQAndQuitGoAtOnceFromTheLauncherAndTheOpeningCircle) {
         Engine::shutdown();
         detail::clear_scene_registry();
     }
+}
+
+// After a won board, the placeholder advert between boards closes by itself at the end of its
+// countdown, and the game goes on.
+TEST_F(DesktopInput, AfterAWinTheAdvertBetweenBoardsClosesAtTheEndOfItsCountdown) {
+    int phase = 0;
+    Uint64 shown_at = 0, closed_at = 0;
+    std::string after;
+    sdl::HostOptions::Stats stats;
+    const int rc = run(
+        "area_1",
+        [&](int i) {
+            deck* d = deck::this_deck;
+            const std::string showing = ads_service().showing();
+            switch (phase) {
+                case 0:
+                    if (d && d->game_started && AdsManager::Existing() &&
+                        AdsManager::Existing()->IsInterstitialLoaded()) {
+                        start_routine(*d, d->You_win());
+                        phase = 1;
+                    } else if (i % 60 == 0) {
+                        push_key(SDLK_RETURN,
+                                 SDL_SCANCODE_RETURN);  // the lesson and the goals window wait for a press
+                    }
+                    break;
+                case 1:
+                    if (top_dialog_name() == "result" && i % 60 == 0) {
+                        push_key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+                        phase = 2;
+                    }
+                    break;
+                case 2:
+                    if (!showing.empty()) {
+                        shown_at = SDL_GetTicks64();
+                        phase = 3;
+                    }
+                    break;
+                case 3:
+                    if (showing.empty()) {
+                        closed_at = SDL_GetTicks64();
+                        phase = 4;
+                    } else if (SDL_GetTicks64() - shown_at > 15000) {
+                        push_quit();
+                    }
+                    break;
+                default:
+                    push_quit();
+            }
+        },
+        &stats, Json{{"level", 1}});
+    EXPECT_EQ(rc, sdl::kExitOk);
+    EXPECT_EQ(phase, 4);
+    EXPECT_LT(closed_at - shown_at, 7000u);
 }

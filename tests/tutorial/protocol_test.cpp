@@ -100,6 +100,31 @@ TEST_F(TutorialProtocol, LevelOneShowsHowToPlayAgainAfterItsMarkedCardIsTapped) 
     EXPECT_TRUE(back) << "no deal of the first seeds leaves a move after a marked card";
 }
 
+// The first lesson teaches the chain rule: a pairing level started straight on a new profile
+// never shows it (nor the one that follows it), and its stock is not held for it.
+TEST_F(TutorialProtocol, PairingLevelsOnANewProfileShowNoChainLessonAndTheStockDraws) {
+    for (int level : {21, 25, 45}) {
+        SCOPED_TRACE(level);
+        const std::vector<Json> a = run({boot(level),
+                                         advance(4),
+                                         {{"cmd", "key"}, {"key", "enter"}},
+                                         advance(1),
+                                         {{"cmd", "goals_ok"}},
+                                         advance(3),
+                                         state(),
+                                         {{"cmd", "tap_stock"}},
+                                         advance(1),
+                                         state()});
+        for (const Json& s : {a[6], a[9]}) {
+            ASSERT_TRUE(s["ok"]) << s.dump();
+            EXPECT_NE(s["board"]["rule"], "chain");
+            EXPECT_NE(s["tutorial"]["step"], "HowToPlay");
+            EXPECT_NE(s["tutorial"]["step"], "HowToWin");
+        }
+        EXPECT_EQ(a[9]["board"]["stock_left"].get<int>(), a[6]["board"]["stock_left"].get<int>() - 1);
+    }
+}
+
 TEST_F(TutorialProtocol, BootSetsTheFlagsForTheRunAndRefusesBadOnes) {
     std::vector<bool> flags(12, true);
     flags[3] = false;

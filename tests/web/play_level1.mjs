@@ -178,19 +178,27 @@ async function main() {
     });
     check('the sound runs after the first clicks', audio === 'running', audio);
 
-    // The result screen goes on to the menu; the win's coins land in the profile.
+    // The result screen goes on to the menu; the win's coins land in the profile. The advert
+    // between boards is left to its countdown (5 s), which closes it as watched.
+    let advertFrom = 0, advertMs = 0;
     const menu = await until('the menu after the win', async () => {
       const s = await query(page, { cmd: 'state' });
+      if (!s.ok) throw new Error('state: ' + s.error);
       if (s.scene === 'MainMenu') return s;
-      // The advert between boards goes when the player closes it, as a player would.
       const layers = s.input_layers || [];
       const top = layers.length ? layers[layers.length - 1] : null;
-      const close = top && top.kind === 'advert' ? await pointOf(page, 'PlaceholderAdvert/close') : null;
-      if (close) await clickAt(page, close);
-      else if (!s.dialogs || !s.dialogs.length) await page.keyboard.press('Enter');
-      await sleep(500);
+      if (top && top.kind === 'advert') {
+        advertFrom = advertFrom || Date.now();
+        if (Date.now() - advertFrom > 15000) throw new Error('the advert between boards is still up after 15 s');
+      } else {
+        if (advertFrom && !advertMs) advertMs = Date.now() - advertFrom;
+        if (!s.dialogs || !s.dialogs.length) await page.keyboard.press('Enter');
+      }
+      await sleep(250);
       return null;
     }, 60000);
+    check('the advert between boards closes at the end of its countdown', advertMs > 3000 && advertMs < 9000,
+          `up for ${(advertMs / 1000).toFixed(1)} s`);
     const coins = menu.profile.Golds;
     check('the win pays coins', coins > coinsBefore && menu.profile.MaxLevel >= 1,
           `${coinsBefore} -> ${coins} coins, level ${menu.profile.MaxLevel} won`);

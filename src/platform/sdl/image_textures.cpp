@@ -24,8 +24,12 @@ ImageTextures::~ImageTextures() {
 
 Texture* ImageTextures::get(const std::string& path) {
     if (path.empty()) return nullptr;
-    if (auto it = textures_.find(path); it != textures_.end()) return it->second.tex ? &it->second : nullptr;
+    if (auto it = textures_.find(path); it != textures_.end()) {
+        it->second.last_used = frame_;
+        return it->second.tex ? &it->second : nullptr;
+    }
     Texture& t = textures_[path];
+    t.last_used = frame_;
     std::string file = file_of(path);
     SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
     if (!s) {
@@ -52,6 +56,40 @@ Texture* ImageTextures::get(const std::string& path) {
     return &t;
 }
 
+namespace {
+std::size_t texture_bytes(SDL_Texture* t) {
+    int w = 0, h = 0;
+    if (!t || SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0) return 0;
+    return static_cast<std::size_t>(w) * h * 4;
+}
+}  // namespace
+
+std::size_t ImageTextures::forget_unused(std::uint64_t frame, const std::function<void(SDL_Texture*)>& gone) {
+    std::size_t freed = 0;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        Texture& t = it->second;
+        // A path without an image stays known, so it is not looked for again every frame.
+        if (!t.tex || t.last_used >= frame) {
+            ++it;
+            continue;
+        }
+        if (gone) gone(t.tex);
+        freed += texture_bytes(t.tex);
+        readable_.erase(t.tex);
+        SDL_DestroyTexture(t.tex);
+        // Its silhouette is shared by every face of its shape and stays with them.
+        it = textures_.erase(it);
+    }
+    return freed;
+}
+
+std::size_t ImageTextures::bytes() const {
+    std::size_t n = 0;
+    for (const auto& [path, t] : textures_) n += texture_bytes(t.tex);
+    for (const auto& [shape, t] : silhouettes_) n += texture_bytes(t);
+    return n;
+}
+
 bool ImageTextures::fully_opaque(SDL_Surface* s) {
     if (!s->format->Amask) return true;
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
@@ -71,7 +109,31 @@ bool ImageTextures::fully_opaque(SDL_Surface* s) {
     return opaque;
 }
 
+namespace {
+// Whether SDL_CreateTextureFromSurface would keep the surface's own format on this renderer:
+// then the streaming texture is made from the surface at once, without a throwaway texture
+// and a converted copy (for the table, three more copies of 3.7 MB at the peak).
+bool keeps_format(SDL_Renderer* r, const SDL_Surface* s) {
+    const Uint32 f = s->format->format;
+    if (SDL_ISPIXELFORMAT_INDEXED(f) || SDL_ISPIXELFORMAT_FOURCC(f)) return false;
+    if (!s->format->Amask && SDL_HasColorKey(const_cast<SDL_Surface*>(s))) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0) return false;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == f) return true;
+    return false;
+}
+}  // namespace
+
 SDL_Texture* ImageTextures::make_texture(SDL_Surface* s, bool readable) {
+    if (software_ && readable && keeps_format(r_, s)) {
+        SDL_Texture* st = SDL_CreateTexture(r_, s->format->format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        if (st && SDL_UpdateTexture(st, nullptr, s->pixels, s->pitch) == 0) {
+            readable_.insert(st);
+            return st;
+        }
+        if (st) SDL_DestroyTexture(st);
+    }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, s);
     if (!tex || !software_ || !readable) return tex;
     Uint32 format = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
@@ -273,7 +274,13 @@ void SdlAudioDevice::stop_device() {
     finish_closing();
     const SDL_AudioDeviceID closing = device_;
     device_ = 0;
-    closing_ = std::thread([closing] { SDL_CloseAudioDevice(closing); });
+    try {
+        closing_ = std::thread([closing] { SDL_CloseAudioDevice(closing); });
+    } catch (const std::system_error&) {
+        // No thread to be had (the web build has none; a process at its limit): close it here,
+        // a short wait once rather than a game that ends.
+        SDL_CloseAudioDevice(closing);
+    }
 }
 
 void SdlAudioDevice::finish_closing() {

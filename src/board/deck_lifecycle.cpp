@@ -14,6 +14,7 @@
 #include "platform/random.hpp"
 #include "platform/render.hpp"
 #include "platform/screen.hpp"
+#include "platform/time.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/statistics.hpp"
@@ -90,6 +91,15 @@ void deck::on_destroy() {
     pop_input_layer(board_layer);
 }
 
+void deck::update() { run_model_frame(time().delta_time); }
+
+double deck::update_due_in() const {
+    // Idle between boards and once the board is over; a frame at a time while it is played.
+    return drives_input() && game_started && !game_end && !bomb_exploded
+               ? 0.0
+               : std::numeric_limits<double>::infinity();
+}
+
 void deck::start() {
     join_input_router();
     RePostionWildCard();
@@ -159,6 +169,7 @@ void deck::Restart(bool after_reset) {
     // count against the new board.
     stop_all_routines(*this);
     moves_running = 0;
+    forget_model();
 
     // 2. Counters.
     current_total_card_on_board = total_card_on_board;
@@ -341,6 +352,12 @@ void deck::Check_how_many_card_remain_on_board() {
     board_cleared_goals();
     // A goal met by this clearing may have ended the board already: one result per board.
     if (!game_end) Show_end_screen(true);
+}
+
+int deck::index_of(const card& c) const {
+    for (std::size_t i = 0; i < cards_on_board.size(); ++i)
+        if (cards_on_board[i].get() == &c) return static_cast<int>(i);
+    return -1;
 }
 
 card* deck::GetCardByIndex(int index) {

@@ -137,8 +137,14 @@ void wild_card_deck::Update_sprites() {
 
 void wild_card::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog() || d->game_end || !d->player_can_move || input().touch_count > 1)
+    if (!d) return;
+    if (!d->showing_input()) {
+        if (DataManager::IsShowDialog() || d->game_end || input().touch_count > 1) return;
+        if (wild_card_deck* row = my_wild_card_deck.get())
+            for (int s = 0; s < row->current_wild_cards; ++s)
+                if (row->slot(s) == this) d->take({model::Input::wild_row, s});
         return;
+    }
     d->undo_previous_score = 0;
     d->previous_bonus_selected = bonus_type::none;
     // With a booster armed the tap only disarms it.
@@ -361,7 +367,18 @@ void WildCard::on_destroy() {
 
 void WildCard::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog() || d->game_end || !d->player_can_move || !d->game_started) return;
+    if (!d) return;
+    if (d->showing_input()) {
+        // With a booster armed the tap only disarms it, as on the row.
+        if (d->truth_live && d->current_bonus_selected != bonus_type::none) {
+            d->Deselect_all_bonus_buttons();
+            return;
+        }
+        TakeWildCard();
+        return;
+    }
+    if (DataManager::IsShowDialog() || d->game_end || d->bomb_exploded || !d->game_started) return;
+    if (!d->drives_input() && !d->player_can_move) return;
     // Below the screen until its lesson slides it in.
     if (!d->wild_card_out) return;
     if (DataManager::Data.UsedFreeWildCard) {
@@ -376,7 +393,7 @@ void WildCard::on_tap() {
         s.purchase(wildcard_product_id, &s == listening_to_ ? listener_ : 0);
         return;
     }
-    TakeWildCard();
+    if (!d->take({model::Input::wild_card})) return;
     d->EndTutorial();
     const std::string price = store_price();
     set_label(price.empty() ? std::string(kFallbackPrice) : price);
@@ -398,6 +415,9 @@ void WildCard::TakeWildCard() {
         d->row_takes.clear();
         d->New_current_deck_card(rec, board::last_move::take_card_from_wild_deck, false);
         d->Update_undo_button(false);
+        // Bought, not played: the model reads the pile again, and nothing before it is undone.
+        d->truth.history.clear();
+        d->model_reread();
     } else {
         d->push_move(board::last_move::take_card_from_wild_deck, this, DataManager::Streak);
         d->New_current_deck_card(rec, board::last_move::take_card_from_wild_deck, false);

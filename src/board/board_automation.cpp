@@ -185,6 +185,17 @@ json board_state() {
     // The move list for the selection and the useless-draw count (drawing and match rules).
     b["moves"] = dp->CheckAllAvaibleMoves(*d.selected_card);
     b["unused_card_count"] = d.Unused_card_count();
+    // The board's model: the inputs the scene has still to show, and the corrections the scene
+    // needed at rest (0 when every animation showed its move).
+    json waiting = json::array();
+    for (const model::Input& in : d.waiting_inputs()) waiting.push_back(model::input_name(in));
+    json notes = json::array();
+    for (const std::string& n : d.divergence_notes) notes.push_back(n);
+    b["model"] = json{{"live", d.truth_live},
+                      {"waiting", std::move(waiting)},
+                      {"at_rest", d.scene_at_rest()},
+                      {"divergences", d.divergences},
+                      {"divergence_notes", std::move(notes)}};
     const Button* undo = d.undo_button.get();
     const Text* price = d.undo_count_text.get();
     b["undo"] = json{{"records", d.last_Moves.size()},

@@ -88,7 +88,7 @@ void add_booster_state(json& b, const deck& d) {
     b["wild_row"] = std::move(row);
     const GameObject* w = d.wildCardObj.get();
     const WildCard* wc = w ? w->get_component<WildCard>() : nullptr;
-    b["wild_card"] = {{"visible", w && w->active_in_hierarchy()},
+    b["wild_card"] = {{"visible", w && w->active_in_hierarchy() && d.wild_card_out},
                       {"label", wc ? wc->label() : std::string()}};
 }
 

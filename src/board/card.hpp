@@ -237,6 +237,8 @@ class card : public pellavo::Component {
     void bomb_countdown_step();
     // Seconds collected towards the bomb's next step (negative before the first one).
     float bomb_count() const { return timeBombCount; }
+    // The model's clock shown on the card.
+    void set_bomb_count(float seconds) { timeBombCount = seconds; }
     void FallDown(pellavo::Vec3 explorePos);
     void RunningPadLock();
     void UndoRunningPadLock();
@@ -283,6 +285,7 @@ class card : public pellavo::Component {
 
   private:
     friend class deck;
+    friend class model_part;
     void DestroyWeb();
     void OnAfterDestroyWeb();
     void animateBomb();

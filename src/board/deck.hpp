@@ -22,6 +22,7 @@
 #include "board/images_part.hpp"
 #include "board/input_part.hpp"
 #include "board/level_script.hpp"
+#include "board/model_part.hpp"
 #include "board/motion_part.hpp"
 #include "frontend/navigation_part.hpp"
 #include "model/draw_logic.hpp"
@@ -63,6 +64,7 @@ class deck : public pellavo::Component,
              public draw_part,
              public motion_part,
              public input_part,
+             public model_part,
              public match_part,
              public scoring_part,
              public goals_part,
@@ -149,6 +151,10 @@ class deck : public pellavo::Component,
     void awake() override;
     void start() override;
     void on_destroy() override;
+    // The model's frame: the bombs' clock, the inputs the scene has still to show, the
+    // comparison at rest (board/model_part.cpp).
+    void update() override;
+    double update_due_in() const override;
     void Load_board(int board_number);
     void Read_board();
     void Restart(bool after_reset);
@@ -171,6 +177,8 @@ class deck : public pellavo::Component,
     static int comparePositionCard(const card& c1, const card& c2);
     void Check_how_many_card_remain_on_board();
     card* GetCardByIndex(int index);
+    // The card's index in cards_on_board, or -1.
+    int index_of(const card& c) const;
     std::vector<pellavo::Ref<card>>& GetCardsOnBoard() { return cards_on_board; }
     void RePostionWildCard();
     void ShowWildCard();
@@ -205,6 +213,7 @@ class deck : public pellavo::Component,
     // ---- Drawing from the deck (board/deck_draw.cpp) ----
     // The stock tap (the controller's own object is the stock).
     void on_tap() override;
+    bool stock_held_by_lesson();
     // `kept_by_a_kill`: the draw of a pile-kill that threw the pile's only card, whose own record
     // takes the draw back; the history stays.
     void Ask_new_card(bool allow_undo, bool kept_by_a_kill = false);

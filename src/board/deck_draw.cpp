@@ -95,28 +95,31 @@ void deck::show_deck_card_left() {
 
 // ---- The stock tap ----
 
+// A lesson that ends on a marked card holds the stock (its markers pulse); any other lesson
+// ends with the tap. True when the tap stops here.
+bool deck::stock_held_by_lesson() {
+    const TutorialStep step = IsTutorial();
+    // The first two lessons end on a marked card and hold the stock until then. With none left
+    // to tap (no move at all), the stock is the only way on: it ends the lesson and draws, as
+    // under any other lesson.
+    if (TutorialScript* script = tutorialScript.get(); script && script->holds_stock()) {
+        script->pulse_markers();
+        return true;
+    }
+    if (step != TutorialStep::None) EndTutorial();
+    return false;
+}
+
 void deck::on_tap() {
     // Nothing is drawn before the first flip: the deal's cards have no covering yet, and the
     // first flip draws from position 0.
-    if (DataManager::IsShowDialog() || game_end || bomb_exploded || !game_started || !player_can_move) return;
-    const TutorialStep step = IsTutorial();
-    if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) {
-        // These hints end on a marked card. With none left to tap (no move at all), the stock
-        // is the only way on: it ends the hint and draws, as under any other hint. Only a card
-        // this showing marks holds the stock: a flag left from an earlier one has no marker.
-        TutorialScript* script = tutorialScript.get();
-        const bool marked =
-            std::any_of(cards_on_board.begin(), cards_on_board.end(), [&](const Ref<card>& c) {
-                return c && c->game_object().active_self() && c->isTutorialHighlight && script &&
-                       script->marks(c->game_object());
-            });
-        if (marked) {
-            script->pulse_markers();
-            return;
-        }
+    if (!showing_input()) {
+        if (DataManager::IsShowDialog() || game_end || bomb_exploded || !game_started) return;
+        if (!drives_input() && !player_can_move) return;
+        if (stock_held_by_lesson() || input().touch_count > 1) return;
+        take({model::Input::stock});
+        return;
     }
-    if (step != TutorialStep::None) EndTutorial();
-    if (input().touch_count > 1) return;
     Deselect_all_bonus_buttons();
 
     if (deck_card_left > 1) {
@@ -144,6 +147,8 @@ void deck::Ask_new_card(bool allow_undo, bool kept_by_a_kill) {
     // The first draw of a board is where a winnable deal is chosen (the option is off by default).
     if (!game_started && current_deck_position == 0) make_winnable_deal();
     SoundManager::Instance().PlaySoundNewDeck();
+    // Undoing the draw gives back the streak it broke.
+    const int streak_before = DataManager::Streak;
     DataManager::Streak = 0;
     DeselectCard();
 
@@ -167,14 +172,16 @@ void deck::Ask_new_card(bool allow_undo, bool kept_by_a_kill) {
     New_current_deck_card(deck_cards[static_cast<std::size_t>(current_deck_position)],
                           last_move::ask_new_card_from_deck, false);
 
-    if (allow_undo && target_deck_cards.size() >= 2) {
-        push_move(last_move::ask_new_card_from_deck, nullptr, DataManager::Streak);
-        Update_undo_button(true);
-    } else if (kept_by_a_kill) {
+    if (kept_by_a_kill) {
         // The pile-kill's record puts this card back into the stock when it is undone.
+    } else if (allow_undo && (truth_live || target_deck_cards.size() >= 2)) {
+        // Undone, a draw onto an empty pile leaves the pile empty again.
+        push_move(last_move::ask_new_card_from_deck, nullptr,
+                  truth_live ? streak_before : DataManager::Streak);
+        Update_undo_button(true);
     } else {
-        // A draw onto an empty pile has no card to go back to: older records would rewind the
-        // stock past it, so the history goes with it.
+        // The first flip has nothing before it; without the model, a draw onto an empty pile
+        // has no card to go back to either, and older records would rewind the stock past it.
         forget_moves();
     }
 }
@@ -294,8 +301,8 @@ Routine deck::Take_card_from_deck(bool undo) {
         // Step B.
         show_pile_face();
         co_await wait_seconds(0.3f);
-        // Step C.
-        unused_card_count -= 1;
+        // Step C. With the model the useless-draw count is the record's (undo_part).
+        if (!truth_live) unused_card_count -= 1;
         Update_combo_text();
         if (auto* s = stock_display(*this)) s->updateStocks(deck_card_left - 1);
         // Step D.

@@ -14,6 +14,7 @@
 #include "platform/random.hpp"
 #include "platform/render.hpp"
 #include "platform/screen.hpp"
+#include "platform/time.hpp"
 #include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/statistics.hpp"
@@ -90,6 +91,15 @@ void deck::on_destroy() {
     pop_input_layer(board_layer);
 }
 
+void deck::update() { run_model_frame(time().delta_time); }
+
+double deck::update_due_in() const {
+    // Idle between boards and once the board is over; a frame at a time while it is played.
+    return drives_input() && game_started && !game_end && !bomb_exploded
+               ? 0.0
+               : std::numeric_limits<double>::infinity();
+}
+
 void deck::start() {
     join_input_router();
     RePostionWildCard();
@@ -159,6 +169,7 @@ void deck::Restart(bool after_reset) {
     // count against the new board.
     stop_all_routines(*this);
     moves_running = 0;
+    forget_model();
 
     // 2. Counters.
     current_total_card_on_board = total_card_on_board;
@@ -343,6 +354,12 @@ void deck::Check_how_many_card_remain_on_board() {
     if (!game_end) Show_end_screen(true);
 }
 
+int deck::index_of(const card& c) const {
+    for (std::size_t i = 0; i < cards_on_board.size(); ++i)
+        if (cards_on_board[i].get() == &c) return static_cast<int>(i);
+    return -1;
+}
+
 card* deck::GetCardByIndex(int index) {
     if (index < 0 || index >= static_cast<int>(cards_on_board.size())) return nullptr;
     return cards_on_board[index].get();
@@ -350,12 +367,6 @@ card* deck::GetCardByIndex(int index) {
 
 void deck::RePostionWildCard() {
     GameObject* obj = wildCardObj.get();
-    if (RectTransform* ghost = wildCardGhost.get(); obj && ghost) {
-        const Vec3 at = ghost->world_center();
-        const float z = obj->transform().position().z;
-        obj->transform().set_position({at.x, at.y, z});
-        return;
-    }
     // The bottom controls stay clear of the screen's cut-outs (a control under a notch cannot be
     // pressed): the wild card and its row move right by the left cut-out, the booster bar left
     // by the right one. 100 layout units make a world unit.
@@ -368,7 +379,8 @@ void deck::RePostionWildCard() {
         const Vec3 p = g->transform().position();
         g->transform().set_position({x, p.y, p.z});
     };
-    move_x(obj, board::play_layout::wild_card.x + left / 100);
+    // The wild card sits under its spot in its box (wild_part); with no box, beside the board.
+    if (!place_wild_card(left)) move_x(obj, board::play_layout::wild_card.x + left / 100);
     if (wild_card_deck* row = my_wild_card_deck.get())
         move_x(&row->game_object(), board::play_layout::wild_row.x + left / 100);
     if (GameObject* bar = bonus_container.get())
@@ -376,13 +388,4 @@ void deck::RePostionWildCard() {
             rt->anchored_position = {board::play_layout::bonus_bar.x - right, rt->anchored_position.y};
 }
 
-void deck::ShowWildCard() {
-    if (RectTransform* box = wildCardBox.get()) {
-        auto t = tween::move_anchored(*box, {box->anchored_position.x, -4.0f}, 0.5f);
-        t->set_target(&box->game_object());
-    }
-    if (GameObject* obj = wildCardObj.get()) {
-        auto t = tween::move_y(obj->transform(), -1.62f, 0.5f);
-        t->set_target(obj);
-    }
-}
+void deck::ShowWildCard() { show_wild_card(); }

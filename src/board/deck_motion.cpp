@@ -1,5 +1,6 @@
 // Flights of the ghost card between the board and the pile, and the board refresh.
 #include <algorithm>
+#include <optional>
 
 #include "board/deck.hpp"
 #include "platform/time.hpp"
@@ -16,6 +17,9 @@ void set_shown(Transform* t, bool shown) {
 }  // namespace
 
 Routine deck::Move_to(Ref<Transform> start_point, Ref<Transform> end_point, bool this_card_return_to_board) {
+    // With the model, a card flying back lands before the next input is shown.
+    std::optional<move_hold> hold;
+    if (truth_live) hold.emplace(*this);
     if (Transform* g = ghost_card.get(); g && start_point && end_point) {
         g->set_position(start_point->position());
         g->set_rotation(start_point->rotation());
@@ -119,12 +123,16 @@ Routine deck::Move_to_enhanced(Ref<Transform> start_point, Ref<Transform> end_po
 }
 
 Routine deck::Refresh_card_rotation() {
-    co_await wait_seconds(animation_duration);
-    for (auto& r : cards_on_board) {
-        card* c = r.get();
-        if (!c) continue;
-        c->my_start_position = c->transform().position();
-        if (c->game_object().active_in_hierarchy()) c->Turn_this_card();
+    {
+        // The cards turn over a moment after the move: the scene is compared after that.
+        settle_hold settle(*this);
+        co_await wait_seconds(animation_duration);
+        for (auto& r : cards_on_board) {
+            card* c = r.get();
+            if (!c) continue;
+            c->my_start_position = c->transform().position();
+            if (c->game_object().active_in_hierarchy()) c->Turn_this_card();
+        }
     }
     co_await wait_seconds(1.0f);
     CheckToShowEndGame();

@@ -19,6 +19,8 @@ class draw_part : public draw_design {
   public:
     // Draws counted as useless since the guarantee last fired or a card last left the board.
     int Unused_card_count() const { return unused_card_count; }
+    // An undo or the model's comparison puts the count back.
+    void set_unused_card_count(int n) { unused_card_count = n; }
 
     void apply_draw_settings(const LevelScript& level);  // the board's useful-card settings
     void restart_draw_state();                           // draw counters back to their start values

@@ -297,6 +297,7 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     add_card_drag();
     d->build_navigation(hud.canvas);
     d->build_tutorial(play_layout::card_size);
+    d->build_wild_card_box(play_layout::wild_card);
     return d;
 }
 

@@ -462,8 +462,12 @@ void shuffle(Board& b, const std::vector<int>& taking) {
     for (std::size_t k = 0; k < taking.size(); ++k)
         if (spot[k] >= 0) b.spot_of[at(taking[k])] = before[at(taking[at(spot[k])])];
     recompute_covering(b);
-    // The cards that moved turn face down and come up again where they are free.
-    for (int i : taking) b.cards[at(i)].face_up = false;
+    // Every card turns to what its new covering shows: face up where free (or dealt face up
+    // for good), face down where a card now lies on it.
+    for (std::size_t i = 0; i < b.cards.size(); ++i) {
+        Card& c = b.cards[i];
+        if (c.active) c.face_up = c.always_up || b.free(static_cast<int>(i));
+    }
 }
 
 Refusal tap_bonus(Board& b, int kind, const Out& out) {

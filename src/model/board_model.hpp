@@ -31,10 +31,11 @@ inline constexpr float kBombStepSeconds = 1.0f;
 struct Card {
     rules::face f;
     int padlock = rules::kNoPadlock;
-    int hp = 0;            // web hit points, or the bomb's counter
-    float bomb_time = 0;   // bomb: seconds gathered (while free) towards the next step
-    bool active = false;   // on the board
-    bool face_up = false;  // shown face up (free cards are)
+    int hp = 0;              // web hit points, or the bomb's counter
+    float bomb_time = 0;     // bomb: seconds gathered (while free) towards the next step
+    bool active = false;     // on the board
+    bool face_up = false;    // shown face up (free cards are)
+    bool always_up = false;  // dealt face up for good: shows its face even when covered
 };
 
 // One input of a player: a board card, the stock, the pile, a booster button (index = kind), the

@@ -33,11 +33,14 @@ void card::bomb_countdown_step() {
     // apart) nothing counts.
     if (!d || !d->game_started || d->game_end || d->bomb_exploded) return;
     const float dt = time().delta_time;
-    timeBombCount += dt;
-    if (timeBombCount > Constants::timeForDownBomb) {
-        timeBombCount = 0;
-        RunningDownBomb();
-        return;
+    // Once the board's model runs, its clock steps the counter (model_part::run_model_frame).
+    if (!d->truth_live) {
+        timeBombCount += dt;
+        if (timeBombCount > Constants::timeForDownBomb) {
+            timeBombCount = 0;
+            RunningDownBomb();
+            return;
+        }
     }
     timeBombTick += dt;
     if (timeBombTick > kTickSeconds) {

@@ -82,8 +82,12 @@ void bonus_button::remap(const std::function<GameObject*(GameObject*)>& map) {
 
 void bonus_button::Click_me() {
     deck* d = deck::this_deck;
-    if (!d || d->game_end || !d->player_can_move || DataManager::IsShowDialog()) return;
-    if (my_id < 0 || at(my_id) >= d->current_bonus_quantity.size()) return;
+    if (!d || my_id < 0 || at(my_id) >= d->current_bonus_quantity.size()) return;
+    if (!d->showing_input()) {
+        if (d->game_end || DataManager::IsShowDialog()) return;
+        d->take({model::Input::bonus, my_id});
+        return;
+    }
     d->DeselectCard();
     const auto kind = static_cast<bonus_type>(my_id);
     if (d->current_bonus_selected == kind) {

@@ -11,6 +11,8 @@
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/purchase.hpp"
+#include "platform/render.hpp"
+#include "platform/tween.hpp"
 #include "profile/data_manager.hpp"
 #include "profile/tutorial_step.hpp"
 #include "services/iap_manager.hpp"
@@ -135,8 +137,14 @@ void wild_card_deck::Update_sprites() {
 
 void wild_card::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog() || d->game_end || !d->player_can_move || input().touch_count > 1)
+    if (!d) return;
+    if (!d->showing_input()) {
+        if (DataManager::IsShowDialog() || d->game_end || input().touch_count > 1) return;
+        if (wild_card_deck* row = my_wild_card_deck.get())
+            for (int s = 0; s < row->current_wild_cards; ++s)
+                if (row->slot(s) == this) d->take({model::Input::wild_row, s});
         return;
+    }
     d->undo_previous_score = 0;
     d->previous_bonus_selected = bonus_type::none;
     // With a booster armed the tap only disarms it.
@@ -184,6 +192,48 @@ void wild_part::restart_wild_card_row() {
     if (!row) return;
     row->Empty_deck();
     if (!row->saved_deck_array.empty()) row->Ripristinate_wild_cards();
+}
+
+void wild_part::build_wild_card_box(Vec3 shown_at) {
+    deck& d = self();
+    GameObject* canvas = GameObject::create("wildCardCanvas");
+    canvas->add_component<Canvas>();
+    canvas->add_component<RectTransform>()->stretch();
+    // From the middle of the screen's left edge, in layout units (100 to a world unit).
+    wild_box_x_ = (shown_at.x + Camera::kReferenceWidth / 200) * 100;
+    wild_shown_y_ = shown_at.y;
+    GameObject* box = GameObject::create("wildCardBox", &canvas->transform());
+    auto* box_rt = box->add_component<RectTransform>();
+    // It frames nothing it draws itself: it only carries the spot.
+    box_rt->place({0, 0.5f}, {0.5f, 0.5f}, {wild_box_x_, kWildBoxHiddenY}, {120, 170});
+    GameObject* ghost = GameObject::create("wildCardGhost", &box->transform());
+    ghost->add_component<RectTransform>()->place({0.5f, 0.5f}, {0.5f, 0.5f},
+                                                 {0, shown_at.y * 100 - kWildBoxShownY}, {0, 0});
+    d.wildCardBox = Ref<RectTransform>(box_rt);
+    d.wildCardGhost = Ref<RectTransform>(ghost->get_component<RectTransform>());
+}
+
+bool wild_part::place_wild_card(float left) {
+    deck& d = self();
+    RectTransform* box = d.wildCardBox.get();
+    RectTransform* ghost = d.wildCardGhost.get();
+    if (!box || !ghost) return false;
+    box->anchored_position.x = wild_box_x_ + left;
+    if (GameObject* obj = d.wildCardObj.get()) {
+        const Vec3 at = ghost->world_center();
+        obj->transform().set_position({at.x, at.y, obj->transform().position().z});
+    }
+    return true;
+}
+
+void wild_part::show_wild_card() {
+    deck& d = self();
+    wild_card_out = true;
+    if (RectTransform* box = d.wildCardBox.get())
+        tween::move_anchored(*box, {box->anchored_position.x, kWildBoxShownY}, kWildSlideSeconds)
+            ->set_target(&box->game_object());
+    if (GameObject* obj = d.wildCardObj.get())
+        tween::move_y(obj->transform(), wild_shown_y_, kWildSlideSeconds)->set_target(obj);
 }
 
 void wild_part::update_wild_card_row_sprites() {
@@ -317,7 +367,20 @@ void WildCard::on_destroy() {
 
 void WildCard::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog() || d->game_end || !d->player_can_move || !d->game_started) return;
+    if (!d) return;
+    if (d->showing_input()) {
+        // With a booster armed the tap only disarms it, as on the row.
+        if (d->truth_live && d->current_bonus_selected != bonus_type::none) {
+            d->Deselect_all_bonus_buttons();
+            return;
+        }
+        TakeWildCard();
+        return;
+    }
+    if (DataManager::IsShowDialog() || d->game_end || d->bomb_exploded || !d->game_started) return;
+    if (!d->drives_input() && !d->player_can_move) return;
+    // Below the screen until its lesson slides it in.
+    if (!d->wild_card_out) return;
     if (DataManager::Data.UsedFreeWildCard) {
         PurchaseService& s = purchase_service();
         if (!s.initialized()) {
@@ -330,7 +393,7 @@ void WildCard::on_tap() {
         s.purchase(wildcard_product_id, &s == listening_to_ ? listener_ : 0);
         return;
     }
-    TakeWildCard();
+    if (!d->take({model::Input::wild_card})) return;
     d->EndTutorial();
     const std::string price = store_price();
     set_label(price.empty() ? std::string(kFallbackPrice) : price);
@@ -352,6 +415,9 @@ void WildCard::TakeWildCard() {
         d->row_takes.clear();
         d->New_current_deck_card(rec, board::last_move::take_card_from_wild_deck, false);
         d->Update_undo_button(false);
+        // Bought, not played: the model reads the pile again, and nothing before it is undone.
+        d->truth.history.clear();
+        d->model_reread();
     } else {
         d->push_move(board::last_move::take_card_from_wild_deck, this, DataManager::Streak);
         d->New_current_deck_card(rec, board::last_move::take_card_from_wild_deck, false);

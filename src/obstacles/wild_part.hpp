@@ -121,4 +121,23 @@ class wild_part : public deck_part<wild_part>, public wild_design {
     std::vector<row_take> row_takes;
     // Where a card leaving the row flies from.
     pellavo::Ref<pellavo::Transform> wild_take_from;
+
+    // The board wild card waits below the screen until its lesson (or, once that is done, the
+    // board's start) slides it in: the box in the screen layout it sits in (`wildCardBox`) and
+    // the spot in the box that places it (`wildCardGhost`) slide up with it. Until then it takes
+    // no tap. The box's anchored y when shown is the design's; the spot is set so that the card
+    // then sits at `shown_at` (world units, on the reference screen).
+    static constexpr float kWildBoxShownY = -4;
+    static constexpr float kWildBoxHiddenY = -704;
+    static constexpr float kWildSlideSeconds = 0.5f;
+    bool wild_card_out = false;
+    void build_wild_card_box(pellavo::Vec3 shown_at);
+    // Puts the wild card under its spot, the box moved right by `left` layout units (a cut-out
+    // on the screen's left). False when there is no box.
+    bool place_wild_card(float left);
+    void show_wild_card();
+
+  private:
+    float wild_box_x_ = 0;
+    float wild_shown_y_ = 0;
 };

@@ -33,22 +33,28 @@ bool pairing(const deck& d) { return rules::is_pairing(rules::rule_of(d)); }
 
 void card::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog()) return;
-    // Before the first flip no card has its covering yet, so every card would count as free; a
-    // card whose spin-out has begun is already on its way off the board.
-    if (!d->game_started || leaving) return;
-
-    const TutorialStep step = d->IsTutorial();
-    if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) {
-        if (isTutorialHighlight) {
-            isTutorialHighlight = false;
+    if (!d) return;
+    if (!d->showing_input()) {
+        // The player's tap: it goes to the board's model, which the scene then shows. Before the
+        // first flip no card has its covering yet, so every card would count as free.
+        if (DataManager::IsShowDialog() || !d->game_started) return;
+        if (!d->drives_input() && leaving) return;
+        const TutorialStep step = d->IsTutorial();
+        if (step == TutorialStep::HowToPlay || step == TutorialStep::HowToWin) {
+            if (isTutorialHighlight) {
+                isTutorialHighlight = false;
+                d->EndTutorial();
+            }
+        } else if (step != TutorialStep::None) {
             d->EndTutorial();
         }
-    } else if (step != TutorialStep::None) {
-        d->EndTutorial();
+        if (d->game_end || d->bomb_exploded || input().touch_count > 1) return;
+        d->take({model::Input::card, d->index_of(*this)});
+        return;
     }
-
-    if (d->game_end || d->bomb_exploded || d->undo_landing || input().touch_count > 1) return;
+    // The scene shows a tap the model took. A card whose spin-out has begun is already on its
+    // way off the board.
+    if (leaving) return;
     // An armed booster takes the tap, covered card or not.
     if (d->current_bonus_selected != bonus_type::none) {
         d->Use_armed_bonus_on(*this);

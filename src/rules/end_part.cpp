@@ -170,6 +170,7 @@ void add_stock_cards(deck& d, int count) {
     if (GameObject* s = d.stock_container.get())
         if (auto* sc = s->get_component<stock_container>()) sc->AddMoreCards(count, d.card_back_sprite);
     if (auto* own = d.game_object().get_component<SpriteRenderer>()) own->set_enabled(true);
+    d.model_reread(count);
 }
 
 }  // namespace

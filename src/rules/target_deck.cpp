@@ -72,9 +72,12 @@ bool Target_deck::CheckMainRule() const {
 
 void Target_deck::on_tap() {
     deck* d = deck::this_deck;
-    if (!d || DataManager::IsShowDialog() || d->main_rule_selected == deck::main_rule::chain ||
-        !d->game_started || !d->player_can_move || d->bomb_exploded)
+    if (!d || d->main_rule_selected == deck::main_rule::chain) return;
+    if (!d->showing_input()) {
+        if (DataManager::IsShowDialog() || !d->game_started || d->bomb_exploded) return;
+        d->take({model::Input::pile});
         return;
+    }
     // An empty pile has nothing to pair (its face is hidden, but the object can still be hit).
     if (d->target_deck_cards.empty() || d->current_deck_card->is_empty()) return;
 

@@ -64,6 +64,12 @@ void undo_part::push_move(last_move kind, card* last_card, int streak, card_reco
     move.combo_count_before = d.combo_count;
     move.combo_sum_before = d.total_combo_sum;
     move.combo_sum_bonus_before = d.combo_sum_bonus_obtained;
+    if (d.showing_input() && d.truth_live) {
+        move.stream_before = d.stream_before_input();
+        move.has_stream = true;
+        move.stock_before = d.stock_before_input();
+        move.unused_before = d.unused_before_input();
+    }
     last_Moves.push_back(std::move(move));
 }
 
@@ -131,16 +137,23 @@ void undo_part::Update_undo_button(bool can_undo) {
 
 void undo_part::Undo_last_move() {
     deck& d = self();
-    if (last_Moves.empty() || !d.player_can_move || d.game_end || d.bomb_exploded ||
-        DataManager::IsShowDialog())
-        return;
-    // The fee and the coins the move paid both leave the balance, which never goes below zero.
-    const long long taken_back = std::max(0, last_Moves.back().LastScore);
-    if (DataManager::Data.Golds < DataManager::UndoFee + taken_back) {
-        AnalyticsEvents::TrackEventNotEnoughCoins("scene_menu", "Undo");
-        d.showNotEnoughDialog();
+    if (!d.showing_input()) {
+        if (d.game_end || d.bomb_exploded || DataManager::IsShowDialog()) return;
+        if (!d.drives_input() && !d.player_can_move) return;
+        if (d.truth_live ? d.truth.history.empty() : last_Moves.empty()) return;
+        // The fee and the coins the move paid both leave the balance, which never goes below zero.
+        const long long taken_back = d.truth_live
+                                         ? std::max(0, d.truth.board.coins - d.truth.history.back().coins)
+                                         : std::max(0, last_Moves.back().LastScore);
+        if (DataManager::Data.Golds < DataManager::UndoFee + taken_back) {
+            AnalyticsEvents::TrackEventNotEnoughCoins("scene_menu", "Undo");
+            d.showNotEnoughDialog();
+            return;
+        }
+        d.take({model::Input::undo});
         return;
     }
+    if (last_Moves.empty()) return;
 
     d.UpdateCoins(-DataManager::UndoFee);
     DataManager::CalculateUndoFee();
@@ -149,6 +162,8 @@ void undo_part::Undo_last_move() {
     undo_charges -= 1;
     // A pick left on the board would outlive the marker: the flight back uses the same image.
     d.DeselectCard();
+    // A marked pile goes unmarked too: the board goes back to how it was before the move.
+    if (Target_deck* pile = d.target_deck_scrip.get(); pile && d.truth_live) pile->SelectMe(false);
 
     SoundManager::Instance().PlaySoundUndo();
     const Track_Move move = last_Moves.back();
@@ -162,6 +177,15 @@ void undo_part::Undo_last_move() {
     }
     last_Moves.pop_back();
     Update_undo_button(true);
+    if (move.has_stream) {
+        pellavo::board_random() = move.stream_before;
+        d.set_unused_card_count(move.unused_before);
+        if (move.stock_before.size() == d.deck_cards.size())
+            for (std::size_t i = 0; i < d.deck_cards.size(); ++i) {
+                d.deck_cards[i] = move.stock_before[i].first;
+                if (d.deck_cards[i]) d.deck_cards[i]->rank = move.stock_before[i].second;
+            }
+    }
 
     switch (move.LastMove) {
         case last_move::ask_new_card_from_deck: {
@@ -169,6 +193,7 @@ void undo_part::Undo_last_move() {
             // The count the combo had before this draw; the controller's previous count only
             // remembers the latest draw, which is wrong after two draws in a row.
             d.combo_count = move.combo_count_before;
+            DataManager::Streak = move.LastStreak;
             d.deck_card_left += 1;
             d.show_deck_card_left();
             d.current_deck_position -= 1;

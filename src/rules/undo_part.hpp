@@ -2,12 +2,14 @@
 // Undo: the history of moves, the undo button with its sliding panel and price, and taking the
 // newest move back (rules/undo_part.cpp, frontend/undo_button.cpp).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board_enums.hpp"
 #include "board/card.hpp"
 #include "board/deck_part.hpp"
 #include "platform/object.hpp"
+#include "platform/random.hpp"
 #include "platform/ui.hpp"
 
 // One recorded move. A value: copied into and out of the history.
@@ -31,6 +33,13 @@ struct Track_Move {
     bool removed_pile_card = false;
     // The combo state before the move, given back when a draw or a pair is undone.
     int combo_count_before = 0;
+    // The board stream before the move: its undo puts it back, so the next draw is the same.
+    pellavo::RandomStream stream_before;
+    bool has_stream = false;
+    // The stock before the move, in order with its ranks: a draw's guarantee swaps and changes
+    // stock cards, and its undo puts them back.
+    std::vector<std::pair<card_record, int>> stock_before;
+    int unused_before = 0;  // the draws in a row that gave nothing to play
     int combo_sum_before = 0;
     bool combo_sum_bonus_before = false;
 

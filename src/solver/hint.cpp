@@ -119,20 +119,18 @@ HintResult next_tap(deck& d, const Budget& budget) {
         // A pick, a marked pile or an armed booster stands: a line that spends it comes first, so
         // the hint goes on from what the player has begun instead of undoing it.
         const Position now = as_it_stands(d);
-        std::vector<std::pair<Tap, model::Board>> spending;
+        std::vector<std::pair<Tap, Position>> spending;
         for (int i = -1; i < static_cast<int>(now.board.cards.size()); ++i) {
             const Tap t = i < 0 ? Tap{Tap::pile, -1} : Tap{Tap::card, i};
-            model::Board after = now.board;
+            Position after = now;
             model::Events ev;
-            if (model::apply(after, t, &ev) != model::Refusal::none || !spends(ev)) continue;
-            model::tick(after, static_cast<float>(now.tap_ms) / 1000.0f);
+            if (play_tap(after, t, &ev) != model::Refusal::none || !spends(ev)) continue;
             spending.emplace_back(t, std::move(after));
         }
         const Budget each = share(share(budget, 2), std::max<int>(1, static_cast<int>(spending.size())));
         for (auto& [t, after] : spending) {
             const bool over = after.won();
-            const Result r =
-                over ? Result{Verdict::won, {}, 0, 0} : solve(dropping(std::move(after), now.complete), each);
+            const Result r = over ? Result{Verdict::won, {}, 0, 0} : solve(dropping(std::move(after)), each);
             rest.nodes -= r.nodes;
             rest.ms -= r.ms;
             if (r.verdict == Verdict::won) {

@@ -8,6 +8,7 @@
 #include "profile/tutorial_step.hpp"
 #include "rules/rule_faces.hpp"
 #include "rules/target_deck.hpp"
+#include "tutorial/tutorial_script.hpp"
 
 namespace solver {
 
@@ -35,84 +36,17 @@ bool first_pick(const model::Board& b, int i) {
 
 // The live board as the model holds it, the pick and the armed booster included.
 model::Board board_of(deck& d, bool& complete) {
-    model::Board p;
-    p.rule = rules::rule_of(d);
+    model::Board p = d.model_board();
     const bool pairing = rules::is_pairing(p.rule);
-    auto covered = std::make_shared<std::vector<std::vector<int>>>();
-    const auto& board = d.cards_on_board;
-    bool bombs = false;
-    for (std::size_t i = 0; i < board.size(); ++i) {
-        model::Card m;
-        std::vector<int> over;
-        if (const card* c = board[i].get()) {
-            m.f = rules::face_of(*c);
-            m.padlock = static_cast<int>(c->padlock_model_selected);
-            m.hp = c->current_padlock_hp;
-            m.active = c->game_object().active_in_hierarchy() && !c->leaving;
-            m.face_up = c->face_up;
-            if (m.padlock == rules::kBomb) {
-                m.bomb_time = c->bomb_count();
-                bombs = bombs || m.active;
-            }
-            for (const auto& t : c->current_cards_over_me) {
-                const pellavo::Transform* tt = t.get();
-                if (!tt) continue;
-                for (std::size_t k = 0; k < board.size(); ++k)
-                    if (const card* o = board[k].get(); o && &o->transform() == tt)
-                        over.push_back(static_cast<int>(k));
-            }
-            // A suit-only card under the pairing rules also goes with the pile picked; left out.
-            if (m.active && pairing && m.f.type == rules::kSuitOnlyCard) complete = false;
-        }
-        p.cards.push_back(m);
-        covered->push_back(std::move(over));
+    for (const model::Card& c : p.cards) {
+        if (!c.active) continue;
+        // A suit-only card under the pairing rules also goes with the pile picked; left out.
+        if (pairing && c.f.type == rules::kSuitOnlyCard) complete = false;
+        // A bomb is counted at a tempo: a faster player may still beat a line the model calls lost.
+        if (c.padlock == rules::kBomb) complete = false;
     }
-    // A bomb is counted at a tempo: a faster player may still beat a line the model calls lost.
-    if (bombs) complete = false;
-    p.over_spot = covered;
-    p.covered_by = std::move(covered);
-    for (const auto& r : d.deck_cards) p.stock.push_back(r ? rules::face_of(*r) : rules::face{});
-    p.pos = d.current_deck_position;
-    p.deck_card_left = d.deck_card_left;
-    for (const auto& r : d.target_deck_cards) p.pile.push_back(r ? rules::face_of(*r) : rules::face{});
-    p.top_from_board = !p.pile.empty() && d.current_deck_card && d.current_deck_card->board_card;
-    p.pile_closed = !p.pile.empty() && (!d.current_deck_card || d.current_deck_card->is_empty()) &&
-                    !p.pile.back().empty();
-    p.unused = d.Unused_card_count();
-    p.draw = d.draw_rules_now();
-    p.rng = pellavo::board_random();
-
-    for (std::size_t k = 0; k < d.current_bonus_quantity.size() && k < p.charges.size(); ++k)
-        p.charges[k] = std::max(0, d.current_bonus_quantity[k]);
-    for (std::size_t k = 0; k < d.this_bonus_allows_undo.size() && k < p.undoable.size(); ++k)
-        p.undoable[k] = d.this_bonus_allows_undo[k];
-    p.destroy_some_quantity = d.destroy_some_card_quantity;
     // destroy_one is tried on free cards only: a covered card it could take is left out.
     if (p.charges[model::kDestroyOne] > 0) complete = false;
-    if (const pellavo::GameObject* w = d.wildCardObj.get())
-        p.wild_free = w->active_in_hierarchy() && !DataManager::Data.UsedFreeWildCard &&
-                      DataManager::Data.Tutorials[static_cast<std::size_t>(TutorialStep::Wild)];
-    if (const wild_card_deck* row = d.my_wild_card_deck.get())
-        for (int s = 0; s < row->current_wild_cards; ++s)
-            if (const wild_card* w = row->slot(s)) {
-                if (w->my_joker != card_class::joker_type::none) {
-                    const int j = static_cast<int>(w->my_joker);
-                    p.row.push_back({100 + j - 1, 0, rules::kNormalType, j});
-                } else {
-                    p.row.push_back({-99, w->my_rank, rules::kNormalType, rules::kNoJoker});
-                }
-            }
-    p.pile_card_score = d.target_deck_card_score;
-    p.streak = DataManager::Streak;
-    p.combo = d.combo_count;
-
-    if (d.current_bonus_selected != bonus_type::none) p.armed = static_cast<int>(d.current_bonus_selected);
-    if (pairing) {
-        if (const card* c = d.selected_card->board_card.get())
-            for (std::size_t i = 0; i < board.size(); ++i)
-                if (board[i].get() == c) p.pick = static_cast<int>(i);
-        p.pile_marked = d.target_deck_scrip && d.target_deck_scrip->is_selected();
-    }
     return p;
 }
 
@@ -123,16 +57,25 @@ model::Board live_board(deck& d) {
     return board_of(d, complete);
 }
 
+std::vector<int> held_cards(deck& d) {
+    std::vector<int> out;
+    const TutorialScript* t = d.tutorialScript.get();
+    if (!t) return out;
+    for (const card* c : t->stock_holders())
+        for (std::size_t i = 0; i < d.cards_on_board.size(); ++i)
+            if (d.cards_on_board[i].get() == c) out.push_back(static_cast<int>(i));
+    return out;
+}
+
 Position as_it_stands(deck& d) {
     Position p;
     p.board = board_of(d, p.complete);
+    p.held = held_cards(d);
     return p;
 }
 
-Position dropping(model::Board board, bool complete, bool pile_picked) {
-    Position p;
-    p.board = std::move(board);
-    p.complete = complete;
+Position dropping(Position p, bool pile_picked) {
+    p.prefix.clear();
     model::Board& b = p.board;
     // An armed booster takes the next card tap: tapping its button again disarms it (and drops a
     // pick with it). A pick is dropped by tapping it again.
@@ -154,21 +97,18 @@ Position dropping(model::Board board, bool complete, bool pile_picked) {
                 break;
             }
     }
-    // The prefix's taps go through the model and take their time too.
-    const float seconds = static_cast<float>(p.tap_ms) / 1000.0f;
-    for (const Tap& t : p.prefix) {
-        model::apply(b, t, nullptr);
-        model::tick(b, seconds);
-    }
+    // The prefix's taps go through the model and take their time too (and a tap on a card a
+    // lesson marks ends its hold).
+    const std::vector<Tap> prefix = p.prefix;
+    for (const Tap& t : prefix) play_tap(p, t);
     return p;
 }
 
 Position from_live(deck& d) {
-    bool complete = true;
-    model::Board b = board_of(d, complete);
+    Position p = as_it_stands(d);
     // The pile's card picked with no board card: tapping the pile again drops it.
-    const bool pile_picked = rules::is_pairing(b.rule) && !d.selected_card->is_empty();
-    return dropping(std::move(b), complete, pile_picked);
+    const bool pile_picked = rules::is_pairing(p.board.rule) && !d.selected_card->is_empty();
+    return dropping(std::move(p), pile_picked);
 }
 
 Position from_live_before_first_draw(deck& d) {

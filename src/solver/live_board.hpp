@@ -10,12 +10,16 @@ namespace solver {
 // The live board as the model holds it (the pick, a marked pile and an armed booster included).
 model::Board live_board(deck& d);
 
-// The live board as it stands: the pick, a marked pile and an armed booster kept, no prefix.
+// The live board as it stands: the pick, a marked pile, an armed booster and a lesson's hold on
+// the stock kept, no prefix.
 Position as_it_stands(deck& d);
 
-// The position after `b` drops its pick, unmarks its pile or disarms its booster (the taps that
+// The cards of the live board whose lesson markers hold the stock (tutorial/tutorial_script.hpp).
+std::vector<int> held_cards(deck& d);
+
+// The position after `p` drops its pick, unmarks its pile or disarms its booster (the taps that
 // do it are its prefix, already played). `pile_picked`: the live board has the pile's card picked.
-Position dropping(model::Board b, bool complete, bool pile_picked = false);
+Position dropping(Position p, bool pile_picked = false);
 
 // The position of the live board, after the taps that drop a pick or disarm a booster (listed in
 // its prefix).

@@ -241,11 +241,43 @@ void moves_of(const Board& p, std::vector<Move>& out) {
         chain_moves(p, out);
     if (p.deck_card_left > 1) out.push_back({Move::draw, -1, -1, 0});
     booster_moves(p, out);
+}
+
+// Under a lesson's hold a draw first taps a card the lesson marks, one whose tap changes nothing
+// on the board (refused, or picked and dropped again); a held card that would play is played by
+// its own move, which ends the hold too.
+void hold_draw(const Position& p, std::vector<Move>& out) {
+    const auto d = std::find_if(out.begin(), out.end(), [](const Move& m) { return m.kind == Move::draw; });
+    if (d == out.end()) return;
+    for (int h : p.held) {
+        Board after = p.board;
+        if (model::apply(after, {Tap::card, h}, nullptr) != model::Refusal::none) {
+            d->a = h;
+            d->b = 1;
+            return;
+        }
+        if (after.pick == h && model::apply(after, {Tap::card, h}, nullptr) == model::Refusal::none &&
+            after.pick < 0) {
+            d->a = h;
+            d->b = 2;
+            return;
+        }
+    }
+    out.erase(d);
     std::stable_sort(out.begin(), out.end(),
                      [](const Move& a, const Move& b) { return a.weight > b.weight; });
 }
 
-void moves(const Position& p, std::vector<Move>& out) { moves_of(p.board, out); }
+void moves(const Position& p, std::vector<Move>& out) {
+    moves_of(p.board, out);
+    if (p.stock_held()) hold_draw(p, out);
+}
+
+std::uint64_t Position::hash() const {
+    std::uint64_t h = board.hash();
+    for (int i : held) h = (h ^ static_cast<std::uint64_t>(i + 1)) * 0x9E3779B97F4A7C15ull;
+    return h;
+}
 
 std::vector<Tap> Move::taps() const {
     switch (kind) {
@@ -256,6 +288,8 @@ std::vector<Tap> Move::taps() const {
         case knife:
             return {{Tap::card, a}};
         case draw:
+            if (a >= 0 && b == 2) return {{Tap::card, a}, {Tap::card, a}, {Tap::stock, -1}};
+            if (a >= 0) return {{Tap::card, a}, {Tap::stock, -1}};
             return {{Tap::stock, -1}};
         case pair:
             return {{Tap::card, a}, {Tap::card, b}};
@@ -283,13 +317,26 @@ std::vector<Tap> Move::taps() const {
     return {};
 }
 
-void play(Position& p, const Move& m) {
-    // Each tap goes through the model, the bombs' clock running a tap's time after it.
-    const float seconds = static_cast<float>(p.tap_ms) / 1000.0f;
-    for (const Tap& t : m.taps()) {
-        model::apply(p.board, t, nullptr);
-        model::tick(p.board, seconds);
+model::Refusal play_tap(Position& p, const Tap& t, model::Events* out) {
+    if (p.stock_held()) {
+        // The lesson ends on a tap of a card it marks, before the tap itself goes on; the board
+        // wild card taken for free ends it too.
+        if (t.kind == Tap::card && std::find(p.held.begin(), p.held.end(), t.index) != p.held.end())
+            p.held.clear();
+        else if (t.kind == Tap::wild_card && p.board.wild_free)
+            p.held.clear();
     }
+    const model::Refusal r = t.kind == Tap::stock && p.stock_held() ? model::Refusal::nothing_to_do
+                                                                    : model::apply(p.board, t, out);
+    if (out && t.kind == Tap::stock && p.stock_held()) out->refused = r;
+    model::tick(p.board, static_cast<float>(p.tap_ms) / 1000.0f);
+    // A held card that left the board holds nothing.
+    std::erase_if(p.held, [&](int i) { return !p.board.cards[at(i)].active; });
+    return r;
+}
+
+void play(Position& p, const Move& m) {
+    for (const Tap& t : m.taps()) play_tap(p, t);
 }
 
 std::string tap_name(const Tap& t) { return model::input_name(t); }

@@ -32,9 +32,15 @@ struct Position {
     // Taps that must come first from the live board (a pick to drop, a booster to disarm); the
     // board is the one after them.
     std::vector<Tap> prefix;
+    // A lesson's hold on the stock: the cards it marks that are still on the board. The stock
+    // waits until one of them is tapped (whatever the tap does) or the board wild card is taken;
+    // then the hold is gone for the rest of the line. A lesson that shows later is not foreseen:
+    // the hint reads the hold again at every press.
+    std::vector<int> held;
 
     bool won() const { return board.won(); }
-    std::uint64_t hash() const { return board.hash(); }
+    bool stock_held() const { return !held.empty(); }
+    std::uint64_t hash() const;
 };
 
 // A move of the search and the taps that make it.
@@ -43,7 +49,7 @@ struct Move {
         play_card,  // chain: a card onto the pile; any rule: a wild card onto the pile
         pile_kill,  // chain: the pile's top card hits a web
         web_hit,    // chain: a joker on the pile hits a web, the web card's value goes on the pile
-        draw,
+        draw,       // a: a held card tapped first to end the lesson's hold (b: taps on it), or -1
         pair,       // pairing: a then b
         king,       // sum13: a King alone
         pile_pair,  // pairing: a then the pile
@@ -68,6 +74,9 @@ struct Move {
 void moves(const Position& p, std::vector<Move>& out);
 // Plays `m` on `p` through the model.
 void play(Position& p, const Move& m);
+// One tap through the model, the bombs' clock running a tap's time after it, and the lesson's
+// hold ended by a tap on a card it marks; `out` may be null.
+model::Refusal play_tap(Position& p, const Tap& t, model::Events* out = nullptr);
 
 // "12", "stock", "pile", "bonus:shuffle", "wild_card" or "wild_row:0": the protocol's form of a
 // tap (a card index goes to `tap_card`, the others to `tap_stock`, `tap_pile`, `tap_bonus` with

@@ -211,6 +211,19 @@ bool TutorialScript::marks(const GameObject& g) const {
     return false;
 }
 
+std::vector<const card*> TutorialScript::stock_holders() const {
+    std::vector<const card*> out;
+    if (TutorialIndex != TutorialStep::HowToPlay && TutorialIndex != TutorialStep::HowToWin) return out;
+    deck* d = deck::this_deck;
+    if (!d) return out;
+    // Only a card this showing marks holds: a flag left from an earlier one has no marker.
+    for (const auto& r : d->GetCardsOnBoard())
+        if (const card* c = r.get();
+            c && c->game_object().active_self() && c->isTutorialHighlight && marks(c->game_object()))
+            out.push_back(c);
+    return out;
+}
+
 void TutorialScript::pulse_markers() {
     // The markers already swell and shrink while they show: a shake on top says "this first".
     for (const auto& m : highlightList)

@@ -57,6 +57,11 @@ class TutorialScript : public pellavo::Component {
     // Whether one of the current step's markers sits on `g`: a flag left from an earlier showing
     // has none, and holds nothing.
     bool marks(const pellavo::GameObject& g) const;
+    // The cards whose markers hold the stock now: while the first two lessons show, the stock
+    // waits until a card they mark is tapped (or none of them is left on the board). Cards are
+    // in board order. The stock tap, the solver and the hint all read the hold here.
+    std::vector<const card*> stock_holders() const;
+    bool holds_stock() const { return !stock_holders().empty(); }
     // A tap the step refused: its markers shake, to show what it waits for.
     void pulse_markers();
     // Marker copies of the current step, in the order they were made.

@@ -61,11 +61,14 @@ TEST(ServicesProtocol, BootTakesTheAdvertFieldAndAnalyticsAnswersWhatWasSent) {
 
 TEST(ServicesProtocol, BootTakesTheStoreFieldAndPurchasesAreAnswered) {
     const fs::path dir = test_support::fresh_test_dir("pellavo-services-store");
-    json boot = {{"cmd", "boot"},
-                 {"data_dir", (dir / "data").string()},
-                 {"seed", 1},
-                 {"now", 1700000000},
-                 {"level", 3}};
+    json boot = {
+        {"cmd", "boot"},
+        {"data_dir", (dir / "data").string()},
+        {"seed", 1},
+        {"now", 1700000000},
+        {"level", 3},
+        // Past the wild card's lesson, so the board wild card is out.
+        {"tutorials", {false, false, false, false, false, false, true, false, false, false, false, false}}};
     json offline = boot, bad = boot;
     offline["store"] = "offline";
     bad["store"] = "closed";

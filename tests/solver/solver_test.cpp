@@ -3,6 +3,7 @@
 // animations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +29,8 @@
 #include "solver/solver_automation.hpp"
 #include "support/game_env.hpp"
 #include "support/protocol_env.hpp"
+#include "tutorial/tutorial_automation.hpp"
+#include "tutorial/tutorial_script.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -73,7 +76,11 @@ class SolverGame : public ::testing::Test {
         board::register_board_automation();
         rules::register_score_automation();
         solver::register_solver_automation();
-        pellavo::set_boot_hook([](const json& req) { return board::boot_with_level(req); });
+        pellavo::set_boot_hook([](const json& req) {
+            std::string scene = board::boot_with_level(req);
+            tutorial::apply_boot_tutorials(req);
+            return scene;
+        });
         pellavo::set_boot_check([](const json& req) { return board::boot_level_scene(req); });
     }
     void TearDown() override {
@@ -81,15 +88,18 @@ class SolverGame : public ::testing::Test {
         pellavo::set_boot_check(nullptr);
         test_support::end_fixture_game(dir);
     }
-    void boot(int level, int seed, bool winnable = false) {
+    // A new player's profile, or with `lessons_done` one past every lesson.
+    void boot(int level, int seed, bool winnable = false, bool lessons_done = false) {
         pellavo::Engine::shutdown();
         fs::remove_all(dir);
         fs::create_directories(dir);
-        send_ok({{"cmd", "boot"},
-                 {"data_dir", dir.string()},
-                 {"seed", seed},
-                 {"now", 1700000000},
-                 {"level", level}});
+        json req = {{"cmd", "boot"},
+                    {"data_dir", dir.string()},
+                    {"seed", seed},
+                    {"now", 1700000000},
+                    {"level", level}};
+        if (lessons_done) req["tutorials"] = std::vector<bool>(12, true);
+        send_ok(req);
         // Set before the deal lands, as the options switch would have been.
         if (winnable) pellavo::prefs().set_int(deck::kWinnableDealsKey, 1);
         settle();
@@ -138,8 +148,7 @@ TEST_F(SolverGame, AfterTheBoardWildCardTheLinesWinWhenReplayed) {
     int won = 0;
     for (int level : {21, 45})
         for (int seed = 1; seed <= 4; ++seed) {
-            boot(level, seed);
-            DataManager::Data.Tutorials.fill(true);
+            boot(level, seed, false, true);
             DataManager::Data.UsedFreeWildCard = false;
             send_ok({{"cmd", "tap_wild_card"}});
             const json b = settle();
@@ -239,6 +248,63 @@ TEST_F(SolverGame, FollowingTheHintAloneWinsEachDealTheSolverWins) {
             EXPECT_TRUE(b["player_win"].get<bool>()) << "level " << level << " seed " << seed << ":" << taps;
         }
     EXPECT_GE(won, 9);
+}
+
+// A new player's first two lessons hold the stock while a card they mark is on the board. The
+// solver and the hint see the hold: a line that draws under it taps a marked card first (which
+// ends the lesson), so no hinted tap is a stock tap the lesson refuses, and following the hint
+// wins each deal the solver wins. Taps come at two tempos, so the lessons show at different
+// moments of the line.
+TEST_F(SolverGame, ANewPlayersLessonsHoldTheStockAndFollowingTheHintStillWins) {
+    int won = 0, held = 0;
+    for (double wait : {1.5, 0.4})
+        for (int level = 6; level <= 10; ++level)
+            for (int seed = 1; seed <= 2; ++seed) {
+                boot(level, seed);  // a fresh profile: no lesson done
+                const json r = send_ok({{"cmd", "solve"}, {"budget_nodes", solver::kHintBudgetNodes}});
+                if (r["verdict"] != "won") continue;
+                ++won;
+                const std::string where = "level " + std::to_string(level) + " seed " + std::to_string(seed);
+                json b = board_now();
+                std::string taps;
+                for (int step = 0; step < 300 && !b["game_end"].get<bool>(); ++step) {
+                    const TutorialScript* lesson = deck::this_deck->tutorialScript.get();
+                    const bool holds = lesson && lesson->holds_stock();
+                    if (holds) {
+                        ++held;
+                        // The solver's own line from here ends the hold before its first draw.
+                        const std::vector<int> marked = solver::held_cards(*deck::this_deck);
+                        const json line = send_ok({{"cmd", "solve"}})["line"];
+                        for (const json& t : line) {
+                            if (t == "stock") {
+                                ADD_FAILURE() << where << ": a draw under the hold in " << line.dump();
+                                break;
+                            }
+                            if (t.is_number_integer() &&
+                                std::find(marked.begin(), marked.end(), t.get<int>()) != marked.end())
+                                break;
+                        }
+                    }
+                    const json h = send_ok({{"cmd", "hint"}});
+                    ASSERT_EQ(h["verdict"], "won") << where << " after" << taps;
+                    taps += " " + h["move"].dump();
+                    const int stock = b["stock_left"].get<int>();
+                    send_ok(solver::tap_command(h["move"]));
+                    send_ok({{"cmd", "advance"}, {"seconds", wait}});
+                    b = settle();
+                    if (h["move"] == "stock")
+                        ASSERT_TRUE(b["game_end"].get<bool>() || b["stock_left"].get<int>() < stock)
+                            << where << ": the hinted draw was refused after" << taps;
+                }
+                for (int i = 0; i < 100 && !b["game_end"].get<bool>(); ++i) {
+                    send_ok({{"cmd", "advance"}, {"seconds", 0.1}});
+                    b = board_now();
+                }
+                EXPECT_TRUE(b["player_win"].get<bool>()) << where << ":" << taps;
+            }
+    EXPECT_GE(won, 16);
+    // The lessons did hold the stock on the way.
+    EXPECT_GT(held, 0);
 }
 
 // With a card picked, the hint names the tap that completes the pair the line makes, not the

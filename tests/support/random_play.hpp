@@ -99,6 +99,11 @@ class RandomPlay {
         std::vector<std::string> out;
         const nlohmann::json& b = s["board"];
         if (!b.is_object()) return out;
+        // The scene showed every move the model took: nothing had to be corrected at rest.
+        if (b["model"].is_object() && b["model"].value("divergences", 0) != 0)
+            out.push_back("the scene differed from the model " +
+                          std::to_string(b["model"]["divergences"].get<int>()) +
+                          " time(s): " + b["model"]["divergence_notes"].dump());
         // Cards plus web hit points on the board are the count that ends it.
         int active = 0, web_hp = 0;
         std::map<std::string, int> places;

@@ -421,3 +421,37 @@ TEST_F(Tutorial, APurchaseStartLeavesWildAndTheFreeTakeEndsIt) {
     EXPECT_TRUE(script().ending());
     EXPECT_TRUE(DataManager::Data.Tutorials[flag(Step::Wild)]);
 }
+
+// The board wild card waits below the screen, taking no tap, until its lesson slides it in.
+TEST_F(Tutorial, TheBoardWildCardStaysHiddenUntilItsLessonSlidesItIn) {
+    auto on_screen = [&] { return d->wildCardObj->transform().position().y > -5.4f; };
+    start(2, {Step::HowToPlay, Step::HowToWin, Step::FlipDeck}, {at(0, 0, 9)}, {{0, 5}, {1, 2}, {2, 3}});
+    EXPECT_FALSE(on_screen());
+    EXPECT_FALSE(d->wild_card_out);
+    // Tapped while hidden (as a stray automation tap could), it does nothing.
+    pellavo::tap_object(*d->wildCardObj);
+    RulesTest::step();
+    EXPECT_FALSE(DataManager::Data.UsedFreeWildCard);
+    EXPECT_FALSE(d->current_deck_card->card_type_selected == card_class::card_type::WildCard);
+
+    ASSERT_GE(until_step(Step::Wild), 0);
+    advance(0.6);
+    EXPECT_TRUE(on_screen());
+    EXPECT_NEAR(d->wildCardObj->transform().position().y, board::play_layout::wild_card.y, 1e-3f);
+    EXPECT_NEAR(d->wildCardBox->anchored_position.y, wild_part::kWildBoxShownY, 1e-3f);
+    // The card sits under its spot in the box, so placing it again keeps it there.
+    const pellavo::Vec3 shown = d->wildCardObj->transform().position();
+    d->RePostionWildCard();
+    EXPECT_NEAR(d->wildCardObj->transform().position().x, shown.x, 1e-3f);
+    EXPECT_NEAR(d->wildCardObj->transform().position().y, shown.y, 1e-3f);
+    pellavo::tap_object(*d->wildCardObj);
+    RulesTest::step();
+    EXPECT_TRUE(DataManager::Data.UsedFreeWildCard) << "the free take";
+}
+
+TEST_F(Tutorial, PastItsLessonTheBoardWildCardIsOutFromTheStart) {
+    start(3, {Step::Wild}, {at(0, 0, 9)}, {{0, 5}, {1, 2}, {2, 3}});
+    advance(0.6);
+    EXPECT_TRUE(d->wild_card_out);
+    EXPECT_NEAR(d->wildCardObj->transform().position().y, board::play_layout::wild_card.y, 1e-3f);
+}

@@ -13,6 +13,12 @@ class WildProtocol : public board_test::ProtocolTest {
   protected:
     void SetUp() override {
         ProtocolTest::SetUp();
+        // A player past the wild card's lesson: the board wild card is out from the start.
+        pellavo::set_boot_hook([](const json& req) {
+            std::string scene = board::boot_with_level(req);
+            DataManager::Data.Tutorials[static_cast<std::size_t>(TutorialStep::Wild)] = true;
+            return scene;
+        });
         register_store_commands();
         register_reward_commands();
         pellavo::set_purchase_service(std::make_unique<pellavo::LocalPurchaseService>(

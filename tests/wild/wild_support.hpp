@@ -6,6 +6,7 @@
 #include "board/board_support.hpp"
 #include "platform/input.hpp"
 #include "platform/purchase.hpp"
+#include "profile/tutorial_step.hpp"
 
 namespace wild_test {
 
@@ -43,6 +44,8 @@ class WildTest : public board_test::BoardTest {
     void SetUp() override {
         BoardTest::SetUp();
         DataManager::Data.CurrentLevel = 3;
+        // The wild card's lesson is behind the player: the card is out from the board's start.
+        DataManager::Data.Tutorials[static_cast<std::size_t>(TutorialStep::Wild)] = true;
     }
     deck* play(std::shared_ptr<const board::board_template> b,
                const std::function<void(board::scene_design&)>& tweak = {}) {

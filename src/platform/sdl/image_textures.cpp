@@ -52,6 +52,17 @@ Texture* ImageTextures::get(const std::string& path) {
     return &t;
 }
 
+std::size_t ImageTextures::bytes() const {
+    std::size_t n = 0;
+    auto add = [&n](SDL_Texture* t) {
+        int w = 0, h = 0;
+        if (t && SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0) n += static_cast<std::size_t>(w) * h * 4;
+    };
+    for (const auto& [path, t] : textures_) add(t.tex);
+    for (const auto& [shape, t] : silhouettes_) add(t);
+    return n;
+}
+
 bool ImageTextures::fully_opaque(SDL_Surface* s) {
     if (!s->format->Amask) return true;
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
@@ -71,7 +82,31 @@ bool ImageTextures::fully_opaque(SDL_Surface* s) {
     return opaque;
 }
 
+namespace {
+// Whether SDL_CreateTextureFromSurface would keep the surface's own format on this renderer:
+// then the streaming texture is made from the surface at once, without a throwaway texture
+// and a converted copy (for the table, three more copies of 3.7 MB at the peak).
+bool keeps_format(SDL_Renderer* r, const SDL_Surface* s) {
+    const Uint32 f = s->format->format;
+    if (SDL_ISPIXELFORMAT_INDEXED(f) || SDL_ISPIXELFORMAT_FOURCC(f)) return false;
+    if (!s->format->Amask && SDL_HasColorKey(const_cast<SDL_Surface*>(s))) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0) return false;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == f) return true;
+    return false;
+}
+}  // namespace
+
 SDL_Texture* ImageTextures::make_texture(SDL_Surface* s, bool readable) {
+    if (software_ && readable && keeps_format(r_, s)) {
+        SDL_Texture* st = SDL_CreateTexture(r_, s->format->format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        if (st && SDL_UpdateTexture(st, nullptr, s->pixels, s->pitch) == 0) {
+            readable_.insert(st);
+            return st;
+        }
+        if (st) SDL_DestroyTexture(st);
+    }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, s);
     if (!tex || !software_ || !readable) return tex;
     Uint32 format = 0;

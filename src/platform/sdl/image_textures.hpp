@@ -35,6 +35,8 @@ class ImageTextures {
     SDL_Texture* silhouette(const std::string& path, Texture& t);
     // Whether the pixels of this texture can be read (software renderer only).
     bool readable(SDL_Texture* t) const { return readable_.count(t) > 0; }
+    // The decoded pixels held, silhouettes included.
+    std::size_t bytes() const;
 
   private:
     static bool fully_opaque(SDL_Surface* s);

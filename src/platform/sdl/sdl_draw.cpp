@@ -54,8 +54,10 @@ SDL_FRect frect(const ScreenRect& r) { return {r.x, r.y, r.w, r.h}; }
 // Scaled copies unused for this many drawn frames are freed.
 constexpr std::uint64_t kScaledKeepFrames = 120;
 // What the scaled copies may hold at once: a table or a dialog at full size is 8 MB, a card a
-// few hundred kB; a deal's flights leave many sizes behind, a zoom one size a frame.
-constexpr std::size_t kScaledBudget = 24u << 20;
+// few hundred kB; a deal's flights leave many sizes behind, a zoom one size a frame. The table
+// and a few cards fit; at 12 MiB a deal's flights make their copies again and again, at 24 MiB
+// the copies were a third of the peak.
+constexpr std::size_t kScaledBudget = 16u << 20;
 
 }  // namespace
 
@@ -128,17 +130,22 @@ struct Drawer::Impl {
         int pitch = 0;
         if (SDL_LockTexture(src, nullptr, &pixels, &pitch) != 0) return nullptr;
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, format);
-        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
-        if (from && to && SDL_SoftStretchLinear(from, piece, to, nullptr) == 0) {
+        // Stretched straight into the copy's own pixels: a scratch surface the size of the
+        // window would be another 8 MB at the peak, and a copy of it each time.
+        const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+        scaled.make_room(bytes, frame);
+        SDL_Texture* made = from ? SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+        void* to_pixels = nullptr;
+        int to_pitch = 0;
+        SDL_Surface* to = made && SDL_LockTexture(made, nullptr, &to_pixels, &to_pitch) == 0
+                              ? SDL_CreateRGBSurfaceWithFormatFrom(to_pixels, w, h, 32, to_pitch, format)
+                              : nullptr;
+        if (to && SDL_SoftStretchLinear(from, piece, to, nullptr) == 0) {
             // Kept readable, for the blits of soft_blit.hpp (an opaque copy blits the same
             // streaming as static).
             sc.readable = true;
             sc.format = format;
-            const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
-            scaled.make_room(bytes, frame);
-            scaled.made(sc, SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, w, h), bytes);
-            if (sc.tex) SDL_UpdateTexture(sc.tex, nullptr, to->pixels, to->pitch);
-            if (sc.tex && soft::readable_format(format)) {
+            if (soft::readable_format(format)) {
                 const Uint32 first = *static_cast<const Uint32*>(to->pixels);
                 const Uint32 amask = to->format->Amask;
                 sc.has_alpha = amask != 0;
@@ -156,9 +163,18 @@ struct Drawer::Impl {
                 }
                 SDL_GetRGBA(first, to->format, &sc.texel.r, &sc.texel.g, &sc.texel.b, &sc.texel.a);
             }
+            SDL_FreeSurface(to);
+            to = nullptr;
+            SDL_UnlockTexture(made);
+            scaled.made(sc, made, bytes);
+            made = nullptr;
+        }
+        if (to) SDL_FreeSurface(to);
+        if (made) {
+            SDL_UnlockTexture(made);
+            SDL_DestroyTexture(made);
         }
         if (from) SDL_FreeSurface(from);
-        if (to) SDL_FreeSurface(to);
         SDL_UnlockTexture(src);
         return sc.tex ? &sc : nullptr;
     }
@@ -937,6 +953,8 @@ void Drawer::draw_frame() { impl_->draw_frame(); }
 void Drawer::invalidate() { impl_->invalidate(); }
 void Drawer::present() { impl_->present(); }
 std::size_t Drawer::let_go_at_rest() { return impl_->forget_scaled(); }
+std::size_t Drawer::image_bytes() const { return impl_->textures.bytes(); }
+std::size_t Drawer::scaled_bytes() const { return impl_->scaled.bytes(); }
 void Drawer::set_partial(bool on) {
     impl_->partial_ok = on && impl_->software;
     impl_->have_last = false;

@@ -32,6 +32,9 @@ class Drawer {
     // At rest: frees the scaled copies that are not on screen (made again when needed, the same
     // pixels); returns the bytes.
     std::size_t let_go_at_rest();
+    // What the drawer holds: decoded images and scaled copies, in bytes (for the log).
+    std::size_t image_bytes() const;
+    std::size_t scaled_bytes() const;
     // Partial redraws on (the default where the renderer allows) or off (every frame whole).
     void set_partial(bool on);
     // The viewport of the last drawn frame (or of the current output size before the first).

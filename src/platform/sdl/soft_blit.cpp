@@ -50,6 +50,13 @@ void blend_over(const Target& t, const SDL_Rect& rect, unsigned sr, unsigned sg,
     }
     const SDL_Rect area = meet(rect, t.clip);
     const bool alpha = has_alpha(t.surface);
+    if (sa == 255) {
+        // Nothing shows through (a circle mask's outside, a black backdrop): a plain fill, with
+        // nothing to read.
+        const Uint32 v = (alpha ? 0xFF000000u : 0u) | sr << 16 | sg << 8 | sb;
+        for (int y = area.y; y < area.y + area.h; ++y) std::fill_n(row(t.surface, y) + area.x, area.w, v);
+        return;
+    }
 #ifdef __SSE2__
     // Four pixels at a time: k * d / 255 is (k * d + 1 + (k * d >> 8)) >> 8 for every k * d up
     // to 255 * 255, in 16-bit lanes.
@@ -221,14 +228,6 @@ inline Uint32 blend_modulated_pixel(unsigned sr, unsigned sg, unsigned sb, unsig
     return (sa + keep * (d >> 24) / 255) << 24 | dr << 16 | dg << 8 | db;
 }
 
-#ifdef __SSE2__
-// x * y / 255 for 16-bit lanes holding bytes: (t + 1 + (t >> 8)) >> 8 is t / 255 up to 255 * 255.
-inline __m128i mul255(__m128i x, __m128i y) {
-    const __m128i t = _mm_mullo_epi16(x, y);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
-}
-#endif
-
 }  // namespace
 
 bool blend_modulated(const Target& t, const SDL_Rect& at, const Texels& src, SDL_Color mod) {
@@ -250,20 +249,10 @@ bool blend_modulated(const Target& t, const SDL_Rect& at, const Texels& src, SDL
 #ifdef __SSE2__
     // Lanes in the window's order (blue, green, red, alpha); an ABGR texel is turned to it.
     const __m128i mv = _mm_setr_epi16(mod.b, mod.g, mod.r, mod.a, mod.b, mod.g, mod.r, mod.a);
-    const __m128i colour_lanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
-    const __m128i ff = _mm_set1_epi16(255), zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
     const __m128i keep_mask = _mm_set1_epi32(alpha_dst ? -1 : 0x00FFFFFF);
     auto two = [&](__m128i s, __m128i d) {
-        if (swapped) {
-            s = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
-        }
-        s = mul255(s, mv);
-        const __m128i a =
-            _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        // Premultiplied colour lanes, the alpha lane as it is (x * 255 / 255 is x, so opaque
-        // texels come out unchanged as SDL leaves them).
-        s = _mm_or_si128(_mm_and_si128(colour_lanes, mul255(s, a)), _mm_andnot_si128(colour_lanes, s));
-        return _mm_add_epi16(s, mul255(_mm_sub_epi16(ff, a), d));
+        return detail::modulate_over(swapped ? detail::swap_red_blue(s) : s, d, mv);
     };
 #endif
     for (int y = area.y; y < area.y + area.h; ++y) {

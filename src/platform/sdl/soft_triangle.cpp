@@ -389,6 +389,32 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
                              alpha_dst,
                              opaque_bits,
                              keep_mask};
+#ifdef __SSE2__
+        // Tinted or fading art blended (a shadow, a logo fading in): SDL's modulated blend four
+        // pixels at a time, the same arithmetic as soft::blend_modulated.
+        const bool four_ok =
+            blending && (modulate_color || modulate_alpha) &&
+            (tex.format == SDL_PIXELFORMAT_ABGR8888 || tex.format == SDL_PIXELFORMAT_ARGB8888);
+        if (four_ok) {
+            const bool swapped = tex.format == SDL_PIXELFORMAT_ABGR8888;
+            const __m128i mv =
+                _mm_setr_epi16(color.b, color.g, color.r, color.a, color.b, color.g, color.r, color.a);
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i keep = _mm_set1_epi32(static_cast<int>(keep_mask));
+            auto two = [&](__m128i s, __m128i d) {
+                return detail::modulate_over(swapped ? detail::swap_red_blue(s) : s, d, mv);
+            };
+            auto four = [&](__m128i sv, Uint32* o) {
+                const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o));
+                const __m128i lo = two(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+                const __m128i hi = two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                                 _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+            };
+            walk_rows(w, t, tex, pixel, four);
+            return true;
+        }
+#endif
         walk_rows(w, t, tex, pixel, nullptr);
     }
     return true;

@@ -20,8 +20,8 @@ namespace {
 // Over every card on the table and the flights (10); under the floating scores (40).
 constexpr int kLiftOrder = 30;
 constexpr float kLiftScale = 1.06f;
-constexpr Vec2 kShadowOffset{0.10f, -0.14f};
-const Color kShadowColor{0, 0, 0, 0.32f};
+constexpr Vec2 kShadowOffset{0.12f, -0.16f};
+const Color kShadowColor{0, 0, 0, 0.38f};
 // Carried by keys, the card hangs up and to the left of its target, which shows under it.
 constexpr Vec2 kKeyHang{-0.45f, 0.55f};
 constexpr float kReturnSeconds = 0.16f;

@@ -166,7 +166,8 @@ TEST_F(DragSoak, RandomDragsAtRandomMomentsLandWhole) {
     int bursts = 0, under_dialog = 0;
     for (int level : {5, 25, 45, 8, 30}) {
         for (int round = 0; round < 3; ++round) {
-            play(level, {{"seed", drive.pick(1000) + 1}});
+            const int seed = drive.pick(1000) + 1;
+            play(level, {{"seed", seed}});
             json s = state();
             json places = json::array();
             for (const auto& c : s["board"]["cards"]) places.push_back(json::array({c["x"], c["y"]}));
@@ -196,8 +197,8 @@ TEST_F(DragSoak, RandomDragsAtRandomMomentsLandWhole) {
                 s = state();
                 if (s["board"].is_null()) break;
                 const std::vector<std::string> faults = broken(s, places);
-                EXPECT_TRUE(faults.empty())
-                    << "level " << level << ": " << faults.front() << "\nafter " << drive.sent.dump();
+                EXPECT_TRUE(faults.empty()) << "level " << level << " seed " << seed << ": " << faults.front()
+                                            << "\nafter " << drive.sent.dump();
                 if (!faults.empty()) return;
                 ++bursts;
             }

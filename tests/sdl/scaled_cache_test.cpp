@@ -72,4 +72,19 @@ TEST(ScaledCache, ForgetsUnusedEntriesAndEverythingAtRest) {
     EXPECT_EQ(f.cache.copies(), 0u);
 }
 
+// A source let go takes every size made of it, and only those: a later texture may be given its
+// address, and must not find them.
+TEST(ScaledCache, ASourceLetGoTakesItsCopiesWithIt) {
+    Fixture f;
+    f.draw(1, 1, 10, 1);
+    f.draw(1, 2, 10, 1);
+    f.draw(2, 1, 20, 1);
+    EXPECT_EQ(f.cache.forget_source(fake(1)), 20u);
+    EXPECT_EQ(f.destroyed.size(), 2u);
+    EXPECT_EQ(f.cache.copies(), 1u);
+    bool fresh = false;
+    f.cache.find_or_add(ScaleKey{fake(1), 0, 0, 0, 0, 1, 1}, &fresh);
+    EXPECT_TRUE(fresh);
+}
+
 }  // namespace

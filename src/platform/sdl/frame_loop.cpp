@@ -223,9 +223,9 @@ void FrameLoop::let_go_at_rest(Uint64 now) {
 #ifdef __GLIBC__
     malloc_trim(0);  // hand the freed pages back; the heap keeps them otherwise
 #endif
-    log_debug("desktop: at rest, freed " + std::to_string(freed >> 20) + " MB of scaled copies; holding " +
-              std::to_string(drawer_.image_bytes() >> 20) + " MB of images and " +
-              std::to_string(drawer_.scaled_bytes() >> 20) + " MB of scaled copies");
+    log_debug("desktop: at rest, freed " + std::to_string(freed >> 20) +
+              " MB of scaled copies and images; holding " + std::to_string(drawer_.image_bytes() >> 20) +
+              " MB of images and " + std::to_string(drawer_.scaled_bytes() >> 20) + " MB of scaled copies");
 }
 
 void FrameLoop::pace(Uint64 now) {

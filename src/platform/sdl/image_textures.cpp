@@ -24,8 +24,12 @@ ImageTextures::~ImageTextures() {
 
 Texture* ImageTextures::get(const std::string& path) {
     if (path.empty()) return nullptr;
-    if (auto it = textures_.find(path); it != textures_.end()) return it->second.tex ? &it->second : nullptr;
+    if (auto it = textures_.find(path); it != textures_.end()) {
+        it->second.last_used = frame_;
+        return it->second.tex ? &it->second : nullptr;
+    }
     Texture& t = textures_[path];
+    t.last_used = frame_;
     std::string file = file_of(path);
     SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
     if (!s) {
@@ -52,14 +56,37 @@ Texture* ImageTextures::get(const std::string& path) {
     return &t;
 }
 
+namespace {
+std::size_t texture_bytes(SDL_Texture* t) {
+    int w = 0, h = 0;
+    if (!t || SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0) return 0;
+    return static_cast<std::size_t>(w) * h * 4;
+}
+}  // namespace
+
+std::size_t ImageTextures::forget_unused(std::uint64_t frame, const std::function<void(SDL_Texture*)>& gone) {
+    std::size_t freed = 0;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        Texture& t = it->second;
+        // A path without an image stays known, so it is not looked for again every frame.
+        if (!t.tex || t.last_used >= frame) {
+            ++it;
+            continue;
+        }
+        if (gone) gone(t.tex);
+        freed += texture_bytes(t.tex);
+        readable_.erase(t.tex);
+        SDL_DestroyTexture(t.tex);
+        // Its silhouette is shared by every face of its shape and stays with them.
+        it = textures_.erase(it);
+    }
+    return freed;
+}
+
 std::size_t ImageTextures::bytes() const {
     std::size_t n = 0;
-    auto add = [&n](SDL_Texture* t) {
-        int w = 0, h = 0;
-        if (t && SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0) n += static_cast<std::size_t>(w) * h * 4;
-    };
-    for (const auto& [path, t] : textures_) add(t.tex);
-    for (const auto& [shape, t] : silhouettes_) add(t);
+    for (const auto& [path, t] : textures_) n += texture_bytes(t.tex);
+    for (const auto& [shape, t] : silhouettes_) n += texture_bytes(t);
     return n;
 }
 

@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -20,6 +22,7 @@ struct Texture {
     bool silhouette_tried = false;
     bool opaque = false;  // every pixel fully opaque: drawn without blending
     int w = 0, h = 0;
+    std::uint64_t last_used = 0;  // the drawer's frame that last asked for it
 };
 
 class ImageTextures {
@@ -29,8 +32,14 @@ class ImageTextures {
     ImageTextures(const ImageTextures&) = delete;
     ImageTextures& operator=(const ImageTextures&) = delete;
 
-    // Null (and logged once) for a path without an image.
+    // Null (and logged once) for a path without an image. Marks it used in the frame given to
+    // set_frame.
     Texture* get(const std::string& path);
+    void set_frame(std::uint64_t frame) { frame_ = frame; }
+    // Lets go of the images not asked for since `frame` (the launcher's once the board shows,
+    // cards gone from the table): decoded again, the same pixels, if asked for later. `gone`
+    // hears of each texture first. Bytes freed.
+    std::size_t forget_unused(std::uint64_t frame, const std::function<void(SDL_Texture*)>& gone);
     // The card highlight of a texture got from `path` (made on first use).
     SDL_Texture* silhouette(const std::string& path, Texture& t);
     // Whether the pixels of this texture can be read (software renderer only).
@@ -50,6 +59,7 @@ class ImageTextures {
 
     SDL_Renderer* r_;
     bool software_;
+    std::uint64_t frame_ = 0;
     std::unordered_map<std::string, Texture> textures_;
     std::set<std::string> missing_;  // logged once each
     std::unordered_set<SDL_Texture*> readable_;

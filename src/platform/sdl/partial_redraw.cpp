@@ -2,26 +2,50 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <unordered_map>
+#include <utility>
 
 namespace pellavo::sdl {
 
+namespace {
+// Working space kept between frames: a frame's matching allocates nothing once warm.
+struct Scratch {
+    std::vector<std::pair<std::uint64_t, int>> old_sorted;  // (hash, index) of the last frame's
+    std::vector<int> used;  // by the first index of a hash's run in old_sorted: how many matched
+    std::vector<int> match, tails, tail_at, prev;
+    std::vector<char> kept, old_kept;
+};
+}  // namespace
+
 std::vector<SDL_Rect> changed_rects(const std::vector<Prim>& prims, const std::vector<Prim>& last_prims,
                                     const SDL_Rect& clip_px) {
+    thread_local Scratch sc;
     std::vector<SDL_Rect> out;
-    std::unordered_map<std::uint64_t, std::vector<int>> old_at;
-    for (int i = 0; i < static_cast<int>(last_prims.size()); ++i) old_at[last_prims[i].hash].push_back(i);
-    std::unordered_map<std::uint64_t, std::size_t> used;
-    std::vector<int> match(prims.size(), -1);
-    std::vector<bool> old_kept(last_prims.size(), false);
+    // The k-th primitive of a hash in this frame matches the k-th of that hash in the last.
+    sc.old_sorted.clear();
+    for (int i = 0; i < static_cast<int>(last_prims.size()); ++i)
+        sc.old_sorted.emplace_back(last_prims[i].hash, i);
+    std::sort(sc.old_sorted.begin(), sc.old_sorted.end());
+    sc.used.assign(last_prims.size(), 0);
+    sc.match.assign(prims.size(), -1);
+    sc.old_kept.assign(last_prims.size(), 0);
     for (std::size_t j = 0; j < prims.size(); ++j) {
-        auto it = old_at.find(prims[j].hash);
-        if (it == old_at.end()) continue;
-        std::size_t& k = used[prims[j].hash];
-        if (k < it->second.size()) match[j] = it->second[k++];
+        const std::uint64_t h = prims[j].hash;
+        const auto first =
+            std::lower_bound(sc.old_sorted.begin(), sc.old_sorted.end(), std::make_pair(h, -1));
+        if (first == sc.old_sorted.end() || first->first != h) continue;
+        const auto run = first - sc.old_sorted.begin();
+        const auto k = run + sc.used[static_cast<std::size_t>(run)];
+        if (k < static_cast<long>(sc.old_sorted.size()) &&
+            sc.old_sorted[static_cast<std::size_t>(k)].first == h) {
+            sc.match[j] = sc.old_sorted[static_cast<std::size_t>(k)].second;
+            ++sc.used[static_cast<std::size_t>(run)];
+        }
     }
     // Matched primitives keep their place only along the longest run in the old order.
-    std::vector<int> tails, tail_at, prev(prims.size(), -1);
+    std::vector<int>&tails = sc.tails, &tail_at = sc.tail_at, &prev = sc.prev, &match = sc.match;
+    tails.clear();
+    tail_at.clear();
+    prev.assign(prims.size(), -1);
     for (int j = 0; j < static_cast<int>(prims.size()); ++j) {
         if (match[j] < 0) continue;
         auto pos = std::lower_bound(tails.begin(), tails.end(), match[j]) - tails.begin();
@@ -34,10 +58,11 @@ std::vector<SDL_Rect> changed_rects(const std::vector<Prim>& prims, const std::v
             tail_at[pos] = j;
         }
     }
-    std::vector<bool> kept(prims.size(), false);
+    std::vector<char>&kept = sc.kept, &old_kept = sc.old_kept;
+    kept.assign(prims.size(), 0);
     for (int j = tail_at.empty() ? -1 : tail_at.back(); j >= 0; j = prev[j]) {
-        kept[j] = true;
-        old_kept[match[j]] = true;
+        kept[j] = 1;
+        old_kept[match[j]] = 1;
     }
     for (std::size_t j = 0; j < prims.size(); ++j)
         if (!kept[j]) out.push_back(prims[j].box);

@@ -48,6 +48,20 @@ std::size_t ScaledCache::forget_unused(std::uint64_t frame, std::uint64_t keep) 
     return freed;
 }
 
+std::size_t ScaledCache::forget_source(SDL_Texture* source) {
+    std::size_t freed = 0;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->first.source == source) {
+            freed += it->second.bytes;
+            drop(it->second);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return freed;
+}
+
 std::size_t ScaledCache::forget_all() {
     const std::size_t freed = bytes_;
     for (auto& [k, s] : entries_) drop(s);

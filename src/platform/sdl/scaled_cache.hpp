@@ -56,6 +56,9 @@ class ScaledCache {
     void made(Scaled& entry, SDL_Texture* tex, std::size_t bytes);
     // Copies and entries unused for more than `keep` frames; bytes freed.
     std::size_t forget_unused(std::uint64_t frame, std::uint64_t keep);
+    // Every copy made from `source` (about to be destroyed: a later texture may get its
+    // address); bytes freed.
+    std::size_t forget_source(SDL_Texture* source);
     // Every copy; bytes freed.
     std::size_t forget_all();
 

@@ -314,7 +314,15 @@ struct Drawer::Impl {
     // At rest, the scaled copies the last frame did not draw (a deal's flights leave many sizes
     // behind): a later draw makes the copy it needs again, the same pixels. Those on screen stay:
     // made again, the table's alone would cost the next tap a third of its CPU. Bytes freed.
-    std::size_t forget_scaled() { return scaled.forget_unused(drawn_frame, 0); }
+    // The images the last frame did not ask for go too, with their copies.
+    std::size_t forget_scaled() {
+        std::size_t freed = scaled.forget_unused(drawn_frame, 0);
+        freed += textures.forget_unused(frame, [this, &freed](SDL_Texture* t) {
+            freed += scaled.forget_source(t);
+            forget_texture(t);
+        });
+        return freed;
+    }
     // The last frame that drew anything (a frame whose primitives all stayed draws nothing).
     std::uint64_t drawn_frame = 0;
 
@@ -848,6 +856,7 @@ struct Drawer::Impl {
 
     void draw_frame() {
         ++frame;
+        textures.set_frame(frame);
         update_viewport();
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);

@@ -29,8 +29,8 @@ class Drawer {
     void present();
     // The window's pixels are lost: draw the next frame whole.
     void invalidate();
-    // At rest: frees the scaled copies that are not on screen (made again when needed, the same
-    // pixels); returns the bytes.
+    // At rest: frees the scaled copies and the decoded images that are not on screen (made
+    // again when needed, the same pixels); returns the bytes.
     std::size_t let_go_at_rest();
     // What the drawer holds: decoded images and scaled copies, in bytes (for the log).
     std::size_t image_bytes() const;

@@ -360,8 +360,12 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
         const BlendSwapped pixel{opaque_bits, keep_mask, alpha_dst};
 #ifdef __SSE2__
         // Most of a face: four opaque texels copied, or four clear ones leaving the pixels.
+        // Otherwise (the edges of a card, a logo's letters) each texel over its pixel in 16-bit
+        // lanes: unmodulated, SDL's blend is the modulated one in white.
         const __m128i ff = _mm_set1_epi32(0xFF), green = _mm_set1_epi32(0xFF00);
         const __m128i opaque = _mm_set1_epi32(static_cast<int>(opaque_bits));
+        const __m128i keep = _mm_set1_epi32(static_cast<int>(keep_mask));
+        const __m128i white = _mm_set1_epi16(255), zero = _mm_setzero_si128();
         auto four = [&](__m128i sv, Uint32* o) {
             const __m128i a = _mm_srli_epi32(sv, 24);
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, ff)) == 0xFFFF) {
@@ -371,9 +375,16 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(opaque, swapped));
                 return;
             }
-            alignas(16) Uint32 sp[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(sp), sv);
-            for (int k = 0; k < 4; ++k) pixel(sp[k], o[k]);
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_and_si128(dv, keep));
+                return;
+            }
+            const __m128i lo = detail::modulate_over(detail::swap_red_blue(_mm_unpacklo_epi8(sv, zero)),
+                                                     _mm_unpacklo_epi8(dv, zero), white);
+            const __m128i hi = detail::modulate_over(detail::swap_red_blue(_mm_unpackhi_epi8(sv, zero)),
+                                                     _mm_unpackhi_epi8(dv, zero), white);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
         };
         walk_rows(w, t, tex, pixel, four);
 #else

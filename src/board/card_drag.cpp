@@ -239,6 +239,15 @@ drop_target card_drag::target_at(Vec2 point) const {
     return best;
 }
 
+drop_target card_drag::landing_under_pointer() const {
+    deck* d = board_deck();
+    if (!d || !carried_ || how_ != by::pointer) return {};
+    drop_target t = target_at(main_camera().screen_to_world(input().pointer_position));
+    if (t.what == drop_target::kind::none) t = target_at(drawn_at_);
+    if (t.what == drop_target::kind::card && !pairing(*d)) return {};
+    return t;
+}
+
 void card_drag::drop_at(Vec2 point) {
     card* c = carried_.get();
     if (!c) return;

@@ -234,7 +234,8 @@ bool model_part::model_wants_frame() const {
     if (DataManager::IsShowDialog()) return false;
     const model::Board& b = truth.board;
     for (std::size_t i = 0; i < b.cards.size(); ++i)
-        if (b.cards[i].active && b.cards[i].padlock == rules::kBomb && b.free(static_cast<int>(i))) return true;
+        if (b.cards[i].active && b.cards[i].padlock == rules::kBomb && b.free(static_cast<int>(i)))
+            return true;
     return false;
 }
 

@@ -4,12 +4,15 @@
 // PELLAVO_SOLVE_DEALS sets the number of deals (default 1000); PELLAVO_SOLVE_CHARGES the charges
 // of each booster kind the boards carry (default 1; with any, destroy_one keeps a board from a
 // proved `lost`, since it is tried on free cards only); PELLAVO_SOLVE_STOCK the stock's cards
-// (default 24; a short stock gives many lost deals, so the `lost` proofs show).
+// (default 24; a short stock gives many lost deals, so the `lost` proofs show); PELLAVO_SOLVE_ROWS
+// the board's rows (default 4: 28 to 52 cards; 1 gives 7 to 13); PELLAVO_SOLVE_NODES a budget
+// in positions instead of 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +35,10 @@ void run(benchmark::State& state, deck::main_rule rule) {
     const int charges = charges_env ? std::max(0, std::atoi(charges_env)) : 1;
     const char* stock_env = std::getenv("PELLAVO_SOLVE_STOCK");
     const int stock = stock_env ? std::max(2, std::atoi(stock_env)) : 24;
+    const char* rows_env = std::getenv("PELLAVO_SOLVE_ROWS");
+    const int rows = rows_env ? std::clamp(std::atoi(rows_env), 1, 4) : 4;
+    const char* nodes_env = std::getenv("PELLAVO_SOLVE_NODES");
+    const std::int64_t node_budget = nodes_env ? std::max<std::int64_t>(1, std::atoll(nodes_env)) : 0;
     std::vector<double> ms;
     int won = 0, lost = 0, unknown = 0;
     std::int64_t won_nodes = 0, lost_nodes = 0, max_lost_nodes = 0;
@@ -46,8 +53,8 @@ void run(benchmark::State& state, deck::main_rule rule) {
             s->name = "bench";
             s->main_rule_selected = rule;
             s->boards_to_use_selected = deck::boards_to_use::current_only;
-            // 28 to 52 cards: four rows of 7 to 13.
-            s->board = bench::dealt_row_board("bench_solve", 4, 7 + i % 7);
+            // 28 to 52 cards: four rows of 7 to 13 (fewer rows, smaller boards).
+            s->board = bench::dealt_row_board("bench_solve", rows, 7 + i % 7);
             s->deck_card_left = stock;
             s->current_bonus_quantity = {charges, charges, charges, charges};
             deck* d = board::build_play_scene(s);
@@ -64,9 +71,10 @@ void run(benchmark::State& state, deck::main_rule rule) {
             }
             solver::Budget b;
             // Bounded by time here, as the figures in the README are; the positions are not capped
-            // below what 50 ms can reach.
-            b.ms = 50;
-            b.nodes = 2'000'000;
+            // below what 50 ms can reach. With PELLAVO_SOLVE_NODES, by positions alone, so the
+            // verdicts are the same on any machine.
+            b.ms = node_budget ? std::numeric_limits<double>::infinity() : 50;
+            b.nodes = node_budget ? node_budget : 2'000'000;
             const solver::Result r = solver::solve(solver::from_live(*d), b);
             ms.push_back(r.ms);
             if (r.verdict == solver::Verdict::won) won_nodes += r.nodes;

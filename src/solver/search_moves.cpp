@@ -15,6 +15,45 @@ using model::kShuffle;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+// The free test and the count of cards each card alone covers, made once for the board whose
+// moves are being listed: the move list asks them for every pair of cards.
+struct Scan {
+    const Board* board = nullptr;
+    std::vector<char> free;
+    std::vector<int> frees;
+    bool has_frees = false;
+};
+thread_local Scan scan;
+
+bool is_free(const Board& p, int i) { return &p == scan.board ? scan.free[at(i)] != 0 : p.free(i); }
+
+// Made at the start of moves_of, dropped at its end (a later board may lie at the same place).
+struct ScanOf {
+    explicit ScanOf(const Board& p) {
+        const std::size_t n = p.cards.size();
+        scan.free.assign(n, 0);
+        scan.frees.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i) scan.free[i] = p.free(static_cast<int>(i)) ? 1 : 0;
+        // Chain lists a few cards and asks about those; the pairing rules ask about every pair.
+        scan.has_frees = p.covered_by && rules::is_pairing(p.rule);
+        if (scan.has_frees)
+            for (std::size_t k = 0; k < n; ++k) {
+                if (!p.cards[k].active || scan.free[k]) continue;
+                int only = -1, over = 0;
+                for (int o : (*p.covered_by)[k])
+                    if (p.cards[at(o)].active) {
+                        only = o;
+                        ++over;
+                    }
+                if (over == 1) ++scan.frees[at(only)];
+            }
+        scan.board = &p;
+    }
+    ~ScanOf() { scan.board = nullptr; }
+    ScanOf(const ScanOf&) = delete;
+    ScanOf& operator=(const ScanOf&) = delete;
+};
+
 rules::face top(const Board& p) { return p.pile.empty() || p.pile_closed ? rules::face{} : p.pile.back(); }
 
 bool sum13_king(const Board& p, const Card& c) { return p.rule == rules::kSum13 && rules::is_king(c.f.rank); }
@@ -24,13 +63,14 @@ std::vector<rules::board_entry> entries(const Board& p) {
     e.reserve(p.cards.size());
     for (std::size_t i = 0; i < p.cards.size(); ++i) {
         const Card& c = p.cards[i];
-        e.push_back({static_cast<int>(i), c.f, c.padlock, c.hp, p.free(static_cast<int>(i))});
+        e.push_back({static_cast<int>(i), c.f, c.padlock, c.hp, is_free(p, static_cast<int>(i))});
     }
     return e;
 }
 
 // How many cards lie only on this one: removing it frees them.
 int frees(const Board& p, int i) {
+    if (&p == scan.board && scan.has_frees) return scan.frees[at(i)];
     int n = 0;
     for (std::size_t k = 0; k < p.cards.size(); ++k) {
         if (!p.cards[k].active) continue;
@@ -52,7 +92,7 @@ int bomb_bonus(const Card& c) { return live_bomb(c) ? 50 : 0; }
 // Tapping card i with nothing picked picks it (pairing rules).
 bool first_pick(const Board& p, int i) {
     const Card& c = p.cards[at(i)];
-    if (!p.free(i) || c.f.type != rules::kNormalType || c.f.empty() || sum13_king(p, c)) return false;
+    if (!is_free(p, i) || c.f.type != rules::kNormalType || c.f.empty() || sum13_king(p, c)) return false;
     if (c.hp > 0) {
         if (c.padlock == rules::kWeb) return c.f.joker == rules::kNoJoker;
         return c.padlock == rules::kBomb;
@@ -65,7 +105,7 @@ enum class Second { none, match, hit };
 // What tapping card b does with card a picked (pairing rules): the pair goes (or takes its
 // hits), a joker hits a web, or something else (a refusal, a King alone, a pick dropped).
 Second second_tap(const Board& p, int a, int b) {
-    if (a == b || !p.free(b)) return Second::none;
+    if (a == b || !is_free(p, b)) return Second::none;
     const Card& x = p.cards[at(b)];
     const rules::face& sel = p.cards[at(a)].f;
     if (x.f.type != rules::kNormalType) return Second::none;
@@ -102,7 +142,7 @@ void chain_moves(const Board& p, std::vector<Move>& out) {
     const rules::face t = top(p);
     const int n = static_cast<int>(p.cards.size());
     for (int i = 0; i < n; ++i) {
-        if (!p.free(i)) continue;
+        if (!is_free(p, i)) continue;
         const Card& c = p.cards[at(i)];
         switch (c.f.type) {
             case rules::kWildCard:
@@ -145,7 +185,7 @@ void pairing_moves(const Board& p, std::vector<Move>& out) {
     for (int i = 0; i < n; ++i)
         if (first_pick(p, i)) picks.push_back(i);
     for (int i = 0; i < n; ++i) {
-        if (!p.free(i)) continue;
+        if (!is_free(p, i)) continue;
         const Card& c = p.cards[at(i)];
         if (c.f.type == rules::kWildCard) {
             out.push_back({Move::play_card, i, -1, 8 + 3 * frees(p, i)});
@@ -168,7 +208,7 @@ void pairing_moves(const Board& p, std::vector<Move>& out) {
         const Card& ca = p.cards[at(a)];
         // Any free card b that a picked card takes with it, or that takes it (the same pair).
         for (int b = 0; b < n; ++b) {
-            if (b == a || !p.free(b)) continue;
+            if (b == a || !is_free(p, b)) continue;
             const bool b_picks = std::binary_search(picks.begin(), picks.end(), b);
             const Second s = second_tap(p, a, b);
             if (s == Second::match) {
@@ -191,12 +231,12 @@ void booster_moves(const Board& p, std::vector<Move>& out) {
     if (p.charges[kDestroyOne] > 0)
         for (int i = 0; i < n; ++i) {
             const Card& c = p.cards[at(i)];
-            if (!p.free(i)) continue;
+            if (!is_free(p, i)) continue;
             out.push_back({Move::destroy_one, i, -1, -20 + 3 * frees(p, i) + bomb_bonus(c)});
         }
     if (p.charges[kDestroySome] > 0) {
         bool any = false;
-        for (int i = 0; i < n && !any; ++i) any = p.free(i) && p.cards[at(i)].hp <= 0;
+        for (int i = 0; i < n && !any; ++i) any = is_free(p, i) && p.cards[at(i)].hp <= 0;
         if (any) out.push_back({Move::destroy_some, -1, -1, -25});
     }
     if (p.charges[kKey] > 0)
@@ -224,6 +264,7 @@ void booster_moves(const Board& p, std::vector<Move>& out) {
 void moves_of(const Board& p, std::vector<Move>& out) {
     out.clear();
     if (p.exploded) return;
+    const ScanOf scanned(p);
     const int n = static_cast<int>(p.cards.size());
     // A knife takes the first free snake with it, under every rule.
     bool has_knife = false;
@@ -232,7 +273,7 @@ void moves_of(const Board& p, std::vector<Move>& out) {
         const int snake = rules::first_free_snake(entries(p));
         if (snake >= 0)
             for (int i = 0; i < n; ++i)
-                if (p.free(i) && p.cards[at(i)].f.type == rules::kKnifeCard)
+                if (is_free(p, i) && p.cards[at(i)].f.type == rules::kKnifeCard)
                     out.push_back({Move::knife, i, snake, 40 + 3 * (frees(p, i) + frees(p, snake))});
     }
     if (rules::is_pairing(p.rule))

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "solver/prune.hpp"
+
 namespace solver {
 
 namespace {
@@ -72,22 +74,12 @@ class LostTable {
     }
 };
 
-// Under chain the pile only ever shows its top card, unless a web can pull the top off (then the
-// card below shows again): with no web left, the cards below are dropped, so positions reached in
-// different orders meet in the table.
-void forget_buried_pile(model::Board& b) {
-    if (rules::is_pairing(b.rule) || b.pile.size() < 2) return;
-    for (const model::Card& c : b.cards)
-        if (c.active && c.padlock == rules::kWeb && c.hp > 0) return;
-    b.pile.erase(b.pile.begin(), b.pile.end() - 1);
-}
-
 struct Search {
     Budget budget;
     Clock::time_point start = Clock::now();
     std::int64_t nodes = 0;
     bool out_of_budget = false;
-    LostTable lost;
+    LostTable& lost;
     std::vector<Move> line;
 
     bool spent() {
@@ -105,6 +97,7 @@ struct Search {
         if (p.won()) return true;
         ++nodes;
         if (spent()) return false;
+        if (hopeless(p.board)) return false;
         const std::uint64_t h = p.hash();
         if (lost.contains(h)) return false;
         std::vector<Move> ms;
@@ -112,7 +105,7 @@ struct Search {
         for (const Move& m : ms) {
             Position next = p;
             play(next, m);
-            forget_buried_pile(next.board);
+            fold(next.board);
             line.push_back(m);
             if (dfs(next)) return true;
             line.pop_back();
@@ -138,12 +131,13 @@ const char* verdict_name(Verdict v) {
 
 namespace {
 
-Result search(const Position& start, const Budget& budget) {
-    Search s;
-    s.budget = budget;
+// `lost` may carry positions an earlier search proved lost: a position is the same whatever
+// the search that met it.
+Result search(const Position& start, const Budget& budget, LostTable& lost) {
+    Search s{budget, Clock::now(), 0, false, lost, {}};
     Result r;
     Position root = start;
-    forget_buried_pile(root.board);
+    fold(root.board);
     const bool won = s.dfs(root);
     r.nodes = s.nodes;
     r.ms = std::chrono::duration<double, std::milli>(Clock::now() - s.start).count();
@@ -167,7 +161,8 @@ bool has_boosters(const Position& p) {
 }  // namespace
 
 Result solve(const Position& start, const Budget& budget) {
-    if (!has_boosters(start)) return search(start, budget);
+    LostTable lost;
+    if (!has_boosters(start)) return search(start, budget, lost);
     // A line that spends nothing is the one a player wants: look for it first, with half the
     // budget, then with the charges and wild cards the board has.
     Position plain = start;
@@ -177,12 +172,13 @@ Result solve(const Position& start, const Budget& budget) {
     Budget half = budget;
     half.nodes = budget.nodes / 2;
     half.ms = budget.ms / 2;
-    const Result first = search(plain, half);
+    // A position of this search with nothing left to spend is one the first search met.
+    const Result first = search(plain, half, lost);
     if (first.verdict == Verdict::won) return first;
     Budget rest = budget;
     rest.nodes = budget.nodes - first.nodes;
     rest.ms = budget.ms - first.ms;
-    Result r = search(start, rest);
+    Result r = search(start, rest, lost);
     r.nodes += first.nodes;
     r.ms += first.ms;
     return r;

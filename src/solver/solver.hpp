@@ -1,9 +1,11 @@
 #pragma once
 // Depth-first search over the board model with a transposition table of positions already
 // shown lost (at most 64 MB; a position found there counts as a node) and the moves ordered best
-// first (cards that free others, then draws, boosters and wild cards last). A board with boosters
-// or wild cards is searched twice: first for a line that spends none (half the budget), then
-// with them.
+// first (cards that free others, then draws, boosters and wild cards last). Each position is
+// folded first and a board some card can never leave is lost at once (solver/prune.hpp). A board
+// with boosters or wild cards is searched twice, with one table: first for a line that spends
+// none (half the budget), then with them. A lesson's hold on the stock is part of the position
+// (solver/search_moves.hpp).
 #include <cstdint>
 #include <limits>
 #include <string>

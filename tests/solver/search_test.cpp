@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,4 +67,73 @@ TEST(LessonHold, ALineUnderTheHoldEndsItBeforeItsFirstDraw) {
     ASSERT_GE(tap_first.line.size(), 2u);
     EXPECT_EQ(tap_first.line[0], (Tap{Tap::card, 1})) << line_of(tap_first);
     EXPECT_EQ(tap_first.line[1].kind, Tap::stock) << line_of(tap_first);
+}
+
+namespace {
+
+// Every state the model reaches by single taps (cards, stock, pile), with no table, folding,
+// bound or forced move: whether one is won. Independent of the solver's moves and pruning.
+bool some_tap_sequence_wins(const model::Board& start) {
+    std::set<std::uint64_t> seen;
+    std::vector<model::Board> todo{start};
+    seen.insert(start.hash());
+    while (!todo.empty()) {
+        const model::Board b = std::move(todo.back());
+        todo.pop_back();
+        if (b.won()) return true;
+        std::vector<Tap> taps{{Tap::stock, -1}, {Tap::pile, -1}};
+        for (int i = 0; i < static_cast<int>(b.cards.size()); ++i) taps.push_back({Tap::card, i});
+        for (const Tap& t : taps) {
+            model::Board next = b;
+            if (model::apply(next, t, nullptr) != model::Refusal::none) continue;
+            if (seen.insert(next.hash()).second) todo.push_back(std::move(next));
+        }
+    }
+    return false;
+}
+
+// A small board of `n` plain cards, each lying on up to two of the cards before it, and a
+// stock of `draws` cards to come, from one seed.
+solver::Position random_board(int rule, int n, int draws, bool guarantees, std::uint64_t seed) {
+    pellavo::RandomStream r(seed);
+    std::vector<int> ranks;
+    std::vector<std::vector<int>> under(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ranks.push_back(r.range(0, 13));
+        for (int k = 0; k < 2 && i > 0; ++k)
+            if (r.range(0, 3) == 0) under[static_cast<std::size_t>(r.range(0, i))].push_back(i);
+    }
+    std::vector<int> stock;
+    for (int i = 0; i < draws; ++i) stock.push_back(r.range(0, 13));
+    solver::Position p = chain_board(ranks, under, stock);
+    model::Board& b = p.board;
+    b.rule = rule;
+    b.draw.rule = rule;
+    if (guarantees) b.draw = {rule, 2, true, true, true};
+    b.rng.seed(seed);
+    return p;
+}
+
+}  // namespace
+
+// The solver's verdict on small boards of each rule against every single-tap sequence the model
+// allows: the table, the folding of the pile and the stock and the bound never
+// turn a won board into a lost one, nor the other way.
+TEST(SearchPruning, VerdictsMatchAnExhaustiveSearchOfEveryTap) {
+    int lost = 0, won = 0;
+    for (int rule : {rules::kChain, rules::kSum13, rules::kMatchSameRank})
+        for (bool guarantees : {false, true})
+            for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+                const solver::Position p = random_board(rule, 4 + static_cast<int>(seed % 5),
+                                                        3 + static_cast<int>(seed % 4), guarantees, seed);
+                const solver::Result r = solver::solve(p, {2'000'000});
+                ASSERT_NE(r.verdict, solver::Verdict::unknown);
+                const bool exhaustive = some_tap_sequence_wins(p.board);
+                EXPECT_EQ(r.verdict == solver::Verdict::won, exhaustive)
+                    << "rule " << rule << " seed " << seed << (guarantees ? " with guarantees" : "");
+                (exhaustive ? won : lost) += 1;
+            }
+    // Both verdicts are tried many times.
+    EXPECT_GT(lost, 60);
+    EXPECT_GT(won, 60);
 }

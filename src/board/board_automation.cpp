@@ -7,6 +7,8 @@
 #include "board/board_keys.hpp"
 #include "board/board_template.hpp"
 #include "board/booster_automation.hpp"
+#include "board/card_drag.hpp"
+#include "board/drag_automation.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/play_settings.hpp"
 #include "platform/automation.hpp"
@@ -77,6 +79,32 @@ json obstacle_number(const card& c) {
     for (const Text* t : {c.padlock_front_text.get(), c.padlock_back_text.get()})
         if (drawn(t)) return t->text;
     return nullptr;
+}
+}  // namespace
+
+namespace {
+json target_json(const drop_target& t) {
+    if (t.what == drop_target::kind::pile) return "pile";
+    if (t.what == drop_target::kind::card) return t.card;
+    return nullptr;
+}
+
+// The card carried now, as drawn: null when none is lifted.
+json drag_state() {
+    const card_drag* drag = card_drag::in_scene();
+    if (!drag || (drag->carried() < 0 && !drag->returning())) return nullptr;
+    const Vec2 at = main_camera().world_to_screen(drag->drawn_at());
+    const bool keys = drag->carried_by_keys();
+    json j{{"card", drag->carried() >= 0 ? json(drag->carried()) : json(nullptr)},
+           {"by", keys ? "keys" : "pointer"},
+           {"returning", drag->returning()},
+           {"at", json::array({json_float(at.x), json_float(at.y)})}};
+    j["over"] = drag->carried() < 0 ? json(nullptr)
+                : keys              ? target_json(drag->key_target())
+                                    : target_json(drag->target_at(
+                                          input().pointer_down ? main_camera().screen_to_world(input().pointer_position)
+                                                               : drag->drawn_at()));
+    return j;
 }
 }  // namespace
 
@@ -184,6 +212,7 @@ json board_state() {
     b["dim_blocked_cards"] =
         json{{"on", frontend::dim_blocked_cards()}, {"dimmed", k ? k->dimmed_count() : 0}};
     b["four_colour_suits"] = frontend::four_colour_suits();
+    b["drag"] = drag_state();
     return b;
 }
 
@@ -211,6 +240,7 @@ void register_board_automation() {
         return tap_and_step(pile ? &pile->game_object() : nullptr, "the pile");
     });
     register_booster_commands();
+    register_drag_command();
 }
 
 void check_boot_level(const json& request) {

@@ -7,6 +7,8 @@
 #include "board/board_keys.hpp"
 #include "board/board_template.hpp"
 #include "board/booster_automation.hpp"
+#include "board/card_drag.hpp"
+#include "board/drag_automation.hpp"
 #include "board/play_scene.hpp"
 #include "frontend/play_settings.hpp"
 #include "platform/automation.hpp"
@@ -80,6 +82,32 @@ json obstacle_number(const card& c) {
 }
 }  // namespace
 
+namespace {
+json target_json(const drop_target& t) {
+    if (t.what == drop_target::kind::pile) return "pile";
+    if (t.what == drop_target::kind::card) return t.card;
+    return nullptr;
+}
+
+// The card carried now, as drawn: null when none is lifted.
+json drag_state() {
+    const card_drag* drag = card_drag::in_scene();
+    if (!drag || (drag->carried() < 0 && !drag->returning())) return nullptr;
+    const Vec2 at = main_camera().world_to_screen(drag->drawn_at());
+    const bool keys = drag->carried_by_keys();
+    json j{{"card", drag->carried() >= 0 ? json(drag->carried()) : json(nullptr)},
+           {"by", keys ? "keys" : "pointer"},
+           {"returning", drag->returning()},
+           {"at", json::array({json_float(at.x), json_float(at.y)})}};
+    j["over"] = drag->carried() < 0 ? json(nullptr)
+                : keys              ? target_json(drag->key_target())
+                                    : target_json(drag->target_at(
+                                          input().pointer_down ? main_camera().screen_to_world(input().pointer_position)
+                                                               : drag->drawn_at()));
+    return j;
+}
+}  // namespace
+
 json board_state() {
     deck* dp = deck::this_deck;
     if (!dp) return nullptr;
@@ -93,8 +121,19 @@ json board_state() {
     b["player_can_move"] = d.player_can_move;
     b["goals_window_is_open"] = d.goals_window_is_open;
     b["total_card_on_board"] = d.total_card_on_board;
-    b["current_total_card_on_board"] = d.current_total_card_on_board;
-    b["current_total_padlock_hp_on_board"] = d.current_total_padlock_hp_on_board;
+    // With the board's model on, the count that ends the board is the model's: its cards, and
+    // the web points, in the two fields the scene's counters fill otherwise.
+    if (d.truth_live) {
+        const int left = model::cards_and_webs_left(d.truth.board);
+        int webs = 0;
+        for (const model::Card& c : d.truth.board.cards)
+            if (c.active && c.padlock == rules::kWeb) webs += std::max(0, c.hp);
+        b["current_total_card_on_board"] = left - webs;
+        b["current_total_padlock_hp_on_board"] = webs;
+    } else {
+        b["current_total_card_on_board"] = d.current_total_card_on_board;
+        b["current_total_padlock_hp_on_board"] = d.current_total_padlock_hp_on_board;
+    }
     b["stock_left"] = d.deck_card_left;
     json stock = json::array();
     for (std::size_t i = static_cast<std::size_t>(std::max(0, d.current_deck_position));
@@ -155,7 +194,7 @@ json board_state() {
                    {"background", sprite_of(d.background_image.get())},
                    {"pile", sprite_of(d.target_new_card.get())}};
     // The move list for the selection and the useless-draw count (drawing and match rules).
-    b["moves"] = dp->CheckAllAvaibleMoves(*d.selected_card);
+    b["moves"] = d.truth_live ? model::card_moves(d.truth.board) : dp->CheckAllAvaibleMoves(*d.selected_card);
     b["unused_card_count"] = d.Unused_card_count();
     // The board's model: the inputs the scene has still to show, and the corrections the scene
     // needed at rest (0 when every animation showed its move).
@@ -184,6 +223,7 @@ json board_state() {
     b["dim_blocked_cards"] =
         json{{"on", frontend::dim_blocked_cards()}, {"dimmed", k ? k->dimmed_count() : 0}};
     b["four_colour_suits"] = frontend::four_colour_suits();
+    b["drag"] = drag_state();
     return b;
 }
 
@@ -211,6 +251,19 @@ void register_board_automation() {
         return tap_and_step(pile ? &pile->game_object() : nullptr, "the pile");
     });
     register_booster_commands();
+    register_drag_command();
+}
+
+void check_boot_board_model(const json& request) {
+    if (request.contains("board_model") && !request["board_model"].is_boolean())
+        throw std::invalid_argument("field 'board_model' must be true or false");
+}
+
+void apply_boot_board_model(const json& request) {
+    if (request.contains("board_model"))
+        model_part::set_drives_input(request["board_model"].get<bool>());
+    else
+        model_part::reset_drives_input();
 }
 
 void check_boot_level(const json& request) {

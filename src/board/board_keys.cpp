@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "board/card_drag.hpp"
 #include "board/deck.hpp"
 #include "frontend/dialog_action.hpp"
 #include "frontend/play_settings.hpp"
@@ -102,6 +103,10 @@ std::size_t board_keys::board_signature() {
     mix(static_cast<std::size_t>(DialogAction::NumDialogShown()));
     mix(DataManager::IsShowDialog());
     mix(frontend::dim_blocked_cards());
+    if (const card_drag* drag = card_drag::in_scene()) {
+        mix(static_cast<std::size_t>(drag->carried() + 1));
+        mix(drag->returning());
+    }
     for (const auto& r : d->cards_on_board) {
         const card* c = r.get();
         if (!c) continue;
@@ -195,8 +200,25 @@ void board_keys::place_ring() {
     SpriteRenderer* sr = ring.get();
     deck* d = deck::this_deck;
     if (!sr || !d) return;
-    card* c = ring_shown_ && d->player_can_move ? d->GetCardByIndex(focused_) : nullptr;
     GameObject& g = sr->game_object();
+    // A card carried: the ring marks where it would land (by keys, the target they chose; by
+    // the mouse, the pile or a partner under it).
+    const card_drag* drag = card_drag::in_scene();
+    const drop_target t = !drag || drag->carried() < 0 ? drop_target{}
+                          : drag->carried_by_keys()    ? drag->key_target()
+                                                       : drag->landing_under_pointer();
+    if (t.what != drop_target::kind::none) {
+        const Vec2 at = drag->target_point(t);
+        const card* on = t.what == drop_target::kind::card ? d->GetCardByIndex(t.card) : nullptr;
+        const float z = on                   ? on->transform().position().z
+                        : d->target_new_card ? d->target_new_card->transform().position().z
+                                             : 0;
+        g.transform().set_position({at.x, at.y, z - 0.001f});
+        g.transform().set_rotation(on ? on->transform().rotation() : Quat::identity());
+        if (!g.active_self()) g.set_active(true);
+        return;
+    }
+    card* c = ring_shown_ && d->player_can_move ? d->GetCardByIndex(focused_) : nullptr;
     if (!c) {
         if (g.active_self()) g.set_active(false);
         return;
@@ -211,10 +233,13 @@ void board_keys::place_ring() {
 void board_keys::set_hover(int index) {
     deck* d = deck::this_deck;
     if (!d || index == hovered_) return;
-    if (card* old = d->GetCardByIndex(hovered_))
+    // A card whose pictures a drag holds is left to it.
+    const card_drag* drag = card_drag::in_scene();
+    auto free_to_move = [drag](const card* c) { return !drag || !drag->lifted(*c); };
+    if (card* old = d->GetCardByIndex(hovered_); old && free_to_move(old))
         if (SpriteRenderer* f = old->my_face.get()) f->transform().set_local_position({0, 0, 0});
     hovered_ = index;
-    if (card* c = d->GetCardByIndex(hovered_))
+    if (card* c = d->GetCardByIndex(hovered_); c && free_to_move(c))
         if (SpriteRenderer* f = c->my_face.get()) f->transform().set_local_position({0, kHoverLift, 0});
 }
 
@@ -222,8 +247,9 @@ void board_keys::update_hover() {
     deck* d = deck::this_deck;
     if (!d) return;
     int index = -1;
+    const card_drag* drag = card_drag::in_scene();
     if (d->player_can_move && !DataManager::IsShowDialog() && DialogAction::NumDialogShown() == 0 &&
-        !input().pointer_down && !ring_shown_) {
+        !input().pointer_down && !ring_shown_ && !(drag && (drag->carried() >= 0 || drag->returning()))) {
         const Vec2 world = main_camera().screen_to_world(input().pointer_position);
         if (Collider2D* col = collider_at_point(world))
             if (card* c = col->game_object().get_component<card>(); c && c->face_up && c->This_card_is_free())
@@ -264,6 +290,18 @@ bool board_keys::on_key(const KeyPress& key) {
     if (d->goals_window_is_open) {
         if (!plain(key) || (k != "enter" && k != "space")) return false;
         d->Goals_window_ok_button();
+        return true;
+    }
+    // A card carried by keys takes the keys first.
+    if (card_drag* drag = card_drag::in_scene(); drag && drag->carried_by_keys())
+        return drag->on_carry_key(key);
+    if (plain(key) && k == "m") {
+        keep_focus_valid();
+        set_hover(-1);
+        ring_shown_ = true;
+        card_drag* drag = card_drag::in_scene();
+        if (drag && held_.empty()) drag->key_pick_up(focused_);
+        place_ring();
         return true;
     }
     if (plain(key) && (k == "left" || k == "right" || k == "up" || k == "down")) {

@@ -1,7 +1,8 @@
 #pragma once
 // Keyboard play and the pointer aids of the desktop: a focus ring moved between the free cards
-// by the arrow keys, keys that stand for the taps a finger makes, the lift of the free card under
-// the mouse, and the dimming of covered face-up cards.
+// by the arrow keys, keys that stand for the taps a finger makes, M to carry the focused card
+// (board/card_drag.hpp), the lift of the free card under the mouse, and the dimming of covered
+// face-up cards.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ class board_keys : public pellavo::Component, public pellavo::KeyHandler, public
     bool ring_shown() const { return ring_shown_; }
     // The free card under the mouse, lifted, or -1.
     int hovered() const { return hovered_; }
+    // Lets the hovered card down (a drag takes its pictures).
+    void clear_hover() { set_hover(-1); }
     // How many cards are drawn dimmed now.
     int dimmed_count() const { return dimmed_; }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "board/board_sounds.hpp"
+#include "board/card_drag.hpp"
 #include "board/deck.hpp"
 #include "model/match_logic.hpp"
 #include "platform/log.hpp"
@@ -42,6 +43,7 @@ void card::start() {
 
     Padlock_setup();
     Generate_me();
+    board::add_card_grip(game_object());
 }
 
 void card::Start_me() { Generate_me(); }

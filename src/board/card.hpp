@@ -212,6 +212,9 @@ class card : public pellavo::Component {
     void remap(const std::function<pellavo::GameObject*(pellavo::GameObject*)>& map) override;
 
     // ---- Card motion ----
+    // Where the card is drawn now (its face: lifted under the mouse, or carried by a drag): the
+    // flights that take it off the board start there (board/card_drag.cpp).
+    pellavo::Ref<pellavo::Transform> flight_origin() const;
     // How long a dealt card flies at the design's speed.
     static constexpr float kDealFlightSeconds = 1.0f;
     void DoAnimationMovingInBoard(pellavo::Rect rect, float delay, float totalDelay,

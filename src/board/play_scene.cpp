@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board_keys.hpp"
+#include "board/card_drag.hpp"
 #include "board/play_hud.hpp"
 #include "frontend/play_scene_script.hpp"
 #include "platform/log.hpp"
@@ -293,6 +294,7 @@ deck* build_play_scene(std::shared_ptr<const scene_design> design) {
     // The scene's controller sits beside the board controller; the circle opens on the board.
     frontend::add_play_scene_script(*stock);
     add_board_keys();
+    add_card_drag();
     d->build_navigation(hud.canvas);
     d->build_tutorial(play_layout::card_size);
     d->build_wild_card_box(play_layout::wild_card);

@@ -55,8 +55,9 @@ const help_page kPages[] = {
 constexpr int kPageCount = static_cast<int>(sizeof(kPages) / sizeof(kPages[0]));
 
 const char* const kControlLines[] = {
+    "Mouse: click a card, or drag it onto the pile or its partner",
     "Arrow keys: move the focus between the free cards",
-    "Enter or Space: play the focused card",
+    "Enter or Space: play the focused card     M: carry it",
     "D or Tab: draw from the stock     P: the pile",
     "H: ring the next move     Ctrl+Z or U: undo",
     "Escape: pause or back     Enter: the dialog's main button",

@@ -1,5 +1,5 @@
-// Automation of the menu: state["menu"], state["transition"], and the pointer commands tap_level,
-// wheel and drag, which go through the same input a mouse makes.
+// Automation of the menu: state["menu"], state["transition"], and the pointer commands tap_level
+// and wheel, which go through the same input a mouse makes (drag: board/drag_automation.cpp).
 #include <cmath>
 #include <stdexcept>
 
@@ -88,16 +88,6 @@ LevelButtonScript* level_button(int level) {
     return nullptr;
 }
 
-Vec2 json_point(const Json& req, const char* field) {
-    if (!req.contains(field) || !req[field].is_array() || req[field].size() != 2 ||
-        !req[field][0].is_number() || !req[field][1].is_number())
-        throw std::invalid_argument(std::string("field '") + field + "' must be [x, y]");
-    Vec2 p{req[field][0].get<float>(), req[field][1].get<float>()};
-    if (!(p.x >= 0 && p.x <= Camera::kReferenceWidth && p.y >= 0 && p.y <= Camera::kReferenceHeight))
-        throw std::invalid_argument(std::string("field '") + field + "' is off the 1920 x 1080 screen");
-    return p;
-}
-
 }  // namespace
 
 void register_menu_commands() {
@@ -133,25 +123,6 @@ void register_menu_commands() {
         input_wheel({x, y}, steps);
         Engine::step(kFixedStep);
         return Json{{"ok", true}};
-    });
-
-    register_command("drag", [](const Json& req) {
-        const Vec2 from = json_point(req, "from");
-        const Vec2 to = json_point(req, "to");
-        const double seconds = json_number_or(req, "seconds", 0.3);
-        if (!(seconds >= 0 && seconds <= 10))
-            throw std::invalid_argument("drag: field 'seconds' must be 0 to 10");
-        const int frames = std::max(1, static_cast<int>(std::ceil(seconds / kFixedStep)));
-        input_pointer_down(from);
-        Engine::step(kFixedStep);
-        for (int i = 1; i <= frames; ++i) {
-            const float u = static_cast<float>(i) / frames;
-            input_pointer_move(from + (to - from) * u);
-            Engine::step(kFixedStep);
-        }
-        input_pointer_up(to);
-        Engine::step(kFixedStep);
-        return Json{{"ok", true}, {"frames", frames + 2}};
     });
 }
 

@@ -39,6 +39,8 @@ struct InputModel {
     bool press_on_ui = false;
     Vec2 press_point{};  // reference-screen
     HandlerRef<DragHandler> drag;
+    // A press on a world object that may be picked up: a click at the release, or a carry.
+    HandlerRef<WorldDragHandler> carry;
     // A pressed button shrinks a little until the release.
     Ref<GameObject> shrunk;
     Vec3 shrunk_from{}, shrunk_to{};
@@ -82,6 +84,29 @@ HandlerRef<H> handler_above(Graphic* hit) {
     return {};
 }
 
+// The handler of a world object that may be picked up now, on the object itself.
+HandlerRef<WorldDragHandler> pick_up_handler(GameObject& obj) {
+    for (auto& c : obj.components())
+        if (auto* w = dynamic_cast<WorldDragHandler*>(c.get()); w && c->enabled() && w->can_pick_up())
+            return {Ref<GameObject>(&obj), c.get()};
+    return {};
+}
+
+Vec2 world_at(Vec2 screen) { return main_camera().screen_to_world(screen); }
+
+// A press or carry of a world object ends the moment input stops reaching it: a carry is put
+// back, and the release taps nothing.
+void check_carry(InputModel& m) {
+    if (!m.carry.obj) return;
+    GameObject* obj = m.carry.obj.get();
+    if (obj && m.carry.get() && input_reaches(*obj)) return;
+    WorldDragHandler* w = m.carry.get();
+    const bool carrying = m.state.carrying;
+    m.carry = {};
+    m.state.carrying = false;
+    if (carrying && w) w->on_drag_cancelled();
+}
+
 // on_tap on every enabled component, as they are now; a handler may destroy or deactivate the
 // object, after which the rest are skipped.
 void deliver_tap(GameObject& obj) {
@@ -103,7 +128,9 @@ void press(Vec2 screen) {
     m.press_on_ui = false;
     m.press_point = screen;
     m.drag = {};
+    m.carry = {};
     m.state.dragging = false;
+    m.state.carrying = false;
     detail::input_router_count_press();
     if (Graphic* hit = ui_hit(screen_to_layout(screen))) {
         // The UI takes this press; whatever world object lies under it gets nothing. Under a
@@ -123,22 +150,34 @@ void press(Vec2 screen) {
         }
         return;
     }
-    Vec2 world = main_camera().screen_to_world(screen);
-    if (Collider2D* c = collider_at_point(world); c && input_reaches(c->game_object()))
+    Vec2 world = world_at(screen);
+    if (Collider2D* c = collider_at_point(world); c && input_reaches(c->game_object())) {
+        // An object that may be picked up waits for the release (a click) or a carry.
+        if (auto h = pick_up_handler(c->game_object()); h.get()) {
+            m.carry = h;
+            return;
+        }
         deliver_tap(c->game_object());
+    }
 }
 
 // A held pointer at a new point: past the threshold the press becomes a drag and taps nothing.
 void held_move(Vec2 screen) {
     auto& m = model();
+    check_carry(m);
     if (!m.state.dragging) {
         if ((screen - m.press_point).length() <= kDragThreshold) return;
         m.state.dragging = true;
         m.pressed_ui = nullptr;
         restore_pressed_scale(m);
         if (DragHandler* h = m.drag.get()) h->on_begin_drag(screen_to_layout(m.press_point));
+        if (WorldDragHandler* w = m.carry.get()) {
+            m.state.carrying = true;
+            w->on_pick_up(world_at(m.press_point));
+        }
     }
     if (DragHandler* h = m.drag.get()) h->on_drag(screen_to_layout(screen));
+    if (WorldDragHandler* w = m.state.carrying ? m.carry.get() : nullptr) w->on_carry(world_at(screen));
 }
 
 void wheel(Vec2 screen, float steps) {
@@ -155,14 +194,28 @@ void release(Vec2 screen) {
     m.pressed_ui = nullptr;
     m.press_on_ui = false;
     restore_pressed_scale(m);  // before the hit test, so an edge release still lands
+    check_carry(m);
+    WorldDragHandler* carried = m.carry.get();
+    GameObject* carried_obj = m.carry.obj.get();
+    m.carry = {};
     if (m.state.dragging) {
         m.state.dragging = false;
         DragHandler* h = m.drag.get();
         m.drag = {};
         if (h) h->on_end_drag(screen_to_layout(screen));
+        if (m.state.carrying && carried) {
+            m.state.carrying = false;
+            carried->on_drop(world_at(screen));
+        }
+        m.state.carrying = false;
         return;
     }
     m.drag = {};
+    // A world object pressed and let go without a drag: a click.
+    if (carried_obj) {
+        deliver_tap(*carried_obj);
+        return;
+    }
     if (!was_ui || !pressed) return;
     Vec2 layout = screen_to_layout(screen);
     GameObject* now = ui_element(ui_hit(layout));
@@ -283,6 +336,7 @@ void input_begin_frame() {
                 break;
         }
     }
+    check_carry(m);
 }
 
 void input_end_frame() {}
@@ -296,6 +350,7 @@ void input_reset() {
     m.pressed_ui = nullptr;
     m.press_on_ui = false;
     m.drag = {};
+    m.carry = {};
     m.shrunk = nullptr;
     input_router_reset();
 }

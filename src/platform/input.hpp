@@ -12,6 +12,12 @@
 // the pointer. Both act only where their component is the topmost UI: a dialog's backdrop over
 // a list takes the press and the wheel itself.
 //
+// World drags: a press on the collider of an object that carries a WorldDragHandler which says
+// the object may be picked up taps nothing at once. A release before the pointer moved past
+// kDragThreshold taps the object then (a click); past it the drag goes to that handler, in world
+// points, until the release drops it. Whenever the router stops letting input reach the object
+// (a dialog opened, the board ended) the drag is cancelled and its release taps nothing.
+//
 // A driver (a test, the headless host) makes a drag as a press, moves in later frames, and a
 // release; a move the same frame as its press is fine too, it just carries no speed.
 #include <string>
@@ -29,6 +35,7 @@ struct InputState {
     Vec2 pointer_position{};              // reference-screen point
     bool key_pressed_this_frame = false;  // any key (screens that any key skips read this)
     bool dragging = false;                // the held pointer has moved past kDragThreshold
+    bool carrying = false;                // ... and carries a world object (WorldDragHandler)
     float wheel_steps_this_frame = 0;
 };
 
@@ -64,6 +71,19 @@ class KeyHandler {
   public:
     virtual ~KeyHandler() = default;
     virtual bool on_key(const KeyPress& key) = 0;
+};
+
+// A world object that can be picked up and moved (see above). Points are world points.
+class WorldDragHandler {
+  public:
+    virtual ~WorldDragHandler() = default;
+    // Whether a press on the object now may become a drag; false: the press taps at once.
+    virtual bool can_pick_up() = 0;
+    virtual void on_pick_up(Vec2 press_point) = 0;
+    virtual void on_carry(Vec2 point) = 0;
+    virtual void on_drop(Vec2 point) = 0;
+    // The router took the pointer away mid-drag (or the object went): put it back.
+    virtual void on_drag_cancelled() = 0;
 };
 
 class WheelHandler {

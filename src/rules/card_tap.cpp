@@ -216,7 +216,7 @@ void card::This_is_the_new_current_deck_card() {
     d->push_move(deck::last_move::take_card_from_board_and_put_it_into_target_deck, this,
                  DataManager::Streak);
 
-    Ref<Transform> from(&transform());
+    Ref<Transform> from = flight_origin();
     Ref<Transform> pile =
         d->target_new_card ? Ref<Transform>(&d->target_new_card->transform()) : Ref<Transform>();
     // Flights run on the board controller: this card's own routines stop with it.

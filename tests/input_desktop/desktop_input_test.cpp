@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,10 +14,12 @@
 #include <vector>
 
 #include "app/game_setup.hpp"
+#include "board/card_drag.hpp"
 #include "board/deck.hpp"
 #include "frontend/dialog_registry.hpp"
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
+#include "platform/render.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/sdl/view_math.hpp"
@@ -212,4 +215,70 @@ TEST_F(DesktopInput, AfterAWinTheAdvertBetweenBoardsClosesAtTheEndOfItsCountdown
     EXPECT_EQ(rc, sdl::kExitOk);
     EXPECT_EQ(phase, 4);
     EXPECT_LT(closed_at - shown_at, 7000u);
+}
+
+// A card dragged by the mouse in the desktop host: lifted over everything while its object stays
+// put, and played when it is let go on the pile.
+TEST_F(DesktopInput, AMouseDragCarriesACardOntoThePile) {
+    int phase = 0, fits = -1, step = 0;
+    Vec2 from{}, to{};
+    Vec3 home{};
+    bool lifted_over_pile = false, played = false;
+    auto pixel = [](Vec3 world) {
+        return sdl::letterbox(kWidth, kHeight).to_pixels(main_camera().world_to_screen(world.xy()));
+    };
+    sdl::HostOptions::Stats stats;
+    const int rc = run(
+        "area_1",
+        [&](int i) {
+            deck* d = deck::this_deck;
+            if (!d) return;
+            switch (phase) {
+                case 0: {
+                    if (!d->game_started || !d->player_can_move || d->goals_window_is_open) {
+                        if (i % 60 == 0) push_key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+                        return;
+                    }
+                    const std::vector<int> moves = d->CheckAllAvaibleMoves(*d->selected_card);
+                    if (moves.empty()) return;
+                    fits = moves.front();
+                    home = d->GetCardByIndex(fits)->transform().position();
+                    from = pixel(home);
+                    to = pixel(d->target_new_card->transform().position());
+                    push_button(SDL_MOUSEBUTTONDOWN, from);
+                    phase = 1;
+                    break;
+                }
+                case 1:
+                    if (++step <= 12) {
+                        push_motion(from + (to - from) * (static_cast<float>(step) / 12));
+                        return;
+                    }
+                    if (board::card_drag* drag = board::card_drag::in_scene();
+                        drag && drag->carried() == fits) {
+                        card* c = d->GetCardByIndex(fits);
+                        const Vec3 face = c->my_face->transform().position();
+                        const Vec3 pile = d->target_new_card->transform().position();
+                        lifted_over_pile =
+                            c->transform().position() == home && c->my_face->sorting_order >= 30 &&
+                            std::abs(face.x - pile.x) < 0.3f && std::abs(face.y - pile.y) < 0.3f;
+                    }
+                    push_button(SDL_MOUSEBUTTONUP, to);
+                    phase = 2;
+                    break;
+                case 2:
+                    played = !d->GetCardByIndex(fits)->game_object().active_self() &&
+                             d->current_deck_card->board_card.get() == d->GetCardByIndex(fits);
+                    push_quit();
+                    phase = 3;
+                    break;
+                default:
+                    break;
+            }
+        },
+        &stats, Json{{"level", 5}});
+    EXPECT_EQ(rc, sdl::kExitOk);
+    ASSERT_GE(fits, 0) << "the board never took moves";
+    EXPECT_TRUE(lifted_over_pile) << "carried over the pile, drawn above the table";
+    EXPECT_TRUE(played);
 }

@@ -149,18 +149,18 @@ struct Drawer::Impl {
                 const Uint32 first = *static_cast<const Uint32*>(to->pixels);
                 const Uint32 amask = to->format->Amask;
                 sc.has_alpha = amask != 0;
-                sc.uniform = sc.uniform_alpha = true;
-                for (int y = 0; y < h && sc.uniform_alpha; ++y) {
+                // The bits that differ from the first texel anywhere, a row at a time (a loop
+                // without branches); a differing alpha ends the look.
+                Uint32 differ = 0;
+                for (int y = 0; y < h && !(differ & amask); ++y) {
                     const auto* px = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(to->pixels) +
                                                                      y * to->pitch);
-                    for (int x = 0; x < w; ++x) {
-                        sc.uniform = sc.uniform && px[x] == first;
-                        if ((px[x] & amask) != (first & amask)) {
-                            sc.uniform = sc.uniform_alpha = false;
-                            break;
-                        }
-                    }
+                    Uint32 in_row = 0;
+                    for (int x = 0; x < w; ++x) in_row |= px[x] ^ first;
+                    differ |= in_row;
                 }
+                sc.uniform = differ == 0;
+                sc.uniform_alpha = (differ & amask) == 0;
                 SDL_GetRGBA(first, to->format, &sc.texel.r, &sc.texel.g, &sc.texel.b, &sc.texel.a);
             }
             SDL_FreeSurface(to);

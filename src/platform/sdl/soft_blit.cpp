@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/sdl/soft_pixels.hpp"
+#include "platform/sdl/soft_rows.hpp"
 
 namespace pellavo::sdl::soft {
 
@@ -74,9 +75,14 @@ void blend_over(const Target& t, const SDL_Rect& rect, unsigned sr, unsigned sg,
         return _mm_add_epi16(q, add);
     };
 #endif
+    [[maybe_unused]] const bool wide = detail::have_avx2();
     for (int y = area.y; y < area.y + area.h; ++y) {
         Uint32* p = row(t.surface, y) + area.x;
         int x0 = 0;
+#ifdef PELLAVO_AVX2
+        if (wide)
+            x0 = detail::over_row_8(p, area.w, keep, sr, sg, sb, alpha ? sa : 0, alpha ? ~0u : 0x00FFFFFFu);
+#endif
 #ifdef __SSE2__
         for (; x0 + 4 <= area.w; x0 += 4) {
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x0));
@@ -193,16 +199,21 @@ bool blend_copy(const Target& t, const SDL_Rect& at, const Texels& src) {
 #ifdef PELLAVO_SSE41
     static const bool sse41 = __builtin_cpu_supports("sse4.1");
 #endif
+    [[maybe_unused]] const bool wide = detail::have_avx2();
     for (int y = area.y; y < area.y + area.h; ++y) {
         const Uint32* s = src.pixels + static_cast<std::ptrdiff_t>(y - at.y) * src.pitch_px + (area.x - at.x);
         Uint32* d = row(t.surface, y) + area.x;
+        int x = 0;
+#ifdef PELLAVO_AVX2
+        if (wide) x = detail::swapped_row_8(s, d, area.w);
+#endif
 #ifdef PELLAVO_SSE41
         if (sse41) {
-            blend_swapped_row(s, d, area.w);
+            blend_swapped_row(s + x, d + x, area.w - x);
             continue;
         }
 #endif
-        for (int x = 0; x < area.w; ++x) d[x] = blend_swapped(s[x], d[x]);
+        for (; x < area.w; ++x) d[x] = blend_swapped(s[x], d[x]);
     }
     return true;
 }
@@ -246,6 +257,7 @@ bool blend_modulated(const Target& t, const SDL_Rect& at, const Texels& src, SDL
     const Uint32 opaque = SDL_ISPIXELFORMAT_ALPHA(f) ? 0u : 0xFF000000u;
     const bool alpha_dst = has_alpha(t.surface);
     const SDL_Rect area = meet(at, t.clip);
+    [[maybe_unused]] const bool wide = detail::have_avx2();
 #ifdef __SSE2__
     // Lanes in the window's order (blue, green, red, alpha); an ABGR texel is turned to it.
     const __m128i mv = _mm_setr_epi16(mod.b, mod.g, mod.r, mod.a, mod.b, mod.g, mod.r, mod.a);
@@ -259,6 +271,10 @@ bool blend_modulated(const Target& t, const SDL_Rect& at, const Texels& src, SDL
         const Uint32* s = src.pixels + static_cast<std::ptrdiff_t>(y - at.y) * src.pitch_px + (area.x - at.x);
         Uint32* d = row(t.surface, y) + area.x;
         int x = 0;
+#ifdef PELLAVO_AVX2
+        if (wide)
+            x = detail::modulated_row_8(s, d, area.w, mod, swapped, opaque, alpha_dst ? ~0u : 0x00FFFFFFu);
+#endif
 #ifdef __SSE2__
         for (; x + 4 <= area.w; x += 4) {
             const __m128i sv = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)),

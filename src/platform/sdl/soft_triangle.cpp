@@ -145,18 +145,14 @@ bool set_up(const Target& t, const Texels& tex, const TriangleVertex* v[3], Walk
     return true;
 }
 
-// Every pixel of the triangle: `pixel(texel, out)` one at a time, or `four(texels, out)` four
-// at a time where given (SSE2). Each case gets its own copy of this loop (`pixel` inlined), so
-// the per-pixel work is only its own arithmetic.
-template <typename Pixel, typename Four>
-void walk_rows(const Walk& w, const Target& t, const Texels& tex, Pixel pixel, [[maybe_unused]] Four four) {
-    const std::ptrdiff_t pitch = tex.pitch_px;
-    const SDL_Rect& box = w.box;
+// The run of each row inside all three edges (each edge function is linear in x, so no pixel of
+// it needs testing): `span(y, lo, hi, w0, w1)` with the row's first and last pixel (lo <= hi)
+// and the edge functions at lo.
+template <typename Span>
+void for_each_span(const Walk& w, Span span) {
     int w0_at = w.w0_row, w1_at = w.w1_row, w2_at = w.w2_row;
-    for (int y = 0; y < box.h; ++y) {
-        // The run of the row inside all three edges (each edge function is linear in x), so
-        // no pixel of it needs testing.
-        std::int64_t lo = 0, hi = box.w - 1;
+    for (int y = 0; y < w.box.h; ++y) {
+        std::int64_t lo = 0, hi = w.box.w - 1;
         const int at_row[3] = {w0_at + w.bias0, w1_at + w.bias1, w2_at + w.bias2};
         const int steps[3] = {w.d2d1_y, w.d0d2_y, w.d1d0_y};
         for (int e = 0; e < 3; ++e) {
@@ -171,9 +167,20 @@ void walk_rows(const Walk& w, const Target& t, const Texels& tex, Pixel pixel, [
         w1_at += w.d2d0_x;
         w2_at += w.d0d1_x;
         if (lo > hi) continue;
-        Uint32* out = row(t.surface, box.y + y) + box.x;
-        const int w0 = at_row[0] - w.bias0 + static_cast<int>(lo) * w.d2d1_y;
-        const int w1 = at_row[1] - w.bias1 + static_cast<int>(lo) * w.d0d2_y;
+        span(y, static_cast<int>(lo), static_cast<int>(hi),
+             at_row[0] - w.bias0 + static_cast<int>(lo) * w.d2d1_y,
+             at_row[1] - w.bias1 + static_cast<int>(lo) * w.d0d2_y);
+    }
+}
+
+// Every pixel of the triangle: `pixel(texel, out)` one at a time, or `four(texels, out)` four
+// at a time where given (SSE2). Each case gets its own copy of this loop (`pixel` inlined), so
+// the per-pixel work is only its own arithmetic.
+template <typename Pixel, typename Four>
+void walk_rows(const Walk& w, const Target& t, const Texels& tex, Pixel pixel, [[maybe_unused]] Four four) {
+    const std::ptrdiff_t pitch = tex.pitch_px;
+    for_each_span(w, [&](int y, int lo, int hi, int w0, int w1) {
+        Uint32* out = row(t.surface, w.box.y + y) + w.box.x;
         Stepper u, vv;
         u.start(
             static_cast<std::int64_t>(w0) * w.s2s0_x + static_cast<std::int64_t>(w1) * w.s2s1_x + w.s2x_area,
@@ -200,7 +207,7 @@ void walk_rows(const Walk& w, const Target& t, const Texels& tex, Pixel pixel, [
             vr -= full & vc;
             at += pitch & vc;
         };
-        int x = static_cast<int>(lo);
+        int x = lo;
 #ifdef __SSE2__
         if constexpr (!std::is_same_v<Four, std::nullptr_t>) {
             if (w.narrow && hi - lo + 1 >= 8) {
@@ -249,7 +256,7 @@ void walk_rows(const Walk& w, const Target& t, const Texels& tex, Pixel pixel, [
             pixel(tex.pixels[at], out[x]);
             step();
         }
-    }
+    });
 }
 
 // Unmodulated blending of the format images load in (red in the low byte): an opaque texel
@@ -344,15 +351,11 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
     const Uint32 opaque_bits = alpha_dst ? 0xFF000000u : 0u;
     const Uint32 keep_mask = alpha_dst ? 0xFFFFFFFFu : 0x00FFFFFFu;
     if (tex.opaque && color.r == 0 && color.g == 0 && color.b == 0 && !modulate_alpha) {
-        // Opaque art modulated to black (a circle mask's outside): every pixel comes out the same.
-        const auto pixel = [opaque_bits](Uint32, Uint32& o) { o = opaque_bits; };
-#ifdef __SSE2__
-        const __m128i black = _mm_set1_epi32(static_cast<int>(opaque_bits));
-        walk_rows(w, t, tex, pixel,
-                  [black](__m128i, Uint32* o) { _mm_storeu_si128(reinterpret_cast<__m128i*>(o), black); });
-#else
-        walk_rows(w, t, tex, pixel, nullptr);
-#endif
+        // Opaque art modulated to black (a circle mask's outside): every pixel comes out the same,
+        // so no texel is looked up; each row's run is filled.
+        for_each_span(w, [&](int y, int lo, int hi, int, int) {
+            std::fill_n(row(t.surface, w.box.y + y) + w.box.x + lo, hi - lo + 1, opaque_bits);
+        });
     } else if (plain_copy) {
         walk_rows(
             w, t, tex, [](Uint32 sp, Uint32& o) { o = sp; }, nullptr);

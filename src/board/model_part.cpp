@@ -137,6 +137,9 @@ bool model_part::take(const model::Input& in) {
 
 void model_part::show_waiting() {
     while (!waiting_.empty() && !showing_ && scene_free_for_input()) {
+        // The draw's guarantee reads which cards show their faces: it waits for the cards the
+        // last move uncovered to turn over, as the model has them.
+        if (waiting_.front().kind == model::Input::stock && settling > 0) return;
         const model::Input in = waiting_.front();
         waiting_.pop_front();
         show(in);

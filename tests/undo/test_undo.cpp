@@ -207,6 +207,46 @@ TEST_F(Undo, ATapWhileAMoveAnimatesIsIgnored) {
     EXPECT_EQ(DataManager::Data.Golds, kRich + d->last_Moves.back().LastScore);
 }
 
+// With the board's model taking the inputs, the same undo is never dropped: the model takes the
+// play back at once, and the scene shows it once the play's flight has landed.
+TEST_F(Undo, WithTheModelATapWhileAMoveAnimatesIsShownOnceItLands) {
+    model_part::set_drives_input(true);
+    start(deck::main_rule::chain, {at(0, 0, 6), at(1, 1, 9)}, {{0, 5}, {1, 2}, {2, 3}});
+    tap_card(0);
+    ASSERT_FALSE(d->player_can_move);
+    tap_undo();
+    EXPECT_TRUE(d->truth.history.empty()) << "the model took it back at once";
+    EXPECT_TRUE(d->truth.board.cards[static_cast<std::size_t>(index_of(0))].active);
+    settle();
+    EXPECT_TRUE(active(0)) << "the scene showed the undo after the flight";
+    EXPECT_TRUE(d->last_Moves.empty());
+    EXPECT_EQ(d->divergences, 0);
+    model_part::reset_drives_input();
+}
+
+// With the model, undoing a draw onto an empty pile leaves the pile empty again, and the pair
+// before it stays undoable.
+TEST_F(Undo, WithTheModelADrawOntoAnEmptyPileIsUndoneAndTheHistoryStays) {
+    model_part::set_drives_input(true);
+    start(deck::main_rule::matchSameRank, {at(0, 0, 5), at(1, 2, 9)}, {{3, 5}, {2, 2}, {1, 7}});
+    tap_card(0);
+    tap_pile();
+    settle();
+    ASSERT_TRUE(d->target_deck_cards.empty());
+    draw();
+    settle();
+    EXPECT_EQ(d->last_Moves.size(), 2u);
+    tap_undo();
+    settle();
+    EXPECT_TRUE(d->target_deck_cards.empty()) << "the pile is empty again";
+    tap_undo();
+    settle();
+    EXPECT_TRUE(active(0)) << "the pair below it comes back";
+    EXPECT_EQ(d->target_deck_cards.size(), 1u);
+    EXPECT_EQ(d->divergences, 0);
+    model_part::reset_drives_input();
+}
+
 TEST_F(Undo, TheKeyboardPressesTheButton) {
     start(deck::main_rule::chain, {at(0, 0, 6)}, {{0, 5}, {1, 2}, {2, 3}, {3, 4}});
     draw();

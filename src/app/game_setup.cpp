@@ -157,6 +157,7 @@ std::string first_scene() {
 
 std::string check_boot(const Json& request) {
     board::check_boot_level(request);
+    board::check_boot_board_model(request);
     tutorial::check_boot_tutorials(request);
     if (request.contains("ads")) {
         const Json& ads = request["ads"];
@@ -175,6 +176,7 @@ std::string check_boot(const Json& request) {
 
 std::string game_boot(const Json& request) {
     const bool level = request.contains("level");
+    board::apply_boot_board_model(request);
     // The engine reset took the keeper's object: a new run starts without stage mode.
     GameMaster::my_GameMaster = nullptr;
     // The services first: reading the profile settles the store's debts. A run straight into a

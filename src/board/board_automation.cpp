@@ -121,8 +121,19 @@ json board_state() {
     b["player_can_move"] = d.player_can_move;
     b["goals_window_is_open"] = d.goals_window_is_open;
     b["total_card_on_board"] = d.total_card_on_board;
-    b["current_total_card_on_board"] = d.current_total_card_on_board;
-    b["current_total_padlock_hp_on_board"] = d.current_total_padlock_hp_on_board;
+    // With the board's model on, the count that ends the board is the model's: its cards, and
+    // the web points, in the two fields the scene's counters fill otherwise.
+    if (d.truth_live) {
+        const int left = model::cards_and_webs_left(d.truth.board);
+        int webs = 0;
+        for (const model::Card& c : d.truth.board.cards)
+            if (c.active && c.padlock == rules::kWeb) webs += std::max(0, c.hp);
+        b["current_total_card_on_board"] = left - webs;
+        b["current_total_padlock_hp_on_board"] = webs;
+    } else {
+        b["current_total_card_on_board"] = d.current_total_card_on_board;
+        b["current_total_padlock_hp_on_board"] = d.current_total_padlock_hp_on_board;
+    }
     b["stock_left"] = d.deck_card_left;
     json stock = json::array();
     for (std::size_t i = static_cast<std::size_t>(std::max(0, d.current_deck_position));
@@ -183,7 +194,7 @@ json board_state() {
                    {"background", sprite_of(d.background_image.get())},
                    {"pile", sprite_of(d.target_new_card.get())}};
     // The move list for the selection and the useless-draw count (drawing and match rules).
-    b["moves"] = dp->CheckAllAvaibleMoves(*d.selected_card);
+    b["moves"] = d.truth_live ? model::card_moves(d.truth.board) : dp->CheckAllAvaibleMoves(*d.selected_card);
     b["unused_card_count"] = d.Unused_card_count();
     // The board's model: the inputs the scene has still to show, and the corrections the scene
     // needed at rest (0 when every animation showed its move).
@@ -241,6 +252,18 @@ void register_board_automation() {
     });
     register_booster_commands();
     register_drag_command();
+}
+
+void check_boot_board_model(const json& request) {
+    if (request.contains("board_model") && !request["board_model"].is_boolean())
+        throw std::invalid_argument("field 'board_model' must be true or false");
+}
+
+void apply_boot_board_model(const json& request) {
+    if (request.contains("board_model"))
+        model_part::set_drives_input(request["board_model"].get<bool>());
+    else
+        model_part::reset_drives_input();
 }
 
 void check_boot_level(const json& request) {

@@ -103,6 +103,8 @@ json end_state_digest(const json& b, int coins) {
                 {"stacked", stacked},
                 {"count_gap", b["current_total_card_on_board"].get<int>() +
                                   b["current_total_padlock_hp_on_board"].get<int>() - on_board},
+                // The corrections the scene needed to show the board's model (0 without it).
+                {"divergences", b["model"].is_object() ? b["model"].value("divergences", 0) : 0},
                 {"result", !over                          ? "playing"
                            : b.value("player_win", false) ? "won"
                                                           : "lost"}};

@@ -103,6 +103,10 @@ std::size_t board_keys::board_signature() {
     mix(static_cast<std::size_t>(DialogAction::NumDialogShown()));
     mix(DataManager::IsShowDialog());
     mix(frontend::dim_blocked_cards());
+    if (const card_drag* drag = card_drag::in_scene()) {
+        mix(static_cast<std::size_t>(drag->carried() + 1));
+        mix(drag->returning());
+    }
     for (const auto& r : d->cards_on_board) {
         const card* c = r.get();
         if (!c) continue;
@@ -197,9 +201,13 @@ void board_keys::place_ring() {
     deck* d = deck::this_deck;
     if (!sr || !d) return;
     GameObject& g = sr->game_object();
-    // A card carried by keys: the ring marks where it would land.
-    if (card_drag* drag = card_drag::in_scene(); drag && drag->carried_by_keys()) {
-        const drop_target t = drag->key_target();
+    // A card carried: the ring marks where it would land (by keys, the target they chose; by
+    // the mouse, the pile or a partner under it).
+    const card_drag* drag = card_drag::in_scene();
+    const drop_target t = !drag || drag->carried() < 0 ? drop_target{}
+                          : drag->carried_by_keys()    ? drag->key_target()
+                                                       : drag->landing_under_pointer();
+    if (t.what != drop_target::kind::none) {
         const Vec2 at = drag->target_point(t);
         const card* on = t.what == drop_target::kind::card ? d->GetCardByIndex(t.card) : nullptr;
         const float z = on                   ? on->transform().position().z

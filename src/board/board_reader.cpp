@@ -25,6 +25,7 @@ model::Board read_live_board(deck& d) {
             m.f = rules::face_of(*c);
             m.padlock = static_cast<int>(c->padlock_model_selected);
             m.hp = c->current_padlock_hp;
+            m.start_hp = c->padlock_hp;
             m.active = c->game_object().active_in_hierarchy() && !c->leaving;
             m.face_up = c->face_up;
             m.always_up = c->always_face_up || c->causal_face_up;

@@ -239,6 +239,15 @@ drop_target card_drag::target_at(Vec2 point) const {
     return best;
 }
 
+drop_target card_drag::landing_under_pointer() const {
+    deck* d = board_deck();
+    if (!d || !carried_ || how_ != by::pointer) return {};
+    drop_target t = target_at(main_camera().screen_to_world(input().pointer_position));
+    if (t.what == drop_target::kind::none) t = target_at(drawn_at_);
+    if (t.what == drop_target::kind::card && !pairing(*d)) return {};
+    return t;
+}
+
 void card_drag::drop_at(Vec2 point) {
     card* c = carried_.get();
     if (!c) return;
@@ -257,7 +266,6 @@ void card_drag::apply_drop(card& c, drop_target target) {
     deck* d = board_deck();
     Ref<card> ref(&c);
     last_drop_ = {true, target, false};
-    bool tapped = false;
     if (d && target.what != drop_target::kind::none) {
         GameObject* onto = nullptr;
         if (target.what == drop_target::kind::pile) {
@@ -268,7 +276,7 @@ void card_drag::apply_drop(card& c, drop_target target) {
         // The taps are made with the pictures where the card was let go: a flight or a score
         // that starts from the card starts there.
         if (onto && !pairing(*d)) {
-            if (onto == pile_object(*d)) tapped = tap(&c.game_object());
+            if (onto == pile_object(*d)) tap(&c.game_object());
         } else if (onto) {
             // Pairing: the carried card becomes the pick (a pick of another card is let go
             // first), then the target is tapped.
@@ -282,7 +290,7 @@ void card_drag::apply_drop(card& c, drop_target target) {
             }
             const bool ready = picked_self || (tap(&c.game_object()) && d->selected_card &&
                                                d->selected_card->board_card.get() == &c);
-            if (ready) tapped = tap(onto);
+            if (ready) tap(onto);
         }
     }
     card* still = ref.get();
@@ -291,7 +299,6 @@ void card_drag::apply_drop(card& c, drop_target target) {
         settle();
         return;
     }
-    (void)tapped;
     put_back();
 }
 

@@ -82,6 +82,9 @@ class card_drag : public pellavo::Component {
     // What a drop at this world point would land on (the carried card itself excluded).
     drop_target target_at(pellavo::Vec2 point) const;
     drop_target key_target() const { return key_target_; }
+    // Where a pointer carry would be played if let go now: the pile, or under the pairing rules
+    // a card; none over anything else.
+    drop_target landing_under_pointer() const;
     // The targets keys move between: the pile, and under the pairing rules the free cards.
     std::vector<drop_target> targets() const;
     // Where a target lies (world).

@@ -41,6 +41,8 @@ bool model_part::drives_input() {
 
 void model_part::set_drives_input(bool on) { g_drives = on ? 1 : 0; }
 
+void model_part::reset_drives_input() { g_drives = -1; }
+
 model_part::settle_hold::settle_hold(deck& d) : d_(&d) { ++d.settling; }
 
 model_part::settle_hold::~settle_hold() {
@@ -135,6 +137,9 @@ bool model_part::take(const model::Input& in) {
 
 void model_part::show_waiting() {
     while (!waiting_.empty() && !showing_ && scene_free_for_input()) {
+        // The draw's guarantee reads which cards show their faces: it waits for the cards the
+        // last move uncovered to turn over, as the model has them.
+        if (waiting_.front().kind == model::Input::stock && settling > 0) return;
         const model::Input in = waiting_.front();
         waiting_.pop_front();
         show(in);
@@ -275,6 +280,11 @@ int model_part::reconcile() {
             note(name + (m.active ? " missing from the board" : " still on the board"));
             c->leaving = false;
             c->game_object().set_active(m.active);
+            // The counts that end the board follow the card.
+            d.current_total_card_on_board += m.active ? 1 : -1;
+            if (c->padlock_model_selected == card::padlock_model::web)
+                d.current_total_padlock_hp_on_board +=
+                    (m.active ? 1 : -1) * std::max(0, c->current_padlock_hp);
         }
         if (!m.active) continue;
         if (c->my_rank != m.f.rank || c->my_suit != m.f.suit) {
@@ -287,6 +297,7 @@ int model_part::reconcile() {
         if ((m.padlock == rules::kWeb || m.padlock == rules::kBomb) && c->current_padlock_hp != m.hp) {
             note(name + " shows " + std::to_string(c->current_padlock_hp) + " hit points for " +
                  std::to_string(m.hp));
+            if (m.padlock == rules::kWeb) d.current_total_padlock_hp_on_board += m.hp - c->current_padlock_hp;
             c->current_padlock_hp = m.hp;
             c->Update_padlock_text();
             if (m.hp > 0)

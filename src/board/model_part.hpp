@@ -23,6 +23,8 @@ class model_part : public deck_part<model_part> {
     // PELLAVO_BOARD_MODEL=1 in the environment turns it on.
     static bool drives_input();
     static void set_drives_input(bool on);
+    // Back to what the environment says.
+    static void reset_drives_input();
     // The board as the rules hold it; read from the dealt board once the first card is drawn,
     // and read again only where the board changes outside the inputs (`model_reread`).
     model::Model truth;

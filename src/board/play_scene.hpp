@@ -57,6 +57,10 @@ void register_board_automation();
 std::string boot_with_level(const nlohmann::json& request);
 // Throws std::invalid_argument for a "level" outside the game, without touching anything.
 void check_boot_level(const nlohmann::json& request);
+// Boot with "board_model" (true or false): whether the board's model takes the inputs (else
+// PELLAVO_BOARD_MODEL decides); the check throws std::invalid_argument for a value not a bool.
+void check_boot_board_model(const nlohmann::json& request);
+void apply_boot_board_model(const nlohmann::json& request);
 // The scene boot_with_level will load for the request ("" without a level), touching nothing.
 std::string boot_level_scene(const nlohmann::json& request);
 // The "board" section: null outside a play scene.

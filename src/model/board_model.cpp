@@ -723,8 +723,17 @@ Events apply(Model& m, const Input& in) {
             return e;
         }
         const int coins = m.board.coins;
-        m.board = std::move(m.history.back());
+        Board back = std::move(m.history.back());
         m.history.pop_back();
+        // A bomb brought back onto the board starts its count again; time is not undone.
+        for (std::size_t i = 0; i < back.cards.size() && i < m.board.cards.size(); ++i) {
+            Card& c = back.cards[i];
+            if (c.padlock == rules::kBomb && c.active && !m.board.cards[i].active) {
+                c.hp = c.start_hp;
+                c.bomb_time = 0;
+            }
+        }
+        m.board = std::move(back);
         m.board.pick = -1;
         m.board.pile_marked = false;
         m.board.armed = -1;
@@ -776,6 +785,26 @@ bool has_card_move(const Board& b) {
     const rules::face t = top_face(b);
     if (pairing(b)) return has_moves(b, {}, {}, t);
     return has_moves(b, t, t, {});
+}
+
+std::vector<int> card_moves(const Board& b) {
+    std::vector<int> out;
+    const auto e = entries(b);
+    const rules::face t = top_face(b);
+    if (pairing(b)) {
+        const rules::face sel = b.pick >= 0 ? b.cards[at(b.pick)].f : rules::face{};
+        rules::pairing_moves(b.rule, e, sel, b.pick, t, out);
+    } else {
+        rules::chain_moves(e, t, t, out);
+    }
+    return out;
+}
+
+int cards_and_webs_left(const Board& b) {
+    int n = 0;
+    for (const Card& c : b.cards)
+        if (c.active) n += 1 + (c.padlock == rules::kWeb ? std::max(0, c.hp) : 0);
+    return n;
 }
 
 std::string input_name(const Input& in) {

@@ -32,6 +32,7 @@ struct Card {
     rules::face f;
     int padlock = rules::kNoPadlock;
     int hp = 0;              // web hit points, or the bomb's counter
+    int start_hp = 0;        // the bomb's counter as dealt: a bomb an undo brings back starts again
     float bomb_time = 0;     // bomb: seconds gathered (while free) towards the next step
     bool active = false;     // on the board
     bool face_up = false;    // shown face up (free cards are)
@@ -169,6 +170,10 @@ inline void tick(Model& m, float dt, Events* out = nullptr) { tick(m.board, dt, 
 
 // Whether any card move is open now (draws, boosters and wild cards aside).
 bool has_card_move(const Board& b);
+// The cards a tap plays or pairs now, for the pick (the game's move list), ascending.
+std::vector<int> card_moves(const Board& b);
+// The count that ends the board at 0: the cards on it and the hit points of their webs.
+int cards_and_webs_left(const Board& b);
 
 // Covering from the spots after cards changed spots (the shuffle).
 void recompute_covering(Board& b);

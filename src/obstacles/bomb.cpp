@@ -154,6 +154,13 @@ void card::ResetCardBomb() {
     timeBombTick = 0;
     if (auto* f = my_face.get()) f->color = Color::white();
     current_padlock_hp = padlock_hp;
+    // With the board's model on, its clock may already have stepped the count since the undo.
+    if (d && d->truth_live)
+        if (const int i = d->index_of(*this);
+            i >= 0 && static_cast<std::size_t>(i) < d->truth.board.cards.size()) {
+            current_padlock_hp = d->truth.board.cards[static_cast<std::size_t>(i)].hp;
+            timeBombCount = d->truth.board.cards[static_cast<std::size_t>(i)].bomb_time;
+        }
     Update_padlock_text();
     if (d) {
         if (auto* f = padlock_front.get()) f->sprite = d->bomb_padlock_sprite;

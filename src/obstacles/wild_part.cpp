@@ -374,6 +374,8 @@ void WildCard::on_tap() {
             d->Deselect_all_bonus_buttons();
             return;
         }
+        // The card goes onto the pile: a pick on the board has nothing left to pair with.
+        if (d->truth_live) d->DeselectCard();
         TakeWildCard();
         return;
     }

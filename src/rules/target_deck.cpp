@@ -84,10 +84,11 @@ void Target_deck::on_tap() {
     if (d->main_rule_selected == deck::main_rule::sum13 && d->current_deck_card->rank == rules::kKing) {
         d->DeselectCard();  // a pick on the board goes, and its marker with it
         d->selected_card = new_card_class();
+        // Its record brings the King back onto the pile; the records before it stay.
+        d->push_move(deck::last_move::sum13_destroy_K_on_board, nullptr, DataManager::Streak);
+        d->last_Moves.back().removed_pile_card = true;
+        d->Update_undo_button(true);
         DestroyMe();
-        // Nothing records this removal, and the older records would take the wrong card off
-        // the pile: the history goes.
-        d->forget_moves();
         return;
     }
     if (d->selected_card->is_empty()) {

@@ -157,3 +157,39 @@ TEST_F(ObstacleTest, TheBoardStateReportsTheBombCountAndTheWebPointsLeft) {
     planned_card(1).Damage_padlock(true);
     EXPECT_EQ(board::board_state()["current_total_padlock_hp_on_board"], 1);
 }
+
+// With the board's model taking the inputs, the model's clock ends the board the moment the bomb
+// goes off, even while a play still lands: the board wild card and a shuffle tapped during the
+// fall are refused and spend nothing (the scene once gave control back as the play landed).
+TEST_F(ObstacleTest, WithTheModelABombGoingOffDuringAPlaySpendsNothingTappedInTheFall) {
+    model_part::set_drives_input(true);
+    play(deck::main_rule::chain, {with(at(0, 0, 4), padlock::bomb, 2), at(3, 1, 10), at(6, 2, 11)},
+         {{1, 9}, {0, 3}, {2, 5}});
+    d->wild_card_out = true;
+    DataManager::Data.UsedFreeWildCard = false;
+    d->current_bonus_quantity[3] = 2;
+    d->Refresh_bonus_buttons();
+    d->model_reread();
+    advance(3.85);
+    ASSERT_EQ(planned_card(0).current_padlock_hp, 1);
+    ASSERT_FALSE(d->bomb_exploded);
+    tap_card(1);  // the play onto the pile flies while the bomb reaches 0
+    ASSERT_FALSE(active(1));
+    advance(0.2);
+    ASSERT_TRUE(d->bomb_exploded);
+    ASSERT_TRUE(d->truth.board.exploded);
+    advance(0.3);  // the play has landed; the board falls
+    pellavo::tap_object(*d->wildCardObj);
+    step();
+    d->bonus_button_script[3]->Click_me();
+    step();
+    tap_card(2);
+    EXPECT_FALSE(DataManager::Data.UsedFreeWildCard) << "the free use is kept";
+    EXPECT_EQ(d->current_bonus_quantity[3], 2) << "the shuffle's charge is kept";
+    EXPECT_EQ(d->truth.board.charges[3], 2);
+    EXPECT_TRUE(d->truth.board.wild_free);
+    advance(1.2);
+    EXPECT_TRUE(d->game_end) << "the board ended lost";
+    EXPECT_FALSE(d->player_win);
+    model_part::reset_drives_input();
+}

@@ -1,9 +1,9 @@
 // Random play through the automation protocol on the fixture board of every obstacle and on
 // shipped levels of each rule (tests/support/random_play.hpp): after each burst of inputs the
 // board lands and its invariants are checked; a run that breaks one is written as a replay file
-// (the test's output names it). The runs here wait for each move to land before the next input;
-// the mid-flight runs, which find today's known faults (tests/replays/pending/), are the disabled
-// test below: run it with --gtest_also_run_disabled_tests.
+// (the test's output names it). The board's model takes the inputs (boot "board_model"), and the
+// scene must have shown every move it took: a correction at rest is a broken run. The settled
+// runs wait for each move to land before the next input; the others send inputs at any moment.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,14 +73,14 @@ class RandomPlayTest : public ::testing::TestWithParam<SoakCase> {
         const int bursts = env_int("PELLAVO_SOAK_BURSTS", 25);
         for (int seed = 1; seed <= seeds; ++seed) {
             SCOPED_TRACE("seed " + std::to_string(seed));
-            const json boot{{"level", c.level}, {"seed", seed}, {"tutorials", std::vector<bool>(12, true)}};
+            const json boot{{"level", c.level},
+                            {"seed", seed},
+                            {"tutorials", std::vector<bool>(12, true)},
+                            {"board_model", true}};
             test_support::RandomPlay run([](const json& r) { return pellavo::Automation::handle(r); }, boot,
                                          c.content, static_cast<std::uint64_t>(seed) * 7919 + c.level,
                                          (dir / ("profile" + std::to_string(seed))).string());
             run.mid_flight = mid_flight;
-            // Settled runs leave out destroy_one while its fault on a webbed card waits to be
-            // mended (tests/replays/pending/destroy_one_on_a_webbed_card_miscounts.json).
-            if (!mid_flight) run.left_out = {"destroy_one"};
             const std::vector<std::string> broken = run.run(bursts, 6);
             if (!broken.empty()) {
                 const fs::path out = fs::temp_directory_path() / (std::string("pellavo-found-") + c.name +
@@ -99,7 +99,7 @@ class RandomPlayTest : public ::testing::TestWithParam<SoakCase> {
 
 TEST_P(RandomPlayTest, SettledPlayKeepsTheBoardWhole) { play(false); }
 
-TEST_P(RandomPlayTest, DISABLED_PlayAtAnyMomentKeepsTheBoardWhole) { play(true); }
+TEST_P(RandomPlayTest, PlayAtAnyMomentKeepsTheBoardWhole) { play(true); }
 
 INSTANTIATE_TEST_SUITE_P(Soak, RandomPlayTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -175,7 +175,11 @@ class RandomPlay {
                 input({{"cmd", "goals_ok"}});
                 continue;
             }
-            if (b.value("player_can_move", false) && !s["economy"].value("IsShowDialog", false)) return;
+            // With the board's model on, until the scene has shown what it took and come to rest.
+            const nlohmann::json& m = b["model"];
+            const bool shown = !m.is_object() || !m.value("live", false) || m.value("at_rest", false);
+            if (shown && b.value("player_can_move", false) && !s["economy"].value("IsShowDialog", false))
+                return;
             // A dialog up with nothing moving: take it down as a player would.
             if (s["dialogs"].is_array() && !s["dialogs"].empty() && i > 20) {
                 const nlohmann::json& top = s["dialogs"].back();

@@ -207,6 +207,46 @@ TEST_F(Undo, ATapWhileAMoveAnimatesIsIgnored) {
     EXPECT_EQ(DataManager::Data.Golds, kRich + d->last_Moves.back().LastScore);
 }
 
+// With the board's model taking the inputs, the same undo is never dropped: the model takes the
+// play back at once, and the scene shows it once the play's flight has landed.
+TEST_F(Undo, WithTheModelATapWhileAMoveAnimatesIsShownOnceItLands) {
+    model_part::set_drives_input(true);
+    start(deck::main_rule::chain, {at(0, 0, 6), at(1, 1, 9)}, {{0, 5}, {1, 2}, {2, 3}});
+    tap_card(0);
+    ASSERT_FALSE(d->player_can_move);
+    tap_undo();
+    EXPECT_TRUE(d->truth.history.empty()) << "the model took it back at once";
+    EXPECT_TRUE(d->truth.board.cards[static_cast<std::size_t>(index_of(0))].active);
+    settle();
+    EXPECT_TRUE(active(0)) << "the scene showed the undo after the flight";
+    EXPECT_TRUE(d->last_Moves.empty());
+    EXPECT_EQ(d->divergences, 0);
+    model_part::reset_drives_input();
+}
+
+// With the model, undoing a draw onto an empty pile leaves the pile empty again, and the pair
+// before it stays undoable.
+TEST_F(Undo, WithTheModelADrawOntoAnEmptyPileIsUndoneAndTheHistoryStays) {
+    model_part::set_drives_input(true);
+    start(deck::main_rule::matchSameRank, {at(0, 0, 5), at(1, 2, 9)}, {{3, 5}, {2, 2}, {1, 7}});
+    tap_card(0);
+    tap_pile();
+    settle();
+    ASSERT_TRUE(d->target_deck_cards.empty());
+    draw();
+    settle();
+    EXPECT_EQ(d->last_Moves.size(), 2u);
+    tap_undo();
+    settle();
+    EXPECT_TRUE(d->target_deck_cards.empty()) << "the pile is empty again";
+    tap_undo();
+    settle();
+    EXPECT_TRUE(active(0)) << "the pair below it comes back";
+    EXPECT_EQ(d->target_deck_cards.size(), 1u);
+    EXPECT_EQ(d->divergences, 0);
+    model_part::reset_drives_input();
+}
+
 TEST_F(Undo, TheKeyboardPressesTheButton) {
     start(deck::main_rule::chain, {at(0, 0, 6)}, {{0, 5}, {1, 2}, {2, 3}, {3, 4}});
     draw();
@@ -336,16 +376,47 @@ TEST_P(PairUndo, TheRemovalComesBackWhole) {
 INSTANTIATE_TEST_SUITE_P(Removals, PairUndo, ::testing::ValuesIn(kPairUndoCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Undo, AKingTakenOffThePileForgetsTheHistory) {
-    // Nothing records it, so an older draw taken back would take the wrong card off the pile.
+// With and without the board's model taking the inputs.
+class KingUndo : public Undo, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        Undo::SetUp();
+        model_part::set_drives_input(GetParam());
+    }
+    void TearDown() override {
+        model_part::reset_drives_input();
+        Undo::TearDown();
+    }
+};
+
+TEST_P(KingUndo, AKingTakenOffThePileKeepsTheHistoryAndItsUndoPutsItBack) {
+    // Its own record brings the King back onto the pile, and the draw before it is still taken
+    // back onto the right card.
     start(deck::main_rule::sum13, {at(0, 0, 3)}, {{1, 4}, {2, 12}, {3, 9}});
+    const int left = d->deck_card_left;
     draw();
     ASSERT_EQ(d->last_Moves.size(), 1u);
+    ASSERT_EQ(d->current_deck_card->rank, 12);
     tap_pile();
     settle();
-    EXPECT_TRUE(d->last_Moves.empty());
-    EXPECT_FALSE(offered());
+    EXPECT_EQ(d->last_Moves.size(), 2u);
+    EXPECT_TRUE(offered());
+    ASSERT_EQ(d->target_deck_cards.size(), 1u);
+    tap_undo();
+    settle();
+    ASSERT_EQ(d->target_deck_cards.size(), 2u) << "the King is back on the pile";
+    EXPECT_EQ(d->current_deck_card->rank, 12);
+    EXPECT_EQ(d->last_Moves.size(), 1u);
+    tap_undo();
+    settle();
+    ASSERT_EQ(d->target_deck_cards.size(), 1u);
+    EXPECT_EQ(d->current_deck_card->rank, 4) << "the draw goes back onto the card below it";
+    EXPECT_EQ(d->deck_card_left, left);
+    EXPECT_EQ(d->divergences, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardModel, KingUndo, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "model" : "scene"; });
 
 TEST_F(Undo, ADrawOntoAnEmptyPileForgetsTheHistory) {
     start(deck::main_rule::matchSameRank, {at(0, 0, 5), at(1, 2, 9)}, {{3, 5}, {2, 2}, {1, 7}});

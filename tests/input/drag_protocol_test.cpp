@@ -15,19 +15,6 @@ namespace {
 
 using Drag = GameProtocol;
 
-// What a drop that is put back must leave alone: the cards, stock, pile, pick and undo history.
-json board_digest(const json& s) {
-    const json& b = s["board"];
-    json cards = json::array();
-    for (const auto& c : b["cards"])
-        cards.push_back(json{c["active"], c["face_up"], c["hp"], c["x"], c["y"]});
-    return json{{"cards", cards},
-                {"stock", b["stock_left"]},
-                {"pile", b["current"]},
-                {"selected", b["selected"]},
-                {"undo", b["undo"]["records"]}};
-}
-
 std::vector<int> free_cards(const json& s) {
     std::vector<int> out;
     for (const auto& c : s["board"]["cards"])
@@ -80,23 +67,23 @@ TEST_F(Drag, UnderChainADropOnThePilePlaysAndEveryOtherDropFliesBack) {
     if (misfit >= 0) back.push_back({"a card that does not fit, onto the pile", misfit, "pile"});
     for (const Case& c : back) {
         SCOPED_TRACE(c.what);
-        const json before = board_digest(state());
+        const json before = board_digest(state(), true);
         const json a = ok({{"cmd", "drag"}, {"card", c.card}, {"to", c.to}});
         EXPECT_EQ(a["picked_up"], c.card);
         EXPECT_EQ(a["drop"]["back"], true);
         EXPECT_TRUE(state()["board"]["drag"]["returning"] == true) << "it flies back";
         advance(1.5);
-        EXPECT_EQ(board_digest(state()), before);
+        EXPECT_EQ(board_digest(state(), true), before);
         expect_all_down(state());
     }
     // Out onto the table and back onto its own place: nothing to play there either.
     {
-        const json before = board_digest(state());
+        const json before = board_digest(state(), true);
         ok({{"cmd", "drag"}, {"card", fits}, {"to", json::array({960, 600})}, {"hold", true}});
         const json a = ok({{"cmd", "drag"}, {"to", {{"card", fits}}}});
         EXPECT_EQ(a["drop"]["back"], true);
         advance(1.5);
-        EXPECT_EQ(board_digest(state()), before);
+        EXPECT_EQ(board_digest(state(), true), before);
     }
 
     // Held over the pile, the card is drawn there above everything, while its object stays put.
@@ -161,11 +148,11 @@ TEST_F(Drag, UnderThePairingRulesADropOnItsPartnerOrOnThePileRemovesThePair) {
         SCOPED_TRACE("seed " + std::to_string(seed));
 
         // Not a partner: the pick it made goes with the refusal, and the card flies back.
-        const json before = board_digest(state());
+        const json before = board_digest(state(), true);
         json r = ok({{"cmd", "drag"}, {"card", a}, {"to", {{"card", lone}}}});
         EXPECT_EQ(r["drop"]["back"], true);
         advance(1.5);
-        EXPECT_EQ(board_digest(state()), before);
+        EXPECT_EQ(board_digest(state(), true), before);
 
         // Another card picked first: the drop pairs the carried card with its target all the same.
         ok({{"cmd", "tap_card"}, {"index", lone}});
@@ -203,7 +190,7 @@ TEST_F(Drag, UnderThePairingRulesADropOnItsPartnerOrOnThePileRemovesThePair) {
 TEST_F(Drag, NothingIsCarriedUnderADialogAndADialogOpeningMidDragPutsTheCardBack) {
     json s = play(5);
     const int fits = s["board"]["moves"][0];
-    const json before = board_digest(s);
+    const json before = board_digest(s, true);
 
     // Under the pause dialog the press reaches nothing: no carry, no play.
     ok({{"cmd", "key"}, {"key", "escape"}});
@@ -214,7 +201,7 @@ TEST_F(Drag, NothingIsCarriedUnderADialogAndADialogOpeningMidDragPutsTheCardBack
     EXPECT_TRUE(state()["board"]["drag"].is_null());
     ok({{"cmd", "press"}, {"button", "continue"}});
     advance(1.0);
-    EXPECT_EQ(board_digest(state()), before);
+    EXPECT_EQ(board_digest(state(), true), before);
 
     // Held over the pile when the pause opens (Escape, as a player would press it): the card flies
     // back, and letting go over the pile afterwards plays nothing, under the dialog or after it.
@@ -228,7 +215,7 @@ TEST_F(Drag, NothingIsCarriedUnderADialogAndADialogOpeningMidDragPutsTheCardBack
     EXPECT_FALSE(a.contains("drop")) << a.dump();
     ok({{"cmd", "press"}, {"button", "continue"}});
     advance(1.0);
-    EXPECT_EQ(board_digest(state()), before);
+    EXPECT_EQ(board_digest(state(), true), before);
     expect_all_down(state());
 
     // The same with a window the game opens by itself (the goals window) while the card is held.
@@ -240,7 +227,7 @@ TEST_F(Drag, NothingIsCarriedUnderADialogAndADialogOpeningMidDragPutsTheCardBack
     ok({{"cmd", "drag"}, {"to", "pile"}});
     ok({{"cmd", "goals_ok"}});
     advance(1.0);
-    EXPECT_EQ(board_digest(state()), before);
+    EXPECT_EQ(board_digest(state(), true), before);
     expect_all_down(state());
 }
 
@@ -289,7 +276,7 @@ TEST_F(Drag, TheKeysCarryTheFocusedCardToThePile) {
             focused = state()["board"]["focus"]["card"];
         }
     ASSERT_TRUE(in(moves, focused));
-    const json before = board_digest(state());
+    const json before = board_digest(state(), true);
 
     // M lifts it over the pile; Escape puts it back.
     EXPECT_EQ(ok({{"cmd", "key"}, {"key", "m"}})["taken"], true);
@@ -300,7 +287,7 @@ TEST_F(Drag, TheKeysCarryTheFocusedCardToThePile) {
     ok({{"cmd", "key"}, {"key", "escape"}});
     EXPECT_TRUE(state()["dialogs"].empty()) << "Escape puts the card back rather than pausing";
     advance(1.0);
-    EXPECT_EQ(board_digest(state()), before);
+    EXPECT_EQ(board_digest(state(), true), before);
     expect_all_down(state());
 
     // M again, and Enter drops it on the pile: played.

@@ -101,4 +101,27 @@ class GameProtocol : public ::testing::Test {
     std::filesystem::path dir;
 };
 
+// What an input that is refused, put back or held under a dialog must leave alone: each card's
+// presence, face-up side and hit points (and its place, with `places`), the stock, the pile, the
+// pick, the undo history and the coins; null when no board is up.
+inline json board_digest(const json& s, bool places = false) {
+    const json& b = s["board"];
+    if (b.is_null()) return nullptr;
+    json cards = json::array();
+    for (const auto& c : b["cards"]) {
+        json card{c["active"], c["face_up"], c["hp"]};
+        if (places) {
+            card.push_back(c["x"]);
+            card.push_back(c["y"]);
+        }
+        cards.push_back(card);
+    }
+    return json{{"cards", cards},
+                {"stock", b["stock_left"]},
+                {"pile", b["current"]},
+                {"selected", b["selected"]},
+                {"undo", b["undo"]["records"]},
+                {"golds", s["profile"]["Golds"]}};
+}
+
 }  // namespace input_test

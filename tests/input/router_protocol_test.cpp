@@ -14,15 +14,6 @@ namespace {
 
 using Input = GameProtocol;
 
-// What a refused command must leave alone: the board's cards, stock and pile.
-json board_digest(const json& s) {
-    const json& b = s["board"];
-    return json{{"cards", b["current_total_card_on_board"]},
-                {"stock", b["stock_left"]},
-                {"pile", b["current"]},
-                {"golds", s["profile"]["Golds"]}};
-}
-
 // Every game command a driver can send at a board, with a first free card's index filled in.
 json board_commands(const json& s) {
     const int card = s["board"]["moves"].empty() ? 0 : s["board"]["moves"][0].get<int>();
@@ -96,7 +87,8 @@ TEST_F(Input, AFingerOnACardUnderAWindowTakesNothing) {
     EXPECT_EQ(state()["goals"]["open"], false);
     EXPECT_EQ(ok({{"cmd", "tap_card"}, {"index", index}})["taken"], true);
     advance(1.0);
-    EXPECT_EQ(state()["board"]["current_total_card_on_board"], before["cards"].get<int>() - 1);
+    EXPECT_EQ(state()["board"]["current_total_card_on_board"],
+              s["board"]["current_total_card_on_board"].get<int>() - 1);
 }
 
 TEST_F(Input, TheHeadlessAdvertIsModalAndLeavesNothingBehind) {

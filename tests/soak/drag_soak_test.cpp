@@ -21,14 +21,6 @@ namespace {
 
 using DragSoak = GameProtocol;
 
-json board_digest(const json& s) {
-    const json& b = s["board"];
-    json cards = json::array();
-    for (const auto& c : b["cards"]) cards.push_back(json{c["active"], c["face_up"], c["hp"]});
-    return json{
-        {"cards", cards}, {"stock", b["stock_left"]}, {"pile", b["current"]}, {"undo", b["undo"]["records"]}};
-}
-
 class Driver {
   public:
     explicit Driver(std::uint32_t seed) : rng_(seed) {}

@@ -23,19 +23,6 @@ namespace {
 
 using Soak = GameProtocol;
 
-// What an input could change on the board: its cards, stock, pile and undo history.
-json board_digest(const json& s) {
-    const json& b = s["board"];
-    if (b.is_null()) return nullptr;
-    json cards = json::array();
-    for (const auto& c : b["cards"]) cards.push_back(json{c["active"], c["face_up"], c["hp"]});
-    return json{{"cards", cards},
-                {"stock", b["stock_left"]},
-                {"pile", b["current"]},
-                {"undo", b["undo"]["records"]},
-                {"golds", s["profile"]["Golds"]}};
-}
-
 class Driver {
   public:
     explicit Driver(std::uint32_t seed) : rng_(seed) {}

@@ -7,6 +7,12 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+// Eight-pixel forms, built for AVX2 and run only where the processor has it (soft_rows.hpp).
+#define PELLAVO_AVX2 1
+#define PELLAVO_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace pellavo::sdl::soft::detail {
 
@@ -47,6 +53,31 @@ inline __m128i modulate_over(__m128i s, __m128i d, __m128i mod) {
 inline __m128i swap_red_blue(__m128i s) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
 }
+#endif
+
+#ifdef PELLAVO_AVX2
+// The eight-pixel forms of the three above, lane for lane.
+PELLAVO_TARGET_AVX2 inline __m256i mul255_8(__m256i x, __m256i y) {
+    const __m256i t = _mm256_mullo_epi16(x, y);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_srli_epi16(t, 8)), 8);
+}
+
+PELLAVO_TARGET_AVX2 inline __m256i modulate_over_8(__m256i s, __m256i d, __m256i mod) {
+    const __m256i colour_lanes =
+        _mm256_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0);
+    s = mul255_8(s, mod);
+    const __m256i a =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    s = _mm256_or_si256(_mm256_and_si256(colour_lanes, mul255_8(s, a)), _mm256_andnot_si256(colour_lanes, s));
+    return _mm256_add_epi16(s, mul255_8(_mm256_sub_epi16(_mm256_set1_epi16(255), a), d));
+}
+
+PELLAVO_TARGET_AVX2 inline __m256i swap_red_blue_8(__m256i s) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)),
+                                  _MM_SHUFFLE(3, 0, 1, 2));
+}
+
 #endif
 
 }  // namespace pellavo::sdl::soft::detail

@@ -4,9 +4,7 @@
 // eight); the caller does the rest its own way.
 #include <SDL.h>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define PELLAVO_AVX2 1
-#endif
+#include "platform/sdl/soft_pixels.hpp"
 
 namespace pellavo::sdl::soft::detail {
 

@@ -5,36 +5,12 @@
 #include "platform/sdl/soft_rows.hpp"
 
 #ifdef PELLAVO_AVX2
-#include <immintrin.h>
 
 namespace pellavo::sdl::soft::detail {
 
 namespace {
 
-#define AVX2 __attribute__((target("avx2")))
-
-AVX2 inline __m256i mul255_8(__m256i x, __m256i y) {
-    const __m256i t = _mm256_mullo_epi16(x, y);
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_srli_epi16(t, 8)), 8);
-}
-
-AVX2 inline __m256i modulate_over_8(__m256i s, __m256i d, __m256i mod) {
-    const __m256i colour_lanes =
-        _mm256_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0);
-    s = mul255_8(s, mod);
-    const __m256i a =
-        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    s = _mm256_or_si256(_mm256_and_si256(colour_lanes, mul255_8(s, a)), _mm256_andnot_si256(colour_lanes, s));
-    return _mm256_add_epi16(s, mul255_8(_mm256_sub_epi16(_mm256_set1_epi16(255), a), d));
-}
-
-AVX2 inline __m256i swap_red_blue_8(__m256i s) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)),
-                                  _MM_SHUFFLE(3, 0, 1, 2));
-}
-
-AVX2 inline __m256i over_lanes_8(__m256i v, __m256i keep, __m256i add) {
+PELLAVO_TARGET_AVX2 inline __m256i over_lanes_8(__m256i v, __m256i keep, __m256i add) {
     const __m256i k = _mm256_mullo_epi16(v, keep);
     const __m256i q = _mm256_srli_epi16(
         _mm256_add_epi16(_mm256_add_epi16(k, _mm256_set1_epi16(1)), _mm256_srli_epi16(k, 8)), 8);
@@ -48,8 +24,8 @@ bool have_avx2() {
     return yes;
 }
 
-AVX2 int over_row_8(Uint32* p, int n, unsigned keep, unsigned sr, unsigned sg, unsigned sb, unsigned sa,
-                    Uint32 mask) {
+PELLAVO_TARGET_AVX2 int over_row_8(Uint32* p, int n, unsigned keep, unsigned sr, unsigned sg, unsigned sb,
+                                   unsigned sa, Uint32 mask) {
     const __m256i kv = _mm256_set1_epi16(static_cast<short>(keep));
     const auto b = static_cast<short>(sb), g = static_cast<short>(sg), r = static_cast<short>(sr),
                a = static_cast<short>(sa);
@@ -67,8 +43,8 @@ AVX2 int over_row_8(Uint32* p, int n, unsigned keep, unsigned sr, unsigned sg, u
     return x;
 }
 
-AVX2 int modulated_row_8(const Uint32* s, Uint32* d, int n, SDL_Color mod, bool swapped, Uint32 opaque,
-                         Uint32 keep_mask) {
+PELLAVO_TARGET_AVX2 int modulated_row_8(const Uint32* s, Uint32* d, int n, SDL_Color mod, bool swapped,
+                                        Uint32 opaque, Uint32 keep_mask) {
     const __m256i mv = _mm256_setr_epi16(mod.b, mod.g, mod.r, mod.a, mod.b, mod.g, mod.r, mod.a, mod.b, mod.g,
                                          mod.r, mod.a, mod.b, mod.g, mod.r, mod.a);
     const __m256i zero = _mm256_setzero_si256();
@@ -91,7 +67,7 @@ AVX2 int modulated_row_8(const Uint32* s, Uint32* d, int n, SDL_Color mod, bool 
     return x;
 }
 
-AVX2 int swapped_row_8(const Uint32* src, Uint32* dst, int n) {
+PELLAVO_TARGET_AVX2 int swapped_row_8(const Uint32* src, Uint32* dst, int n) {
     const __m256i rb = _mm256_set1_epi32(0xff00ff), g = _mm256_set1_epi32(0xff00),
                   ff = _mm256_set1_epi32(0xFF);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));

@@ -9,6 +9,7 @@
 
 #include "platform/sdl/soft_blit.hpp"
 #include "platform/sdl/soft_pixels.hpp"
+#include "platform/sdl/soft_rows.hpp"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -173,11 +174,62 @@ void for_each_span(const Walk& w, Span span) {
     }
 }
 
+#ifdef PELLAVO_AVX2
+// Eight pixels a step from pixel x of a row: lane k starts k pixels on and all eight step eight
+// pixels at a time (at most one carry past the area, as with four), the texels gathered.
+// `at`, `ur`, `vr` come in at x and go out at the first pixel not done; returns that pixel.
+struct RowState {
+    std::ptrdiff_t at, at_step, pitch;
+    std::int64_t ur, vr, udr, vdr, area;
+};
+template <typename Eight>
+PELLAVO_TARGET_AVX2 int eight_wide(const Walk& w, const Uint32* texels, Uint32* out, int x, int hi,
+                                   RowState& st, Eight eight) {
+    alignas(32) std::int32_t at8[8], ur8[8], vr8[8];
+    for (int k = 0; k < 8; ++k) {
+        at8[k] = static_cast<std::int32_t>(st.at);
+        ur8[k] = static_cast<std::int32_t>(st.ur);
+        vr8[k] = static_cast<std::int32_t>(st.vr);
+        st.at += st.at_step;
+        st.ur += st.udr;
+        if (st.ur >= st.area) st.ur -= st.area, ++st.at;
+        st.vr += st.vdr;
+        if (st.vr >= st.area) st.vr -= st.area, st.at += st.pitch;
+    }
+    const std::int64_t uq = floor_div(8 * w.step_u, w.area), vq = floor_div(8 * w.step_v, w.area);
+    const __m256i ud = _mm256_set1_epi32(static_cast<int>(8 * w.step_u - uq * w.area));
+    const __m256i vd = _mm256_set1_epi32(static_cast<int>(8 * w.step_v - vq * w.area));
+    const __m256i at_d = _mm256_set1_epi32(static_cast<int>(vq * st.pitch + uq));
+    const __m256i whole = _mm256_set1_epi32(w.area), below = _mm256_set1_epi32(w.area - 1);
+    const __m256i pitch_v = _mm256_set1_epi32(static_cast<int>(st.pitch));
+    __m256i atv = _mm256_load_si256(reinterpret_cast<const __m256i*>(at8));
+    __m256i urv = _mm256_load_si256(reinterpret_cast<const __m256i*>(ur8));
+    __m256i vrv = _mm256_load_si256(reinterpret_cast<const __m256i*>(vr8));
+    for (; x + 7 <= hi; x += 8) {
+        eight(_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), atv, 4), out + x);
+        atv = _mm256_add_epi32(atv, at_d);
+        urv = _mm256_add_epi32(urv, ud);
+        const __m256i uc = _mm256_cmpgt_epi32(urv, below);
+        urv = _mm256_sub_epi32(urv, _mm256_and_si256(uc, whole));
+        atv = _mm256_sub_epi32(atv, uc);
+        vrv = _mm256_add_epi32(vrv, vd);
+        const __m256i vc = _mm256_cmpgt_epi32(vrv, below);
+        vrv = _mm256_sub_epi32(vrv, _mm256_and_si256(vc, whole));
+        atv = _mm256_add_epi32(atv, _mm256_and_si256(vc, pitch_v));
+    }
+    st.at = _mm_cvtsi128_si32(_mm256_castsi256_si128(atv));
+    st.ur = _mm_cvtsi128_si32(_mm256_castsi256_si128(urv));
+    st.vr = _mm_cvtsi128_si32(_mm256_castsi256_si128(vrv));
+    return x;
+}
+#endif
+
 // Every pixel of the triangle: `pixel(texel, out)` one at a time, or `four(texels, out)` four
 // at a time where given (SSE2). Each case gets its own copy of this loop (`pixel` inlined), so
 // the per-pixel work is only its own arithmetic.
-template <typename Pixel, typename Four>
-void walk_rows(const Walk& w, const Target& t, const Texels& tex, Pixel pixel, [[maybe_unused]] Four four) {
+template <typename Pixel, typename Four, typename Eight = std::nullptr_t>
+void walk_rows(const Walk& w, const Target& t, const Texels& tex, Pixel pixel, [[maybe_unused]] Four four,
+               [[maybe_unused]] Eight eight = nullptr) {
     const std::ptrdiff_t pitch = tex.pitch_px;
     for_each_span(w, [&](int y, int lo, int hi, int w0, int w1) {
         Uint32* out = row(t.surface, w.box.y + y) + w.box.x;
@@ -208,6 +260,17 @@ void walk_rows(const Walk& w, const Target& t, const Texels& tex, Pixel pixel, [
             at += pitch & vc;
         };
         int x = lo;
+#ifdef PELLAVO_AVX2
+        if constexpr (!std::is_same_v<Eight, std::nullptr_t>) {
+            if (w.narrow && hi - lo + 1 >= 16 && detail::have_avx2()) {
+                RowState st{at, at_step, pitch, ur, vr, udr, vdr, full};
+                x = eight_wide(w, tex.pixels, out, x, hi, st, eight);
+                at = st.at;
+                ur = st.ur;
+                vr = st.vr;
+            }
+        }
+#endif
 #ifdef __SSE2__
         if constexpr (!std::is_same_v<Four, std::nullptr_t>) {
             if (w.narrow && hi - lo + 1 >= 8) {
@@ -389,7 +452,40 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
                                                      _mm_unpackhi_epi8(dv, zero), white);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
         };
+#ifdef PELLAVO_AVX2
+        const Uint32 ob = opaque_bits, km = keep_mask;
+        auto eight = [ob, km](__m256i sv, Uint32* o) PELLAVO_TARGET_AVX2 {
+            const __m256i ff = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
+            const __m256i a = _mm256_srli_epi32(sv, 24);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, ff)) == -1) {
+                const __m256i swapped =
+                    _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(sv, ff), 16),
+                                                    _mm256_and_si256(sv, _mm256_set1_epi32(0xFF00))),
+                                    _mm256_and_si256(_mm256_srli_epi32(sv, 16), ff));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
+                                    _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(ob)), swapped));
+                return;
+            }
+            const __m256i keep = _mm256_set1_epi32(static_cast<int>(km));
+            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o));
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_and_si256(dv, keep));
+                return;
+            }
+            const __m256i white = _mm256_set1_epi16(255);
+            const __m256i lo =
+                detail::modulate_over_8(detail::swap_red_blue_8(_mm256_unpacklo_epi8(sv, zero)),
+                                        _mm256_unpacklo_epi8(dv, zero), white);
+            const __m256i hi =
+                detail::modulate_over_8(detail::swap_red_blue_8(_mm256_unpackhi_epi8(sv, zero)),
+                                        _mm256_unpackhi_epi8(dv, zero), white);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
+                                _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep));
+        };
+        walk_rows(w, t, tex, pixel, four, eight);
+#else
         walk_rows(w, t, tex, pixel, four);
+#endif
 #else
         walk_rows(w, t, tex, pixel, nullptr);
 #endif
@@ -425,7 +521,29 @@ bool blit_triangle(const Target& t, const Texels& tex, SDL_BlendMode blend, cons
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
                                  _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
             };
+#ifdef PELLAVO_AVX2
+            const SDL_Color col = color;
+            const Uint32 km = keep_mask;
+            auto eight = [col, km, swapped](__m256i sv, Uint32* o) PELLAVO_TARGET_AVX2 {
+                const __m256i zero = _mm256_setzero_si256();
+                const __m256i mv8 = _mm256_setr_epi16(col.b, col.g, col.r, col.a, col.b, col.g, col.r, col.a,
+                                                      col.b, col.g, col.r, col.a, col.b, col.g, col.r, col.a);
+                const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o));
+                __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+                if (swapped) {
+                    slo = detail::swap_red_blue_8(slo);
+                    shi = detail::swap_red_blue_8(shi);
+                }
+                const __m256i lo = detail::modulate_over_8(slo, _mm256_unpacklo_epi8(dv, zero), mv8);
+                const __m256i hi = detail::modulate_over_8(shi, _mm256_unpackhi_epi8(dv, zero), mv8);
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(o),
+                    _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(static_cast<int>(km))));
+            };
+            walk_rows(w, t, tex, pixel, four, eight);
+#else
             walk_rows(w, t, tex, pixel, four);
+#endif
             return true;
         }
 #endif

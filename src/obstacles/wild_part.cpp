@@ -89,6 +89,8 @@ void wild_card_deck::Add_wild_card(int rank, card_class::joker_type joker) {
     }
     Assign_rank_and_sprite(rank, joker, current_wild_cards);
     current_wild_cards += 1;
+    // Given outside the inputs (a reward, a stage's saved row): the model reads the row again.
+    if (deck* d = deck::this_deck) d->model_reread();
 }
 
 void wild_card_deck::Remove_card(int p) {
@@ -229,6 +231,8 @@ bool wild_part::place_wild_card(float left) {
 void wild_part::show_wild_card() {
     deck& d = self();
     wild_card_out = true;
+    // Its lesson brings it in outside the inputs: the model reads it again.
+    d.model_reread();
     if (RectTransform* box = d.wildCardBox.get())
         tween::move_anchored(*box, {box->anchored_position.x, kWildBoxShownY}, kWildSlideSeconds)
             ->set_target(&box->game_object());

@@ -55,6 +55,8 @@ class ObstacleTest : public rules_test::RulesTest {
         d->current_deck_card = d->target_deck_cards.back();
         if (d->main_rule_selected == deck::main_rule::chain) d->selected_card = d->current_deck_card;
         d->show_pile_face();
+        // Set outside the inputs: the board's model reads the board again.
+        d->model_reread();
     }
 
     int board_sum() const { return d->current_total_card_on_board + d->current_total_padlock_hp_on_board; }

@@ -122,6 +122,7 @@ TEST_F(ObstacleTest, ABombBroughtBackByUndoStartsItsFullCountAfterAboutOneSecond
     advance(4.2);
     ASSERT_EQ(bomb.current_padlock_hp, 3);
     bomb.ResetCardBomb();
+    d->model_reread();  // reset outside the inputs
     EXPECT_EQ(bomb.current_padlock_hp, 5);
     EXPECT_EQ(front_text(0), "5");
     EXPECT_FLOAT_EQ(bomb.my_face->color.a, 1.0f);
@@ -155,6 +156,7 @@ TEST_F(ObstacleTest, TheBoardStateReportsTheBombCountAndTheWebPointsLeft) {
     EXPECT_TRUE(web["bomb_count"].is_null());
     EXPECT_EQ(s["current_total_padlock_hp_on_board"], 2);
     planned_card(1).Damage_padlock(true);
+    d->model_reread();  // damaged outside the inputs
     EXPECT_EQ(board::board_state()["current_total_padlock_hp_on_board"], 1);
 }
 

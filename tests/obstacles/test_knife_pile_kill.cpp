@@ -148,6 +148,9 @@ TEST_F(ObstacleTest, AJokerHitRightAfterAPileKillLandsWithTheEnhancedFlight) {
     ASSERT_EQ(d->current_deck_card->joker_type_selected, card_class::joker_type::normal);
     tap_card(1);
     settle();
+    // With the board's model the hit is queued and flies once the 6 has landed (the old scene
+    // flew both at once).
+    settle();
     EXPECT_EQ(planned_card(1).current_padlock_hp, 1);
     EXPECT_EQ(d->current_total_card_on_board, cards_before - 1) << "the flight's arrival ran";
     EXPECT_EQ(d->target_new_card->sprite, d->card_deck_sprite[2][7]);

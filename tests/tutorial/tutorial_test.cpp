@@ -416,6 +416,7 @@ TEST_F(Tutorial, APurchaseStartLeavesWildAndTheFreeTakeEndsIt) {
     advance(0.6);
     EXPECT_FALSE(DataManager::IsShowDialog());
     DataManager::Data.UsedFreeWildCard = false;
+    d->model_reread();  // the free take given back outside the inputs
     pellavo::tap_object(*d->wildCardObj);
     RulesTest::step();
     EXPECT_TRUE(script().ending());

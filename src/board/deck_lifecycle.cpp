@@ -94,10 +94,9 @@ void deck::on_destroy() {
 void deck::update() { run_model_frame(time().delta_time); }
 
 double deck::update_due_in() const {
-    // Idle between boards and once the board is over; a frame at a time while it is played.
-    return drives_input() && game_started && !game_end && !bomb_exploded
-               ? 0.0
-               : std::numeric_limits<double>::infinity();
+    // At rest the board asks for no frame: only while the model has work (an input to show, a
+    // comparison to make) or a bomb's clock runs. Flights ask for their own frames.
+    return model_wants_frame() ? 0.0 : std::numeric_limits<double>::infinity();
 }
 
 void deck::start() {

@@ -225,6 +225,20 @@ void model_part::show_tick_events(const model::Events& e) {
     }
 }
 
+bool model_part::model_wants_frame() const {
+    const deck& d = self();
+    if (!drives_input() || !d.game_started || d.game_end || d.bomb_exploded) return false;
+    if (!truth_live) return scene_free_for_input();
+    if (!waiting_.empty() || ((reread_ || !compared_) && scene_at_rest())) return true;
+    // The bombs' clock stops under a dialog and for a bomb still covered.
+    if (DataManager::IsShowDialog()) return false;
+    const model::Board& b = truth.board;
+    for (std::size_t i = 0; i < b.cards.size(); ++i)
+        if (b.cards[i].active && b.cards[i].padlock == rules::kBomb && b.free(static_cast<int>(i)))
+            return true;
+    return false;
+}
+
 void model_part::run_model_frame(float dt) {
     deck& d = self();
     if (!drives_input() || !d.game_started || d.game_end || d.bomb_exploded) return;

@@ -69,6 +69,9 @@ class model_part : public deck_part<model_part> {
         pellavo::Ref<deck> d_;
     };
 
+    // Whether the next frame has model work: starting the model, an input to show, a reading or
+    // a comparison at rest, a bomb's clock running.
+    bool model_wants_frame() const;
     // Per frame: the bombs' clock, the inputs waiting, the comparison at rest.
     void run_model_frame(float dt);
     // Compares the scene with the model and corrects it; the corrections made.

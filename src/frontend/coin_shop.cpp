@@ -266,8 +266,11 @@ void IAPManager::DeliverUnfinished() {
         log_info("store: " + std::to_string(done.size()) + " transactions paid " + std::to_string(credit) +
                  " coins");
     }
-    if (wild_given)
+    if (wild_given) {
         if (WildCard* w = WildCard::live) w->refresh_label();
+        // The free use came back outside the inputs: the board's model reads it again.
+        if (deck* d = deck::this_deck) d->model_reread();
+    }
 }
 
 void IAPManager::reset() {

@@ -115,6 +115,7 @@ TEST_F(ObstaclePropertyTest, RandomPlayKeepsTheCountsAndEveryObstacleUndoRestore
         for (int i : {2, 6, 11})
             if (i < static_cast<int>(d->deck_cards.size()))
                 d->deck_cards[static_cast<std::size_t>(i)] = joker();
+        d->model_reread();  // jokers put in the stock by hand
         check_invariants("after the deal");
 
         for (int move = 0; move < 40; ++move) {
@@ -166,6 +167,8 @@ TEST_F(ObstaclePropertyTest, RandomPlayKeepsTheCountsAndEveryObstacleUndoRestore
                 default:
                     break;
             }
+            // The reverse routines run by hand, outside the inputs: the model reads the board.
+            d->model_reread();
             settle();
             ++reversed;
             check_invariants(where + ", undone");

@@ -157,8 +157,9 @@ TEST_F(PlaySafety, APairCardSpinningOutCannotBePickedOrPairedAgain) {
     p_tap_card(0);  // ignored: on its way out
     EXPECT_TRUE(d->selected_card->is_empty());
     p_tap_card(2);  // a first pick, not a partner of the leaving card
-    EXPECT_EQ(d->selected_card->board_card.get(), &planned_card(2));
+    // Shown once the pair has left (the old scene showed the pick at once, mid-spin).
     settle();
+    EXPECT_EQ(d->selected_card->board_card.get(), &planned_card(2));
     const json b = board_state();
     EXPECT_EQ(b["current_total_card_on_board"], 2);
     EXPECT_EQ(active_cards(), 2);
@@ -209,7 +210,7 @@ TEST_F(PlaySafety, ThePileSpinsOutOnItsOwnAndTheNextPickKeepsItsMarker) {
     EXPECT_NE(spin, &d->ghost_card->game_object());
     p_advance(0.1);
     p_tap_card(1);  // the next pick, while the pile card still spins
-    ASSERT_TRUE(d->ghost_card->game_object().active_self());
+    // The pick shows once the spin has landed (the old scene marked it at once, mid-spin).
     EXPECT_LT(spin->transform().local_scale().x, 1.0f) << "still spinning, shrinking";
     settle();
     EXPECT_EQ(live_object("pile_spin"), nullptr) << "gone once its spin is over";

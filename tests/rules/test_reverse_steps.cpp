@@ -7,6 +7,9 @@
 using namespace rules_test;
 
 TEST_F(RulesTest, ADrawGoesBackIntoTheStock) {
+    // The bookkeeping by hand is the scene's own undo (the switch off); with the board's model
+    // the undo record restores the useless-draw count and the model the stock (the Undo tests).
+    model_part::set_drives_input(false);
     play(deck::main_rule::chain, {at(0, 0, 5), at(1, 1, 5), at(2, 2, 5)}, {{0, 0}, {1, 9}, {2, 10}, {3, 11}});
     draw();
     draw();
@@ -31,6 +34,7 @@ TEST_F(RulesTest, ADrawGoesBackIntoTheStock) {
     // The stock-to-pile card has gone back and hidden itself.
     advance(0.5);
     EXPECT_FALSE(d->new_card_anim_sprite->game_object().active_self());
+    model_part::reset_drives_input();
 }
 
 TEST_F(RulesTest, APairedPileCardComesBack) {

@@ -150,6 +150,7 @@ TEST_F(SolverGame, AfterTheBoardWildCardTheLinesWinWhenReplayed) {
         for (int seed = 1; seed <= 4; ++seed) {
             boot(level, seed, false, true);
             DataManager::Data.UsedFreeWildCard = false;
+            deck::this_deck->model_reread();  // the free use given back by hand
             send_ok({{"cmd", "tap_wild_card"}});
             const json b = settle();
             ASSERT_EQ(b["current"]["type"], "WildCard") << "level " << level << " seed " << seed;

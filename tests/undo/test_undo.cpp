@@ -196,6 +196,8 @@ TEST_F(Undo, ABalanceShortOfTheFeeAndTheMovesCoinsRefusesTheUndo) {
 }
 
 TEST_F(Undo, ATapWhileAMoveAnimatesIsIgnored) {
+    // The scene's own rule (the switch off): a tap during a flight is dropped, not queued.
+    model_part::set_drives_input(false);
     start(deck::main_rule::chain, {at(0, 0, 6), at(1, 1, 9)}, {{0, 5}, {1, 2}, {2, 3}});
     tap_card(0);
     ASSERT_FALSE(d->player_can_move);
@@ -205,6 +207,7 @@ TEST_F(Undo, ATapWhileAMoveAnimatesIsIgnored) {
     EXPECT_FALSE(active(0));
     EXPECT_EQ(d->last_Moves.size(), 1u);
     EXPECT_EQ(DataManager::Data.Golds, kRich + d->last_Moves.back().LastScore);
+    model_part::reset_drives_input();
 }
 
 // With the board's model taking the inputs, the same undo is never dropped: the model takes the
@@ -419,6 +422,9 @@ INSTANTIATE_TEST_SUITE_P(BoardModel, KingUndo, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "model" : "scene"; });
 
 TEST_F(Undo, ADrawOntoAnEmptyPileForgetsTheHistory) {
+    // The scene's own rule (the switch off): it cannot rewind the stock past this draw, so it
+    // forgets; the model undoes it (the test with the model above).
+    model_part::set_drives_input(false);
     start(deck::main_rule::matchSameRank, {at(0, 0, 5), at(1, 2, 9)}, {{3, 5}, {2, 2}, {1, 7}});
     tap_card(0);
     tap_pile();
@@ -428,6 +434,7 @@ TEST_F(Undo, ADrawOntoAnEmptyPileForgetsTheHistory) {
     draw();
     EXPECT_TRUE(d->last_Moves.empty()) << "the pair below it would rewind the stock past this draw";
     EXPECT_FALSE(offered());
+    model_part::reset_drives_input();
 }
 
 TEST_F(Undo, AWildCardPlayedOntoAnEmptyPileGoesBackAndLeavesItEmpty) {

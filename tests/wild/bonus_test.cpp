@@ -97,11 +97,13 @@ TEST_F(BonusTest, AShuffleWithOneEligibleCardGivesTheChargeBack) {
     button(bonus_type::shuffle).Click_me();
     EXPECT_EQ(charges(bonus_type::shuffle), 2);
     EXPECT_TRUE(d->player_can_move);
-    ASSERT_EQ(d->bonus_uses.size(), 1u) << "the spent charge still made its record";
-    EXPECT_FALSE(d->bonus_uses.back().charge_spent);
+    // The board's model refuses it outright; the scene's own path (the switch off) keeps a
+    // record of the use with no charge spent, whose undo must give nothing twice.
+    ASSERT_EQ(d->bonus_uses.size(), model_part::drives_input() ? 0u : 1u);
+    if (!d->bonus_uses.empty()) EXPECT_FALSE(d->bonus_uses.back().charge_spent);
     finish_moves();
     EXPECT_EQ(places(*d), before);
-    d->Undo_use_bonus();
+    if (!d->bonus_uses.empty()) d->Undo_use_bonus();
     EXPECT_EQ(charges(bonus_type::shuffle), 2) << "its undo gives nothing twice";
 }
 

@@ -231,18 +231,34 @@ class QuietStderr {
 
 constexpr std::size_t kMaxReleases = 32;
 
-// Nothing to lock while the device is closed: there is no audio thread then.
-struct DeviceLock {
-    explicit DeviceLock(SDL_AudioDeviceID d) : d_(d) {
-        if (d_) SDL_LockAudioDevice(d_);
+}  // namespace
+
+// Nothing to lock for a closed device: there is no audio thread then. Always effects first, so
+// that two threads taking both never wait on each other.
+class SdlAudioDevice::Lock {
+  public:
+    explicit Lock(const SdlAudioDevice& d) : a_(d.outputs_[kEffects].device), b_(d.outputs_[kMusic].device) {
+        if (a_) SDL_LockAudioDevice(a_);
+        if (b_) SDL_LockAudioDevice(b_);
     }
-    ~DeviceLock() {
-        if (d_) SDL_UnlockAudioDevice(d_);
+    ~Lock() {
+        if (b_) SDL_UnlockAudioDevice(b_);
+        if (a_) SDL_UnlockAudioDevice(a_);
     }
-    SDL_AudioDeviceID d_;
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+  private:
+    SDL_AudioDeviceID a_, b_;
 };
 
-}  // namespace
+SdlAudioDevice::SdlAudioDevice() {
+    for (int k : {kEffects, kMusic}) {
+        outputs_[k].owner = this;
+        outputs_[k].kind = k;
+        releases_[k].reserve(kMaxReleases);
+    }
+}
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -250,16 +266,18 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string* error) {
         return nullptr;
     }
     std::unique_ptr<SdlAudioDevice> dev(new SdlAudioDevice());
-    if (!dev->start_device(error)) {
+    if (!dev->start_device(kEffects, error)) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    dev->releases_.reserve(kMaxReleases);
+    // Asked once: it closes again with the first silence, like any device.
+    if (!dev->start_device(kMusic, nullptr)) dev->one_device_ = true;
     return dev;
 }
 
-bool SdlAudioDevice::start_device(std::string* error) {
-    finish_closing();
+bool SdlAudioDevice::start_device(int kind, std::string* error) {
+    Output& o = outputs_[kind];
+    finish_closing(kind);
     QuietStderr quiet;
     SDL_AudioSpec want{};
     want.freq = kRate;
@@ -267,37 +285,39 @@ bool SdlAudioDevice::start_device(std::string* error) {
     // convert every sample itself.
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    // About 93 ms a period: with music playing at rest the game and the sound server wake a
-    // quarter as often as with 1024 frames (half the CPU of 2048); a tap's sound comes within a
-    // tenth of a second. (8192 makes SDL's PulseAudio backend spin.)
-    want.samples = kBufferFrames;
+    // Effects: about 93 ms a period, so a tap's sound comes within a tenth of a second. Music:
+    // about 370 ms, which only delays its start and its changes between scenes; with only music
+    // playing the audio thread and the sound server then wake a few times a second instead of
+    // forty to ninety (the sound server's latency follows the buffer).
+    want.samples = kind == kMusic ? kMusicBufferFrames : kBufferFrames;
     want.callback = &SdlAudioDevice::callback;
-    want.userdata = this;
+    want.userdata = &o;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware wants, and the mixer always
     // works in stereo at our rate.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
+    o.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (o.device == 0) {
         if (error) *error = SDL_GetError();
         return false;
     }
     rate_ = have.freq;
-    mix_.assign(static_cast<std::size_t>(have.size) / sizeof(std::int16_t), 0.0f);
-    silent_for_ = 0;
-    SDL_PauseAudioDevice(device_, 0);
+    o.mix.assign(static_cast<std::size_t>(have.size) / sizeof(std::int16_t), 0.0f);
+    o.silent_for = 0;
+    SDL_PauseAudioDevice(o.device, 0);
     return true;
 }
 
-void SdlAudioDevice::stop_device() {
-    if (!device_) return;
-    // Once paused the callback never runs again, so the mixer's state is the main thread's alone
-    // while the close goes on beside it.
-    SDL_PauseAudioDevice(device_, 1);
-    finish_closing();
-    const SDL_AudioDeviceID closing = device_;
-    device_ = 0;
+void SdlAudioDevice::stop_device(int kind) {
+    Output& o = outputs_[kind];
+    if (!o.device) return;
+    // Once paused the callback never runs again, so this output's voices are the main thread's
+    // alone while the close goes on beside it.
+    SDL_PauseAudioDevice(o.device, 1);
+    finish_closing(kind);
+    const SDL_AudioDeviceID closing = o.device;
+    o.device = 0;
     try {
-        closing_ = std::thread([closing] { SDL_CloseAudioDevice(closing); });
+        o.closing = std::thread([closing] { SDL_CloseAudioDevice(closing); });
     } catch (const std::system_error&) {
         // No thread to be had (the web build has none; a process at its limit): close it here,
         // a short wait once rather than a game that ends.
@@ -305,28 +325,34 @@ void SdlAudioDevice::stop_device() {
     }
 }
 
-void SdlAudioDevice::finish_closing() {
-    if (closing_.joinable()) closing_.join();
+void SdlAudioDevice::finish_closing(int kind) {
+    if (outputs_[kind].closing.joinable()) outputs_[kind].closing.join();
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
-    stop_device();
-    finish_closing();
+    for (int k : {kEffects, kMusic}) {
+        stop_device(k);
+        finish_closing(k);
+    }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudioDevice::callback(void* userdata, std::uint8_t* stream, int len) {
-    auto* self = static_cast<SdlAudioDevice*>(userdata);
+void SdlAudioDevice::callback(void* output, std::uint8_t* stream, int len) {
+    auto* o = static_cast<Output*>(output);
+    SdlAudioDevice* self = o->owner;
     auto* pcm = reinterpret_cast<std::int16_t*>(stream);
     std::size_t count = static_cast<std::size_t>(len) / sizeof(std::int16_t);
-    std::vector<float>& mix = self->mix_;
+    std::vector<float>& mix = o->mix;
     if (mix.size() < count) count = mix.size();  // SDL asks for the size it was opened with
     float* out = mix.data();
     std::fill(out, out + count, 0.0f);
-    // SDL holds the device lock while the callback runs, so nothing here can change under us.
+    // SDL holds this device's lock while the callback runs and the main thread takes both to
+    // change anything, so nothing here can change under us; the other output's thread touches
+    // only its own voices.
     for (auto& s : self->slots_)
-        if (s.open && s.voice.playing) mix_voices(std::span<MixVoice>(&s.voice, 1), out, count / 2);
-    auto& rel = self->releases_;
+        if (s.open && s.voice.playing && self->output_of(s.voice) == o->kind)
+            mix_voices(std::span<MixVoice>(&s.voice, 1), out, count / 2);
+    auto& rel = self->releases_[o->kind];
     if (!rel.empty()) {
         mix_voices(rel, out, count / 2);
         rel.erase(std::remove_if(rel.begin(), rel.end(), [](const MixVoice& v) { return !v.playing; }),
@@ -343,31 +369,34 @@ void SdlAudioDevice::callback(void* userdata, std::uint8_t* stream, int len) {
         std::memset(stream + count * sizeof(std::int16_t), 0, static_cast<std::size_t>(len) - count * 2);
 }
 
-bool SdlAudioDevice::audible() const {
-    DeviceLock lock(device_);
-    if (!releases_.empty()) return true;
+bool SdlAudioDevice::audible(int kind) const {
+    Lock lock(*this);
+    if (!releases_[kind].empty()) return true;
     for (const Slot& s : slots_) {
         const MixVoice& v = s.voice;
-        if (s.open && v.playing && !v.mute && !v.doubled && v.volume > 0) return true;
+        if (s.open && v.playing && !v.mute && !v.doubled && v.volume > 0 && output_of(v) == kind) return true;
     }
     return false;
 }
 
 void SdlAudioDevice::wake() {
-    if (device_ || !audible()) return;
-    std::string error;
-    if (start_device(&error)) {
-        reopen_failed_ = false;
-    } else if (!reopen_failed_) {
-        reopen_failed_ = true;
-        log_warning("audio: cannot open the sound device again (" + error + "); silent until it can");
+    for (int k : {kEffects, kMusic}) {
+        Output& o = outputs_[k];
+        if (o.device || !audible(k)) continue;
+        std::string error;
+        if (start_device(k, &error)) {
+            o.reopen_failed = false;
+        } else if (!o.reopen_failed) {
+            o.reopen_failed = true;
+            log_warning("audio: cannot open the sound device again (" + error + "); silent until it can");
+        }
     }
 }
 
-void SdlAudioDevice::advance_silent(double dt) {
+void SdlAudioDevice::advance_silent(int kind, double dt) {
     for (Slot& s : slots_) {
         MixVoice& v = s.voice;
-        if (!s.open || !v.playing) continue;
+        if (!s.open || !v.playing || output_of(v) != kind) continue;
         const double frames = v.clip     ? static_cast<double>(v.clip->frames())
                               : v.stream ? static_cast<double>(v.stream->frames())
                                          : 0.0;
@@ -428,12 +457,15 @@ std::size_t SdlAudioDevice::decoded_clips() const {
 
 void SdlAudioDevice::update(double dt) {
     if (dt > 0) clock_ += dt;
-    if (!device_) {
-        if (dt > 0) advance_silent(dt);
-    } else if (audible()) {
-        silent_for_ = 0;
-    } else if ((silent_for_ += std::max(dt, 0.0)) >= kCloseAfterSeconds) {
-        stop_device();
+    for (int k : {kEffects, kMusic}) {
+        Output& o = outputs_[k];
+        if (!o.device) {
+            if (dt > 0) advance_silent(k, dt);
+        } else if (audible(k)) {
+            o.silent_for = 0;
+        } else if ((o.silent_for += std::max(dt, 0.0)) >= kCloseAfterSeconds) {
+            stop_device(k);
+        }
     }
     if (clock_ - last_sweep_ < 1.0) return;
     last_sweep_ = clock_;
@@ -445,7 +477,7 @@ void SdlAudioDevice::update(double dt) {
 }
 
 ChannelId SdlAudioDevice::open_channel() {
-    DeviceLock lock(device_);
+    Lock lock(*this);
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (!slots_[i].open) {
             slots_[i] = Slot{true, MixVoice{}};
@@ -456,7 +488,7 @@ ChannelId SdlAudioDevice::open_channel() {
 }
 
 void SdlAudioDevice::close_channel(ChannelId ch) {
-    DeviceLock lock(device_);
+    Lock lock(*this);
     if (ch >= 0 && ch < static_cast<ChannelId>(slots_.size())) {
         release(slots_[ch].voice);
         slots_[ch] = Slot{};
@@ -477,9 +509,10 @@ void SdlAudioDevice::release(const MixVoice& v) {
         }
     }
     if (v.doubled) return;  // nothing of it was heard
-    if (releases_.size() >= kMaxReleases) releases_.erase(releases_.begin());
-    releases_.push_back(v);
-    releases_.back().fade_out = kFadeOutFrames;
+    auto& rel = releases_[output_of(v)];
+    if (rel.size() >= kMaxReleases) rel.erase(rel.begin());
+    rel.push_back(v);
+    rel.back().fade_out = kFadeOutFrames;
 }
 
 void SdlAudioDevice::play(ChannelId ch, const std::string& clip, float volume, float pitch, bool loop) {
@@ -512,7 +545,7 @@ void SdlAudioDevice::play(ChannelId ch, const std::string& clip, float volume, f
     }
     std::shared_ptr<MixStream> old_stream;  // closed after the lock is let go
     {
-        DeviceLock lock(device_);
+        Lock lock(*this);
         if (ch < 0 || ch >= static_cast<ChannelId>(slots_.size()) || !slots_[ch].open) return;
         auto& v = slots_[ch].voice;
         release(v);
@@ -546,7 +579,7 @@ void SdlAudioDevice::play(ChannelId ch, const std::string& clip, float volume, f
 
 #define PELLAVO_WITH_VOICE(ch, body)                                                    \
     do {                                                                                \
-        DeviceLock lock(device_);                                                       \
+        Lock lock(*this);                                                               \
         if (ch >= 0 && ch < static_cast<ChannelId>(slots_.size()) && slots_[ch].open) { \
             auto& v = slots_[ch].voice;                                                 \
             body;                                                                       \
@@ -581,7 +614,7 @@ void SdlAudioDevice::set_mute(ChannelId ch, bool mute) {
 #undef PELLAVO_WITH_VOICE
 
 bool SdlAudioDevice::is_playing(ChannelId ch) const {
-    DeviceLock lock(device_);
+    Lock lock(*this);
     return ch >= 0 && ch < static_cast<ChannelId>(slots_.size()) && slots_[ch].open &&
            slots_[ch].voice.playing;
 }

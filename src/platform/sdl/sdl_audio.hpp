@@ -3,9 +3,12 @@
 // needs its own pitch. Loading a clip reads only its headers. Short effects are decoded whole
 // when first played and let go again when unused for a while; music is streamed, decoded a
 // block at a time on the audio thread, so a loop of a minute costs a few kilobytes. The audio
-// thread resamples each playing channel by linear interpolation. While nothing is heard (no
-// sound, or every channel muted) the device is closed, so neither the game nor the sound server
-// wakes for silence; muted effects go on keeping time, and the next sound heard opens it again.
+// thread resamples each playing channel by linear interpolation. Streamed clips (the music) play
+// through an SDL device of their own with a long buffer, so that with only music playing the
+// game and the sound server wake a few times a second; effects keep a short one. While nothing
+// is heard on a device (no sound, or every channel muted) it is closed, so neither the game nor
+// the sound server wakes for silence; muted effects go on keeping time, and the next sound heard
+// opens it again.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -116,27 +119,53 @@ class SdlAudioDevice final : public AudioDevice {
 
     // Clips decoded in memory now (streamed clips never are).
     std::size_t decoded_clips() const;
-    // Whether the SDL device is open (something is heard or was a moment ago).
-    bool device_open() const { return device_ != 0; }
+    // Whether an SDL device is open (something is heard or was a moment ago).
+    bool device_open() const { return outputs_[0].device != 0 || outputs_[1].device != 0; }
+    // Whether the music's own device is open.
+    bool music_device_open() const { return outputs_[kMusic].device != 0; }
 
-    // Silence for this long closes the device; buffer frames per device period.
+    // Silence for this long closes a device; buffer frames per device period, for effects and
+    // for the music.
     static constexpr double kCloseAfterSeconds = 0.5;
     static constexpr int kBufferFrames = 4096;
+    static constexpr int kMusicBufferFrames = 16384;
 
   private:
-    SdlAudioDevice() = default;
-    static void callback(void* self, std::uint8_t* stream, int len);
-    bool start_device(std::string* error);
-    void stop_device();
+    // Outputs: effects (short buffer) and streamed clips (long buffer).
+    static constexpr int kEffects = 0;
+    static constexpr int kMusic = 1;
+    int output_of(const MixVoice& v) const { return v.stream && !one_device_ ? kMusic : kEffects; }
+    // Where the driver opens only one device at a time (SDL's dummy and web drivers), the music
+    // shares the effects' device.
+    bool one_device_ = false;
+    struct Output {
+        SdlAudioDevice* owner = nullptr;
+        int kind = kEffects;
+        std::uint32_t device = 0;
+        // Closing waits for the audio thread's period to end (a fifth of a second seen here):
+        // it runs on a thread of its own so that the frame loop never stalls when the game
+        // falls silent.
+        std::thread closing;
+        double silent_for = 0;       // seconds of update() with nothing heard
+        bool reopen_failed = false;  // logged once
+        std::vector<float> mix;      // the audio thread's float mix, sent as 16-bit
+    };
+    // Locks both devices (effects first), for changes to what their audio threads read.
+    class Lock;
+
+    SdlAudioDevice();
+    static void callback(void* output, std::uint8_t* stream, int len);
+    bool start_device(int kind, std::string* error);
+    void stop_device(int kind);
     // Waits for a close still under way on its own thread.
-    void finish_closing();
-    // Anything that the device would make heard: a voice playing unmuted at some volume, or a
+    void finish_closing(int kind);
+    // Anything that the output would make heard: a voice playing unmuted at some volume, or a
     // stopped sound still fading out.
-    bool audible() const;
-    // Opens the device again when something is to be heard.
+    bool audible(int kind) const;
+    // Opens a device again when something is to be heard on it.
     void wake();
-    // While the device is closed: muted voices move on by dt as the mixer would move them.
-    void advance_silent(double dt);
+    // While an output is closed: its muted voices move on by dt as the mixer would move them.
+    void advance_silent(int kind, double dt);
 
     struct Clip {
         std::filesystem::path file;
@@ -152,15 +181,9 @@ class SdlAudioDevice final : public AudioDevice {
         bool open = false;
         MixVoice voice;
     };
-    std::uint32_t device_ = 0;
-    // Closing waits for the audio thread's period to end (a fifth of a second seen here): it
-    // runs on a thread of its own so that the frame loop never stalls when the game falls silent.
-    std::thread closing_;
+    Output outputs_[2];
     int rate_ = kRate;
-    double silent_for_ = 0;       // seconds of update() with nothing heard
-    bool reopen_failed_ = false;  // logged once
-    std::vector<float> mix_;      // the audio thread's float mix, sent as 16-bit
-    double clock_ = 0;            // seconds of update()
+    double clock_ = 0;  // seconds of update()
     double last_sweep_ = 0;
     std::map<std::string, Clip> clips_;   // main thread only
     std::map<std::string, bool> failed_;  // logged once each
@@ -168,8 +191,9 @@ class SdlAudioDevice final : public AudioDevice {
     // (or hands it to a doubled copy, which is then heard instead).
     void release(const MixVoice& v);
 
-    std::vector<Slot> slots_;         // shared with the audio thread: change under the device lock
-    std::vector<MixVoice> releases_;  // likewise; sounds fading out after a stop
+    std::vector<Slot> slots_;  // shared with the audio threads: change under Lock
+    // Likewise; sounds fading out after a stop, one list for each output.
+    std::vector<MixVoice> releases_[2];
 };
 
 // Installs the SDL device as the process-wide audio device; when no device opens (no sound

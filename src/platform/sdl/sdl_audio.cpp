@@ -95,7 +95,29 @@ void mix_voices(std::span<MixVoice> voices, float* out, std::size_t frames) {
             r = ch > 1 ? f[1] : f[0];
             return true;
         };
-        for (std::size_t i = 0; i < frames; ++i) {
+        std::size_t i = 0;
+        // Music at its own rate, past its start ramp: whole frames in a row, nothing to
+        // interpolate, so they are added straight from the buffer (the same sums as below).
+        if (step == 1.0 && v.fade_out < 0 && v.fade_in == 0 && p == std::floor(p)) {
+            const auto i0 = static_cast<std::int64_t>(p);
+            const std::int64_t start = st ? i0 - st->first : i0;
+            const std::int64_t end =
+                st ? std::min<std::int64_t>(held, static_cast<std::int64_t>(n) - st->first)
+                   : static_cast<std::int64_t>(n);
+            if (start >= 0 && end > start) {
+                const auto run = std::min<std::size_t>(frames, static_cast<std::size_t>(end - start));
+                const float* src = x + start * ch;
+                const int right = ch > 1 ? 1 : 0;
+                if (gain != 0.0f)
+                    for (std::size_t j = 0; j < run; ++j) {
+                        out[2 * j] += src[j * ch] * gain;
+                        out[2 * j + 1] += src[j * ch + right] * gain;
+                    }
+                i = run;
+                p += static_cast<double>(run);
+            }
+        }
+        for (; i < frames; ++i) {
             float env = 1.0f;
             if (v.fade_out >= 0) {
                 if (v.fade_out == 0) {
@@ -311,8 +333,12 @@ void SdlAudioDevice::callback(void* userdata, std::uint8_t* stream, int len) {
                   rel.end());
     }
     limit_output(out, count);
-    for (std::size_t i = 0; i < count; ++i)
-        pcm[i] = static_cast<std::int16_t>(std::lrint(std::clamp(out[i], -1.0f, 1.0f) * 32767.0f));
+    // Rounded half away from zero in plain arithmetic, which the compiler vectorises (a call
+    // to lrint for each sample cost a tenth of the audio thread).
+    for (std::size_t i = 0; i < count; ++i) {
+        const float y = std::clamp(out[i], -1.0f, 1.0f) * 32767.0f;
+        pcm[i] = static_cast<std::int16_t>(y + (y < 0 ? -0.5f : 0.5f));
+    }
     if (count * sizeof(std::int16_t) < static_cast<std::size_t>(len))
         std::memset(stream + count * sizeof(std::int16_t), 0, static_cast<std::size_t>(len) - count * 2);
 }

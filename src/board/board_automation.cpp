@@ -128,8 +128,9 @@ json board_state() {
         int webs = 0;
         for (const model::Card& c : d.truth.board.cards)
             if (c.active && c.padlock == rules::kWeb) webs += std::max(0, c.hp);
-        b["current_total_card_on_board"] = left - webs;
-        b["current_total_padlock_hp_on_board"] = webs;
+        const int jokers = d.truth.board.joker_web_hits;
+        b["current_total_card_on_board"] = left - webs - jokers;
+        b["current_total_padlock_hp_on_board"] = webs + jokers;
     } else {
         b["current_total_card_on_board"] = d.current_total_card_on_board;
         b["current_total_padlock_hp_on_board"] = d.current_total_padlock_hp_on_board;

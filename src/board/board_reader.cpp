@@ -51,6 +51,12 @@ model::Board read_live_board(deck& d) {
     p.pile_closed = !p.pile.empty() && (!d.current_deck_card || d.current_deck_card->is_empty()) &&
                     !p.pile.back().empty();
     p.unused = d.Unused_card_count();
+    if (p.rule == rules::kChain) {
+        int live_web = 0;
+        for (const model::Card& c : p.cards)
+            if (c.active && c.padlock == rules::kWeb) live_web += std::max(0, c.hp);
+        p.joker_web_hits = std::max(0, d.current_total_padlock_hp_on_board - live_web);
+    }
     p.draw = d.draw_rules_now();
     p.rng = pellavo::board_random();
 

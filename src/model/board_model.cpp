@@ -338,6 +338,7 @@ Refusal tap_card(Board& b, int i, const Out& out) {
                         // A joker on the pile: the webbed card's value goes onto the pile.
                         push_pile(b, self, true);
                         b.unused = 0;
+                        b.joker_web_hits += 1;
                     }
                     c.hp -= 1;
                     out.add(Event::web_hit, i, c.hp);

@@ -135,6 +135,9 @@ struct Board {
     int streak = 0;
     int combo = 0;
     int coins = 0;  // what this board's moves paid
+    // A joker's hits on webs (chain): the board's two counters keep them among the web points
+    // and off the card count, as the scene's counters do; their sum is the same.
+    int joker_web_hits = 0;
     bool exploded = false;
 
     bool free(int i) const;

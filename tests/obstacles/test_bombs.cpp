@@ -122,7 +122,6 @@ TEST_F(ObstacleTest, ABombBroughtBackByUndoStartsItsFullCountAfterAboutOneSecond
     advance(4.2);
     ASSERT_EQ(bomb.current_padlock_hp, 3);
     bomb.ResetCardBomb();
-    d->model_reread();  // reset outside the inputs
     EXPECT_EQ(bomb.current_padlock_hp, 5);
     EXPECT_EQ(front_text(0), "5");
     EXPECT_FLOAT_EQ(bomb.my_face->color.a, 1.0f);

@@ -34,10 +34,10 @@ void ScaledCache::drop(Scaled& s) {
     s.bytes = 0;
 }
 
-std::size_t ScaledCache::forget_unused(std::uint64_t frame, std::uint64_t keep) {
+std::size_t ScaledCache::forget_if(const std::function<bool(const ScaleKey&, const Scaled&)>& gone) {
     std::size_t freed = 0;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (frame - it->second.last_used > keep) {
+        if (gone(it->first, it->second)) {
             freed += it->second.bytes;
             drop(it->second);
             it = entries_.erase(it);
@@ -48,18 +48,12 @@ std::size_t ScaledCache::forget_unused(std::uint64_t frame, std::uint64_t keep) 
     return freed;
 }
 
+std::size_t ScaledCache::forget_unused(std::uint64_t frame, std::uint64_t keep) {
+    return forget_if([&](const ScaleKey&, const Scaled& s) { return frame - s.last_used > keep; });
+}
+
 std::size_t ScaledCache::forget_source(SDL_Texture* source) {
-    std::size_t freed = 0;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->first.source == source) {
-            freed += it->second.bytes;
-            drop(it->second);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return freed;
+    return forget_if([&](const ScaleKey& k, const Scaled&) { return k.source == source; });
 }
 
 std::size_t ScaledCache::forget_all() {

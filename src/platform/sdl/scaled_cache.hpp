@@ -68,6 +68,8 @@ class ScaledCache {
 
   private:
     void drop(Scaled& s);
+    // Lets go of the entries `gone` names; bytes freed.
+    std::size_t forget_if(const std::function<bool(const ScaleKey&, const Scaled&)>& gone);
     std::size_t budget_;
     Destroy destroy_;
     std::size_t bytes_ = 0;

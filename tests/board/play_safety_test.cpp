@@ -174,6 +174,10 @@ TEST_P(Soak, RandomTapsNeverCorruptTheBoard) {
             }
             if (t % 50 == 49 || t + 1 == taps || b["game_end"].get<bool>()) {
                 advance(3.0);
+                // With the board's model the scene shows the inputs it took one after another, so
+                // fast taps leave a queue that takes longer to show than one move.
+                for (int i = 0; i < 60 && deck::this_deck && !deck::this_deck->waiting_inputs().empty(); ++i)
+                    advance(0.5);
                 // The open goals window holds control until its OK, which gives it back.
                 if (goals_open()) {
                     ASSERT_TRUE(ask({{"cmd", "goals_ok"}})["ok"]) << where.str();

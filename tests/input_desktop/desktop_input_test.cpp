@@ -26,7 +26,7 @@
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
 #include "services/ads_manager.hpp"
-#include "support/desktop_events.hpp"
+#include "support/desktop_game.hpp"
 
 using namespace pellavo;
 using namespace test_support;
@@ -49,20 +49,9 @@ std::string top_dialog_name() {
     return d ? d->name : "";
 }
 
-class DesktopInput : public ::testing::Test {
+class DesktopInput : public test_support::DesktopGame {
   protected:
-    void SetUp() override {
-        test_support::use_offscreen_desktop();
-        dir = fs::temp_directory_path() / ("pellavo_desktop_input_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        Engine::shutdown();
-        detail::clear_scene_registry();
-        DataManager::reset();
-        fs::remove_all(dir);
-    }
+    DesktopInput() : DesktopGame("pellavo_desktop_input") {}
 
     // Runs the game from `scene`; `turn(i)` runs at the start of each turn of the loop (which
     // turns at least every 1/60 s while it is set) and may push events.
@@ -91,7 +80,6 @@ class DesktopInput : public ::testing::Test {
             load_scene(scene);
         });
     }
-    fs::path dir;
 };
 
 }  // namespace

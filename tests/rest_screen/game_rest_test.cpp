@@ -21,7 +21,7 @@
 #include "platform/sdl/view_math.hpp"
 #include "platform/ui.hpp"
 #include "profile/data_manager.hpp"
-#include "support/desktop_events.hpp"
+#include "support/desktop_game.hpp"
 
 using namespace pellavo;
 using namespace test_support;
@@ -44,20 +44,9 @@ struct Watch {
     std::vector<std::string> busy;
 };
 
-class GameRest : public ::testing::Test {
+class GameRest : public test_support::DesktopGame {
   protected:
-    void SetUp() override {
-        test_support::use_offscreen_desktop();
-        dir = fs::temp_directory_path() / ("pellavo_game_rest_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        Engine::shutdown();
-        detail::clear_scene_registry();
-        DataManager::reset();
-        fs::remove_all(dir);
-    }
+    GameRest() : DesktopGame("pellavo_game_rest") {}
 
     // Boots the game into `scene` as the desktop does and watches it at rest; `between(i)` runs
     // after watch i (it may press something) and says whether to watch again.
@@ -126,8 +115,6 @@ class GameRest : public ::testing::Test {
         for (const auto& l : lines) s += "\n  " + l;
         return s;
     }
-
-    fs::path dir;
 };
 
 // Clicks a button where the window shows it (two turns: press, then release).
